@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <span>
+#include <vector>
+
+namespace quorvel {
+
+// A byte stream under an archive. Read returns what is there, fewer bytes (possibly none) at the
+// end; both throw CFileException on a failure of the file layer.
+class CFile {
+public:
+    virtual ~CFile() = default;
+    virtual std::size_t Read(std::span<std::uint8_t> buffer) = 0;
+    virtual void Write(std::span<const std::uint8_t> buffer) = 0;
+};
+
+// A file on disk, opened for reading or for writing from the start.
+class CStdioFile : public CFile {
+public:
+    enum class Mode { read, write };
+
+    // Throws CFileException when the file cannot be opened.
+    CStdioFile(const std::filesystem::path& path, Mode mode);
+    ~CStdioFile() override;
+    CStdioFile(const CStdioFile&) = delete;
+    CStdioFile& operator=(const CStdioFile&) = delete;
+
+    std::size_t Read(std::span<std::uint8_t> buffer) override;
+    void Write(std::span<const std::uint8_t> buffer) override;
+    // Flushes to the device and closes; throws on failure.
+    void Close();
+    std::uintmax_t Length() const;
+    const std::filesystem::path& Path() const { return m_path; }
+
+private:
+    std::FILE* m_file = nullptr;
+    std::filesystem::path m_path;
+};
+
+// An in-memory stream: reads from the bytes it was given, appends what is written.
+class CMemFile : public CFile {
+public:
+    CMemFile() = default;
+    explicit CMemFile(std::span<const std::uint8_t> data) : m_data(data.begin(), data.end()) {}
+
+    std::size_t Read(std::span<std::uint8_t> buffer) override;
+    void Write(std::span<const std::uint8_t> buffer) override;
+    const std::vector<std::uint8_t>& Data() const { return m_data; }
+
+private:
+    std::vector<std::uint8_t> m_data;
+    std::size_t m_position = 0;
+};
+
+}  // namespace quorvel

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+
+// The operating-system calls behind the file classes; everything else is portable C++.
+namespace quorvel::os {
+
+// Opens path with the C library's mode; on failure returns null and leaves errno set.
+std::FILE* OpenFile(const std::filesystem::path& path, const char* mode);
+
+// Creates and opens for writing a new file beside target whose name no other file has.
+// On failure returns null and leaves errno set.
+std::FILE* CreateTemporaryBeside(const std::filesystem::path& target,
+                                 std::filesystem::path& created);
+
+// Writes the C library's buffer and the system's cache for the file to the device.
+bool FlushToDevice(std::FILE* file);
+
+}  // namespace quorvel::os
