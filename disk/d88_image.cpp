@@ -185,7 +185,8 @@ void ReadD88Image(CArchive& ar, std::span<std::uint8_t, kVramImageBytes> vram,
         ReadExactly(ar, data, s);
         if (s == kBootRecord && bootSector != nullptr) *bootSector = data;
         if (s >= kFirstVramRecord && s < kFirstVramRecord + kVramRecords)
-            std::copy(data.begin(), data.end(), vram.begin() + kSectorBytes * (s - kFirstVramRecord));
+            std::copy(data.begin(), data.end(),
+                      vram.begin() + kSectorBytes * (s - kFirstVramRecord));
     }
 }
 

@@ -14,19 +14,19 @@ namespace quorvel {
 
 // What the reader found wrong; every kind is reported as an archive exception of cause badIndex.
 enum class D88Error {
-    truncated,         // the file ends before the last sector record
-    writeProtected,    // write-protect flag not 00h
-    mediaType,         // media type not 2D
-    diskSize,          // disk size not 366256
-    trackTable,        // a track-table entry differs
-    sectorId,          // C, H or R is not the expected cylinder, side or sector
-    sizeCode,          // N is not 1
-    sectorCount,       // the track's sector count is not 16
-    density,           // not double density
-    deletedMark,       // a deleted-data mark
-    sectorStatus,      // a non-zero status byte
-    sectorReserved,    // non-zero reserved bytes
-    dataSize,          // the sector's data size is not 256
+    truncated,       // the file ends before the last sector record
+    writeProtected,  // write-protect flag not 00h
+    mediaType,       // media type not 2D
+    diskSize,        // disk size not 366256
+    trackTable,      // a track-table entry differs
+    sectorId,        // C, H or R is not the expected cylinder, side or sector
+    sizeCode,        // N is not 1
+    sectorCount,     // the track's sector count is not 16
+    density,         // not double density
+    deletedMark,     // a deleted-data mark
+    sectorStatus,    // a non-zero status byte
+    sectorReserved,  // non-zero reserved bytes
+    dataSize,        // the sector's data size is not 256
 };
 
 const char* D88ErrorText(D88Error error);

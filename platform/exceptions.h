@@ -14,8 +14,16 @@ public:
 
 class CArchiveException : public CException {
 public:
-    enum Cause { none = 0, genericException = 1, readOnly = 2, endOfFile = 3, writeOnly = 4,
-                 badIndex = 5, badClass = 6, badSchema = 7 };
+    enum Cause {
+        none = 0,
+        genericException = 1,
+        readOnly = 2,
+        endOfFile = 3,
+        writeOnly = 4,
+        badIndex = 5,
+        badClass = 6,
+        badSchema = 7
+    };
 
     CArchiveException(Cause cause, const std::string& what) : CException(what), m_cause(cause) {}
 
@@ -24,9 +32,23 @@ public:
 
 class CFileException : public CException {
 public:
-    enum Cause { none = 0, genericException, fileNotFound, badPath, tooManyOpenFiles, accessDenied,
-                 invalidFile, removeCurrentDir, directoryFull, badSeek, hardIO, sharingViolation,
-                 lockViolation, diskFull, endOfFile };
+    enum Cause {
+        none = 0,
+        genericException,
+        fileNotFound,
+        badPath,
+        tooManyOpenFiles,
+        accessDenied,
+        invalidFile,
+        removeCurrentDir,
+        directoryFull,
+        badSeek,
+        hardIO,
+        sharingViolation,
+        lockViolation,
+        diskFull,
+        endOfFile
+    };
 
     CFileException(Cause cause, std::filesystem::path fileName);
 

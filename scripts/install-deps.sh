@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build clang
-    libgtest-dev libgmock-dev libbenchmark-dev libz80ex-dev
+    libgtest-dev libgmock-dev libbenchmark-dev libz80ex-dev zlib1g-dev
     qt6-base-dev
     xvfb xauth fonts-ipafont-gothic imagemagick
 )

@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include "cli_runner.h"
+
+namespace quorvel {
+namespace {
+
+using testing::ReadBytes;
+using testing::RunCli;
+using testing::TempDir;
+using testing::WriteBytes;
+
+constexpr std::size_t kImage = 131072;
+constexpr std::size_t kDisk = 366256;
+
+std::uint32_t Crc(const std::vector<std::uint8_t>& bytes) {
+    return static_cast<std::uint32_t>(crc32(0, bytes.data(), static_cast<uInt>(bytes.size())));
+}
+
+std::vector<std::uint8_t> Pattern(std::size_t n) {
+    std::vector<std::uint8_t> bytes(n);
+    for (std::size_t i = 0; i < n; ++i) bytes[i] = static_cast<std::uint8_t>((i * 31) ^ (i >> 8));
+    return bytes;
+}
+
+TEST(Cli, ConvertZeroRamFileGivesTheKnownDisk) {
+    TempDir dir;
+    WriteBytes(dir / "zeros.ram", std::vector<std::uint8_t>(kImage));
+    auto r = RunCli(dir, {"convert", "zeros.ram", "-o", "new.d88"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto disk = ReadBytes(dir / "new.d88");
+    EXPECT_EQ(disk.size(), kDisk);
+    EXPECT_EQ(Crc(disk), 0x531F5AC3u);
+
+    // Without -o the output takes the input's name; options may follow the file names.
+    ASSERT_EQ(RunCli(dir, {"convert", "zeros.ram"}).status, 0);
+    EXPECT_EQ(ReadBytes(dir / "zeros.d88"), disk);
+    ASSERT_EQ(RunCli(dir, {"-o", "second.d88", "convert", "zeros.ram"}).status, 0);
+    EXPECT_EQ(ReadBytes(dir / "second.d88"), disk);
+}
+
+TEST(Cli, ExportAndInfoRoundTrip) {
+    TempDir dir;
+    const auto image = Pattern(kImage);
+    WriteBytes(dir / "pic.ram", image);
+    ASSERT_EQ(RunCli(dir, {"convert", "pic.ram", "-o", "pic.d88"}).status, 0);
+    auto r = RunCli(dir, {"export", "pic.d88", "-o", "back.ram"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadBytes(dir / "back.ram"), image);
+
+    r = RunCli(dir, {"info", "pic.d88"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    char crc[9];
+    std::snprintf(crc, sizeof crc, "%08X", Crc(image));
+    EXPECT_NE(r.out.find(crc), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("42 cylinders"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("standard VAB loader"), std::string::npos) << r.out;
+
+    auto disk = ReadBytes(dir / "pic.d88");
+    disk[688 + 16] ^= 0xFF;
+    WriteBytes(dir / "other-boot.d88", disk);
+    r = RunCli(dir, {"info", "other-boot.d88"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("not the standard VAB loader"), std::string::npos) << r.out;
+}
+
+// Every malformed disk is refused with status 1, one line naming the file, and no output.
+TEST(Cli, MalformedDisksAreRefusedAndLeaveOutputsAlone) {
+    TempDir dir;
+    WriteBytes(dir / "pic.ram", Pattern(kImage));
+    ASSERT_EQ(RunCli(dir, {"convert", "pic.ram", "-o", "good.d88"}).status, 0);
+    const auto good = ReadBytes(dir / "good.d88");
+    const std::vector<std::uint8_t> existing(77, 0x42);
+    WriteBytes(dir / "existing.ram", existing);
+
+    const std::vector<std::pair<std::size_t, std::uint8_t>> damage = {{26, 0x10},
+                                                                      {27, 0x20},
+                                                                      {29, 0x00},
+                                                                      {40, 0x00},
+                                                                      {600, 0x01},
+                                                                      {688 + 272 * 5 + 2, 0x09},
+                                                                      {688 + 272 * 6 + 3, 0x02},
+                                                                      {688 + 272 * 7 + 4, 0x08},
+                                                                      {688 + 272 * 8 + 6, 0x40},
+                                                                      {688 + 272 * 9 + 7, 0x10},
+                                                                      {688 + 272 * 10 + 8, 0xA0},
+                                                                      {688 + 272 * 11 + 9, 0x01},
+                                                                      {688 + 272 * 12 + 14, 0x80}};
+    for (auto [offset, value] : damage) {
+        auto bad = good;
+        bad[offset] = value;
+        WriteBytes(dir / "bad.d88", bad);
+        for (auto args :
+             std::vector<std::vector<std::string>>{{"export", "bad.d88", "-o", "existing.ram"},
+                                                   {"export", "bad.d88", "-o", "new.ram"},
+                                                   {"info", "bad.d88"}}) {
+            auto r = RunCli(dir, args);
+            EXPECT_EQ(r.status, 1) << offset;
+            EXPECT_NE(r.err.find("bad.d88"), std::string::npos) << r.err;
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        }
+        EXPECT_EQ(ReadBytes(dir / "existing.ram"), existing);
+        EXPECT_FALSE(std::filesystem::exists(dir / "new.ram"));
+    }
+    WriteBytes(dir / "cut.d88", std::vector<std::uint8_t>(good.begin(), good.begin() + 5000));
+    EXPECT_EQ(RunCli(dir, {"export", "cut.d88", "-o", "new.ram"}).status, 1);
+    EXPECT_FALSE(std::filesystem::exists(dir / "new.ram"));
+}
+
+TEST(Cli, UnreadableInputsGiveStatusOneAndNoOutput) {
+    TempDir dir;
+    WriteBytes(dir / "short.ram", Pattern(1000));
+    WriteBytes(dir / "existing.d88", Pattern(50));
+    for (auto args :
+         std::vector<std::vector<std::string>>{{"convert", "short.ram", "-o", "existing.d88"},
+                                               {"convert", "missing.ram", "-o", "existing.d88"},
+                                               {"export", "missing.d88", "-o", "x.ram"},
+                                               {"info", "missing.d88"}}) {
+        auto r = RunCli(dir, args);
+        EXPECT_EQ(r.status, 1) << args[1];
+        EXPECT_NE(r.err.find(args[1]), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(ReadBytes(dir / "existing.d88"), Pattern(50));
+    EXPECT_FALSE(std::filesystem::exists(dir / "x.ram"));
+}
+
+TEST(Cli, UsageErrorsGiveStatusTwo) {
+    TempDir dir;
+    WriteBytes(dir / "a.ram", Pattern(kImage));
+    for (auto args : std::vector<std::vector<std::string>>{
+             {},
+             {"frobnicate"},
+             {"convert"},
+             {"convert", "a.ram", "b.ram"},
+             {"convert", "a.ram", "-o"},
+             {"convert", "a.ram", "-o", "x.txt"},
+             {"convert", "a.ram", "--bogus"},
+             {"export", "a.d88"},
+             {"info"},
+             {"convert", "a.ram", "-o", "a.d88", "-o", "b.d88"}}) {
+        auto r = RunCli(dir, args);
+        EXPECT_EQ(r.status, 2) << (args.empty() ? "" : args[0]);
+        EXPECT_NE(r.err.find("usage:"), std::string::npos);
+    }
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"a.ram"});
+}
+
+TEST(Cli, HelpAndVersion) {
+    TempDir dir;
+    auto help = RunCli(dir, {"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("usage:"), std::string::npos);
+    auto version = RunCli(dir, {"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "quorvel-cli 1.0.0.1\n");
+}
+
+}  // namespace
+}  // namespace quorvel
