@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "doc/picture_format.h"
+
+namespace quorvel {
+
+// What the import needs of a bitmap: its size and a read of one pixel. Read is called only for
+// 0 <= x < Width() and 0 <= y < Height(), with (0, 0) the top-left pixel, and returns red in
+// bits 0-7, green in bits 8-15 and blue in bits 16-23; kFailedPixelRead (all bits set) when the
+// read fails, which counts as white.
+class PixelSource {
+public:
+    virtual ~PixelSource() = default;
+    virtual std::int32_t Width() const = 0;
+    virtual std::int32_t Height() const = 0;
+    virtual std::uint32_t Read(std::int32_t x, std::int32_t y) const = 0;
+};
+
+inline constexpr std::uint32_t kFailedPixelRead = 0xFFFFFFFF;
+
+// Where the picture samples the source: the step in source pixels per picture pixel and the
+// source position of picture column 0 and row 0.
+struct PictureFitting {
+    double step;
+    double originX;
+    double originY;
+};
+
+PictureFitting FitToPicture(std::int32_t width, std::int32_t height);
+
+// The source index of a position: trunc(biased) - 10000, where biased is the position with
+// 10000.0 added in, so that positions just below 0 fall outside the source.
+inline constexpr double kIndexBias = 10000.0;
+std::int64_t SourceIndex(double biased);
+
+using PictureBytes = std::span<std::uint8_t, kPictureBytes>;
+
+// Fits the source into the picture, takes one sample per picture pixel and writes all 64000 GRB
+// words, with serpentine error diffusion when diffusion is true. Reads each picture pixel's
+// sample at most once and allocates nothing.
+void ScanIntoPicture(const PixelSource& source, bool diffusion, PictureBytes picture);
+
+}  // namespace quorvel
