@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/global_memory.h"
+
+namespace quorvel {
+
+// The clipboard's device-independent bitmap format: a packed DIB in one block.
+inline constexpr std::uint32_t kCfDib = 8;
+
+// The clipboard hand-over. Everything between Open and Close sees one unchanging clipboard.
+class CClipboard {
+public:
+    virtual ~CClipboard() = default;
+
+    virtual bool Open() = 0;
+    virtual void Close() = 0;
+    // Drops the content so that this program may put its own; open only.
+    virtual bool Empty() = 0;
+    // Once accepted (true) the block belongs to the clipboard and block is left empty; on false
+    // block is untouched and still the caller's. Open and emptied by this program only.
+    virtual bool SetData(std::uint32_t format, CGlobalMemory&& block) = 0;
+    // The clipboard's own block, valid until Close; null when there is none or it is not open.
+    virtual const CGlobalMemory* GetData(std::uint32_t format) = 0;
+    virtual bool IsFormatAvailable(std::uint32_t format) const = 0;
+};
+
+// Holds the clipboard open for one scope.
+class CClipboardOpen {
+public:
+    explicit CClipboardOpen(CClipboard& clipboard)
+        : m_clipboard(clipboard), m_open(clipboard.Open()) {}
+    ~CClipboardOpen() {
+        if (m_open) m_clipboard.Close();
+    }
+    CClipboardOpen(const CClipboardOpen&) = delete;
+    CClipboardOpen& operator=(const CClipboardOpen&) = delete;
+
+    explicit operator bool() const { return m_open; }
+
+private:
+    CClipboard& m_clipboard;
+    bool m_open;
+};
+
+}  // namespace quorvel

@@ -1,0 +1,28 @@
+#pragma once
+
+namespace quorvel {
+
+// Why a bitmap could not be created or loaded; one kind for each way the input can be wrong.
+enum class DibError {
+    none,
+    notBmp,                  // no "BM" file header
+    unsupportedHeader,       // a header size or plane count no reader knows
+    unsupportedBitCount,     // bits per pixel other than 1, 2, 4, 8, 16, 24, 32
+    unsupportedCompression,  // a compression this reader has no decoder for (or not for this depth)
+    embeddedImage,           // JPEG or PNG inside the bitmap
+    truncatedHeader,         // the bytes end inside the header or its masks
+    badColorTable,           // more entries than the depth allows, or the table is cut short
+    badMasks,                // a colour mask that is empty, not contiguous or overlapping
+    badDimensions,           // zero or negative width, zero height, or a top-down compressed image
+    truncatedPixels,         // fewer pixel bytes than the header describes
+    badRle,                  // run-length data that runs off the image or ends without an end mark
+    tooLarge,                // over the width, height or pixel-memory limits
+    outOfMemory,
+    fileError,       // the file could not be opened, read or mapped
+    badPixelOffset,  // the file's pixel data offset lies inside its header or colour table
+};
+
+// One short English line for each error, for messages.
+const char* DibErrorText(DibError error);
+
+}  // namespace quorvel

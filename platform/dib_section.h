@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "platform/bitmap_info.h"
+#include "platform/dib_error.h"
+#include "platform/dib_format.h"
+
+namespace quorvel {
+
+class CDibSection {
+public:
+    // The CreateDIBSection role: a new section of the header's size and format from a BITMAPINFO
+    // held in bytes (header, then masks or colour table as they stand), pixel memory zero-filled,
+    // rows padded to 4 bytes, bottom row first for a positive height. Uncompressed and bit-field
+    // forms only. Null (and *error set) on failure.
+    static std::unique_ptr<CDibSection> Create(std::span<const std::uint8_t> bitmapInfo,
+                                               DibError* error = nullptr);
+
+    // A section over pixel memory that owner keeps alive (a mapped file or a heap block); bits
+    // must hold format.pixelBytes bytes laid out as format describes, uncompressed.
+    static std::unique_ptr<CDibSection> Adopt(const DibFormat& format, std::span<std::uint8_t> bits,
+                                              std::shared_ptr<void> owner);
+
+    virtual ~CDibSection();
+    CDibSection(const CDibSection&) = delete;
+    CDibSection& operator=(const CDibSection&) = delete;
+
+    int Width() const { return m_format.width; }
+    int Height() const { return m_format.rows; }
+    BitmapDescription Describe() const;
+    // dsBmih as created with biSizeImage filled in; dsBitfields the masks in effect (zero for
+    // indexed depths).
+    DibSectionDescription DescribeSection() const;
+    std::span<std::uint8_t> Bits() { return m_bits; }
+    std::span<const std::uint8_t> Bits() const { return m_bits; }
+    // (0,0) is the top-left pixel; 0x00BBGGRR; 0xFFFFFFFF outside the bitmap.
+    std::uint32_t GetPixel(int x, int y) const;
+
+    const DibFormat& Format() const { return m_format; }
+
+private:
+    CDibSection(const DibFormat& format, std::span<std::uint8_t> bits, std::shared_ptr<void> owner);
+
+    DibFormat m_format;
+    std::span<std::uint8_t> m_bits;
+    std::shared_ptr<void> m_owner;
+};
+
+// The pixel read's failure value.
+inline constexpr std::uint32_t kInvalidPixel = 0xFFFFFFFF;
+
+}  // namespace quorvel

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+
+#include "platform/clipboard.h"
+
+namespace quorvel {
+
+// A clipboard held in this process, for tests and for running without a desktop. The switches let
+// tests play a clipboard that another program holds open or that refuses data.
+class CMemoryClipboard : public CClipboard {
+public:
+    bool Open() override;
+    void Close() override;
+    bool Empty() override;
+    bool SetData(std::uint32_t format, CGlobalMemory&& block) override;
+    const CGlobalMemory* GetData(std::uint32_t format) override;
+    bool IsFormatAvailable(std::uint32_t format) const override;
+
+    // Puts a block on the clipboard as another program would, open or not.
+    void Offer(std::uint32_t format, CGlobalMemory&& block);
+    bool IsOpen() const { return m_bOpen; }
+
+    bool m_bRefuseOpen = false;
+    bool m_bRefuseEmpty = false;
+    bool m_bRefuseData = false;
+
+private:
+    std::map<std::uint32_t, CGlobalMemory> m_data;
+    bool m_bOpen = false;
+    bool m_bOwner = false;  // emptied by us since it was opened
+};
+
+}  // namespace quorvel
