@@ -1,5 +1,7 @@
 #include "packed_dib_layout.h"
 
+#include <limits>
+
 namespace quorvel {
 
 namespace {
@@ -7,6 +9,7 @@ namespace {
 constexpr std::uint32_t kMaxIndexedBitCount = 8;
 constexpr std::int64_t kBitsPerUnit = 32;
 constexpr std::int64_t kBytesPerUnit = 4;
+constexpr std::uint64_t kUnlimited = std::numeric_limits<std::uint64_t>::max();
 
 }  // namespace
 
@@ -23,7 +26,8 @@ std::optional<PackedDibLayout> MeasurePackedDib(const BitmapInfoHeader& header) 
         entries = std::uint64_t{1} << bitsPerPixel;
     offset += kRgbQuadBytes * entries;
 
-    // Width and depth are at most 2^31 and 2^32, so the product stays inside 64 bits.
+    // Width times depth fits in 64 bits (2^31 times 2^32); the byte count may not and then
+    // stands at the largest value, which no block holds.
     const std::int64_t units =
         (std::int64_t{header.biWidth} * static_cast<std::int64_t>(bitsPerPixel) + kBitsPerUnit -
          1) /
@@ -31,7 +35,10 @@ std::optional<PackedDibLayout> MeasurePackedDib(const BitmapInfoHeader& header) 
     if (units < 0) return std::nullopt;
     const std::int64_t height = header.biHeight;
     const auto rows = static_cast<std::uint64_t>(height < 0 ? -height : height);
-    return PackedDibLayout{offset, static_cast<std::uint64_t>(units) * rows * kBytesPerUnit};
+    const auto rowBytes = static_cast<std::uint64_t>(units) * kBytesPerUnit;
+    const std::uint64_t pixelBytes =
+        rows != 0 && rowBytes > kUnlimited / rows ? kUnlimited : rowBytes * rows;
+    return PackedDibLayout{offset, pixelBytes};
 }
 
 }  // namespace quorvel

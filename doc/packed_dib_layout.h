@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 #include "platform/bitmap_info.h"
@@ -14,7 +15,12 @@ namespace quorvel {
 struct PackedDibLayout {
     std::uint64_t pixelOffset;
     std::uint64_t pixelBytes;
-    std::uint64_t RequiredBytes() const { return pixelOffset + pixelBytes; }
+    // Stands at the largest value when the sum does not fit.
+    std::uint64_t RequiredBytes() const {
+        return pixelBytes > std::numeric_limits<std::uint64_t>::max() - pixelOffset
+                   ? std::numeric_limits<std::uint64_t>::max()
+                   : pixelOffset + pixelBytes;
+    }
 };
 
 // Null when the header is shorter than a BITMAPINFOHEADER or describes rows of negative length.

@@ -151,7 +151,7 @@ TEST(Fitting, IndexIsFormedFromTheBiasedSum) {
     EXPECT_EQ(SourceIndex(0.0 + kIndexBias), 0);
 }
 
-TEST(Import, EmptySourceGivesBlackWithoutReading) {
+TEST(Scan, EmptySourceGivesBlackWithoutReading) {
     for (auto [w, h] : {std::pair{0, 200}, std::pair{320, 0}, std::pair{0, 0}, std::pair{-5, 7}}) {
         for (bool diffusion : {false, true}) {
             FunctionSource source(w, h, [](std::int32_t, std::int32_t) { return Grey(255); });
