@@ -1,5 +1,6 @@
 #include "global_memory.h"
 
+#include <algorithm>
 #include <new>
 #include <utility>
 
@@ -42,7 +43,7 @@ CGlobalMemory& CGlobalMemory::operator=(CGlobalMemory&& other) noexcept = defaul
 
 CGlobalMemory CGlobalMemory::Alloc(std::size_t bytes) {
     CGlobalMemory memory;
-    if (bytes == 0) return memory;
+    if (bytes == 0 || bytes > kMaxGlobalMemoryBytes) return memory;
     std::unique_ptr<Block> block(new (std::nothrow) Block);
     if (!block) return memory;
     block->bytes.reset(new (std::nothrow) std::uint8_t[bytes]());

@@ -32,6 +32,9 @@ private:
     std::span<std::uint8_t> m_bytes;
 };
 
+// The largest block handed out; a larger request fails like an exhausted heap.
+inline constexpr std::size_t kMaxGlobalMemoryBytes = std::size_t{1} << 30;
+
 // A movable, zero-filled memory block with one owner; freed in its destructor.
 class CGlobalMemory {
 public:
@@ -42,7 +45,8 @@ public:
     CGlobalMemory(const CGlobalMemory&) = delete;
     CGlobalMemory& operator=(const CGlobalMemory&) = delete;
 
-    // Zero-filled; empty (false) on failure, never throws. A zero-byte block is empty.
+    // Zero-filled; empty (false) on failure or over kMaxGlobalMemoryBytes, never throws. A
+    // zero-byte request gives an empty handle.
     static CGlobalMemory Alloc(std::size_t bytes);
     // A new block holding a copy of bytes (what a clipboard offers); empty on failure.
     static CGlobalMemory FromBytes(std::span<const std::uint8_t> bytes);

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <utility>
+#include <vector>
+
+#include "platform/global_memory.h"
+#include "platform/memory_clipboard.h"
+
+namespace quorvel {
+namespace {
+
+TEST(GlobalMemory, AllocGivesAZeroFilledBlockThatLocksAndCounts) {
+    CGlobalMemory block = CGlobalMemory::Alloc(100);
+    ASSERT_TRUE(block);
+    EXPECT_EQ(block.Size(), 100u);
+    {
+        CGlobalLock lock = block.Lock();
+        ASSERT_TRUE(lock);
+        ASSERT_EQ(lock.Bytes().size(), 100u);
+        EXPECT_TRUE(std::all_of(lock.Bytes().begin(), lock.Bytes().end(),
+                                [](std::uint8_t b) { return b == 0; }));
+        lock.Bytes()[99] = 7;
+        CGlobalLock second = block.Lock();
+        EXPECT_EQ(block.LockCount(), 2);
+        EXPECT_EQ(second.Bytes()[99], 7);
+        CGlobalLock moved = std::move(second);
+        EXPECT_EQ(block.LockCount(), 2);
+    }
+    EXPECT_EQ(block.LockCount(), 0);
+}
+
+TEST(GlobalMemory, EmptyHandlesAndFailedAllocations) {
+    for (std::size_t size :
+         {std::size_t{0}, kMaxGlobalMemoryBytes + 1, std::numeric_limits<std::size_t>::max()}) {
+        CGlobalMemory block = CGlobalMemory::Alloc(size);
+        EXPECT_FALSE(block);
+        EXPECT_EQ(block.Size(), 0u);
+        CGlobalLock lock = block.Lock();
+        EXPECT_FALSE(lock);
+        EXPECT_EQ(lock.Bytes().data(), nullptr);
+    }
+}
+
+TEST(GlobalMemory, MoveHandsTheBlockOverAndFreeEmpties) {
+    const std::vector<std::uint8_t> bytes{1, 2, 3};
+    CGlobalMemory a = CGlobalMemory::FromBytes(bytes);
+    ASSERT_TRUE(a);
+    CGlobalMemory b = std::move(a);
+    EXPECT_FALSE(a);
+    EXPECT_EQ(a.Size(), 0u);
+    ASSERT_EQ(b.Size(), 3u);
+    EXPECT_EQ(b.Lock().Bytes()[2], 3);
+    b.Free();
+    EXPECT_FALSE(b);
+}
+
+class MemoryClipboardTest : public ::testing::Test {
+protected:
+    CMemoryClipboard m_clipboard;
+    CGlobalMemory m_block = CGlobalMemory::Alloc(52);
+};
+
+TEST_F(MemoryClipboardTest, AcceptedBlockBelongsToTheClipboard) {
+    {
+        CClipboardOpen open(m_clipboard);
+        ASSERT_TRUE(open);
+        ASSERT_TRUE(m_clipboard.Empty());
+        ASSERT_TRUE(m_clipboard.SetData(kCfDib, std::move(m_block)));
+        EXPECT_FALSE(m_block);
+    }
+    EXPECT_FALSE(m_clipboard.IsOpen());
+    EXPECT_TRUE(m_clipboard.IsFormatAvailable(kCfDib));
+    EXPECT_EQ(m_clipboard.GetData(kCfDib), nullptr);  // not open
+    CClipboardOpen open(m_clipboard);
+    const CGlobalMemory* held = m_clipboard.GetData(kCfDib);
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->Size(), 52u);
+    EXPECT_TRUE(held->Lock());
+}
+
+TEST_F(MemoryClipboardTest, RefusedBlockStaysTheCallers) {
+    EXPECT_FALSE(m_clipboard.SetData(kCfDib, std::move(m_block)));  // not open
+    EXPECT_TRUE(m_block);
+    CClipboardOpen open(m_clipboard);
+    EXPECT_FALSE(m_clipboard.SetData(kCfDib, std::move(m_block)));  // not emptied by us
+    EXPECT_TRUE(m_block);
+    ASSERT_TRUE(m_clipboard.Empty());
+    m_clipboard.m_bRefuseData = true;
+    EXPECT_FALSE(m_clipboard.SetData(kCfDib, std::move(m_block)));
+    ASSERT_TRUE(m_block);
+    EXPECT_EQ(m_block.Size(), 52u);
+    EXPECT_FALSE(m_clipboard.IsFormatAvailable(kCfDib));
+}
+
+TEST_F(MemoryClipboardTest, OpenIsExclusiveAndEmptyDropsOfferedData) {
+    m_clipboard.Offer(kCfDib, std::move(m_block));
+    EXPECT_TRUE(m_clipboard.IsFormatAvailable(kCfDib));
+    CClipboardOpen open(m_clipboard);
+    ASSERT_TRUE(open);
+    CClipboardOpen again(m_clipboard);
+    EXPECT_FALSE(again);
+    EXPECT_NE(m_clipboard.GetData(kCfDib), nullptr);
+    EXPECT_TRUE(m_clipboard.Empty());
+    EXPECT_FALSE(m_clipboard.IsFormatAvailable(kCfDib));
+    EXPECT_EQ(m_clipboard.GetData(kCfDib), nullptr);
+}
+
+}  // namespace
+}  // namespace quorvel
