@@ -12,6 +12,7 @@
 #include "platform/archive.h"
 #include "platform/atomic_file.h"
 #include "platform/crc32.h"
+#include "platform/dib_error.h"
 #include "platform/file.h"
 
 namespace quorvel::cli {
@@ -34,6 +35,15 @@ std::string RamFileReason(const std::filesystem::path& path) {
     return "cannot be read";
 }
 
+std::string BmpFileReason(const std::filesystem::path& path, DibError why) {
+    std::error_code ec;
+    if (why == DibError::fileError) {
+        if (!std::filesystem::exists(path, ec)) return "file not found";
+        if (std::filesystem::is_directory(path, ec)) return "is a directory";
+    }
+    return DibErrorText(why);
+}
+
 std::string FailureReason(const DocumentFailure& failure) {
     return failure.detail.empty() ? std::string("cannot be read") : failure.detail;
 }
@@ -41,6 +51,13 @@ std::string FailureReason(const DocumentFailure& failure) {
 // Writes the document's image to output by its extension; false after reporting a failure.
 bool WriteOutput(CQuorvelDoc& doc, const std::filesystem::path& output, std::ostream& err) {
     const std::string ext = LowerExtension(output);
+    if (ext == ".bmp") {
+        if (!doc.SaveBmpFile(output)) {
+            Fail(err, output, "cannot be written");
+            return false;
+        }
+        return true;
+    }
     if (ext == ".d88") {
         if (auto failure = doc.OnSaveDocument(output)) {
             Fail(err, output, FailureReason(*failure));
@@ -69,9 +86,18 @@ std::string LowerExtension(const std::filesystem::path& path) {
 int RunConvert(const ConvertRequest& request, std::ostream& err) {
     CQuorvelDoc doc;
     doc.OnNewDocument();
-    if (!doc.LoadRamFile(request.input)) {
-        Fail(err, request.input, RamFileReason(request.input));
-        return kExitBadInput;
+    if (LowerExtension(request.input) == ".ram") {
+        if (!doc.LoadRamFile(request.input)) {
+            Fail(err, request.input, RamFileReason(request.input));
+            return kExitBadInput;
+        }
+    } else {
+        doc.m_bDiffusion = request.diffusion;
+        DibError why = DibError::none;
+        if (!doc.LoadBmpFile(request.input, &why)) {
+            Fail(err, request.input, BmpFileReason(request.input, why));
+            return kExitBadInput;
+        }
     }
     return WriteOutput(doc, request.output, err) ? kExitSuccess : kExitBadInput;
 }

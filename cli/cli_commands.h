@@ -13,6 +13,7 @@ inline constexpr int kExitUsage = 2;
 struct ConvertRequest {
     std::filesystem::path input;
     std::filesystem::path output;
+    bool diffusion = true;  // for a BMP input
 };
 
 struct ExportRequest {
