@@ -77,6 +77,11 @@ void ScanIntoPicture(const PixelSource& source, bool diffusion, PictureBytes pic
     const std::int64_t height = source.Height();
     const PictureFitting fit = FitToPicture(source.Width(), source.Height());
 
+    // A column's index depends on x alone, so each is formed once, exactly as for every pixel.
+    std::array<std::int64_t, kPictureWidth> columns;
+    for (int x = 0; x < kPictureWidth; ++x)
+        columns[x] = SourceIndex(((x * fit.step) + fit.originX) + kIndexBias);
+
     std::array<ErrorRow, 2> errors{};
     for (int y = 0; y < kPictureHeight; ++y) {
         ErrorRow& current = errors[y % 2];
@@ -89,7 +94,7 @@ void ScanIntoPicture(const PixelSource& source, bool diffusion, PictureBytes pic
         int x = direction > 0 ? 0 : kPictureWidth - 1;
         for (int i = 0; i < kPictureWidth; ++i, x += direction) {
             Sample c{0, 0, 0};
-            const std::int64_t rx = SourceIndex(((x * fit.step) + fit.originX) + kIndexBias);
+            const std::int64_t rx = columns[x];
             if (rowInside && rx >= 0 && rx < width) {
                 const std::uint32_t v =
                     source.Read(static_cast<std::int32_t>(rx), static_cast<std::int32_t>(ry));
