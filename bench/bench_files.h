@@ -3,32 +3,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <random>
-#include <string>
 #include <vector>
 
 namespace quorvel::bench {
-
-// A folder of its own under the system's temporary folder, removed with its files.
-class ScratchDir {
-public:
-    ScratchDir() {
-        std::random_device rd;
-        m_path = std::filesystem::temp_directory_path() /
-                 ("quorvel-bench-" + std::to_string(rd()) + std::to_string(rd()));
-        std::filesystem::create_directories(m_path);
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
-
-private:
-    std::filesystem::path m_path;
-};
 
 // An uncompressed 24-bit bottom-up BMP file of a busy pattern, written row by row.
 inline void WriteBmp24(const std::filesystem::path& path, std::int32_t width, std::int32_t height) {

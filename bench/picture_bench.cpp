@@ -3,11 +3,12 @@
 #include "bench_files.h"
 #include "doc/quorvel_doc.h"
 #include "platform/dib_codec.h"
+#include "support/temp_dir.h"
 
 namespace quorvel {
 namespace {
 
-using bench::ScratchDir;
+using ScratchDir = testing::TempDir;
 using bench::WriteBmp24;
 
 // Loading a mapped 6000 by 4000 photograph and importing it reads only the 64000 samples.
