@@ -1,0 +1,7 @@
+#include "lock_keys.h"
+
+namespace quorvel {
+
+std::optional<LockKeyState> QueryLockKeys() { return std::nullopt; }
+
+}  // namespace quorvel
