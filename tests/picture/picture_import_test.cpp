@@ -80,7 +80,8 @@ struct DibCase {
 
 // A packed DIB of the case's header, masks where bit fields need them, and count bytes in all.
 std::vector<std::uint8_t> PackedDib(const DibCase& c, std::size_t count) {
-    std::vector<std::uint8_t> bytes(std::max<std::size_t>(count, kBitmapInfoHeaderBytes));
+    std::vector<std::uint8_t> bytes(
+        std::max<std::size_t>(count, kBitmapInfoHeaderBytes + kRgbMaskBytes));
     BitmapInfoHeader h{};
     h.biSize = c.headerSize;
     h.biWidth = c.width;
