@@ -1,7 +1,6 @@
 #include "dib_codec.h"
 
 #include <algorithm>
-#include <new>
 
 #include "platform/dib_rle.h"
 #include "platform/mapped_file.h"
@@ -13,14 +12,6 @@ namespace {
 std::unique_ptr<CDibSection> Fail(DibError* error, DibError e) {
     if (error) *error = e;
     return nullptr;
-}
-
-std::shared_ptr<std::uint8_t[]> AllocPixels(std::uint64_t bytes) {
-    try {
-        return std::shared_ptr<std::uint8_t[]>(new std::uint8_t[static_cast<std::size_t>(bytes)]());
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
 }
 
 // Reads a whole BMP file. When mapping is given, fileBytes are its bytes and an uncompressed
@@ -48,7 +39,7 @@ std::unique_ptr<CDibSection> LoadFromBytes(std::span<const std::uint8_t> fileByt
 
     if (format.compression == kBiRle8 || format.compression == kBiRle4) {
         if (format.pixelBytes > kMaxDibHeapBytes) return Fail(error, DibError::tooLarge);
-        auto pixels = AllocPixels(format.pixelBytes);
+        auto pixels = AllocDibPixels(format.pixelBytes);
         if (!pixels) return Fail(error, DibError::outOfMemory);
         const std::span<std::uint8_t> bits(pixels.get(),
                                            static_cast<std::size_t>(format.pixelBytes));
@@ -71,7 +62,7 @@ std::unique_ptr<CDibSection> LoadFromBytes(std::span<const std::uint8_t> fileByt
         section = CDibSection::Adopt(
             format, mapping->Bytes().subspan(static_cast<std::size_t>(offBits), bytes), mapping);
     } else {
-        auto pixels = AllocPixels(format.pixelBytes);
+        auto pixels = AllocDibPixels(format.pixelBytes);
         if (!pixels) return Fail(error, DibError::outOfMemory);
         std::copy_n(data.begin(), bytes, pixels.get());
         section = CDibSection::Adopt(format, {pixels.get(), bytes}, pixels);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <limits>
+#include <new>
 
 namespace quorvel {
 
@@ -156,6 +158,18 @@ DibError ParseDibInfo(std::span<const std::uint8_t> info, std::uint64_t tableLim
     }
     f.tableBytes = entries * entryBytes;
     return DibError::none;
+}
+
+std::shared_ptr<std::uint8_t> AllocDibPixels(std::uint64_t bytes) {
+    if (bytes == 0 || bytes > kMaxDibHeapBytes) return nullptr;
+    auto* memory = static_cast<std::uint8_t*>(std::calloc(static_cast<std::size_t>(bytes), 1));
+    if (memory == nullptr) return nullptr;
+    // On failure the shared pointer frees the memory itself.
+    try {
+        return std::shared_ptr<std::uint8_t>(memory, [](std::uint8_t* p) { std::free(p); });
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
 }  // namespace quorvel

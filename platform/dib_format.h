@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 
 #include "platform/bitmap_info.h"
@@ -54,5 +55,9 @@ DibError ParseDibInfo(std::span<const std::uint8_t> info, std::uint64_t tableLim
 
 // Bytes in a row of width pixels at bitCount bits, rounded up to 32 bits (64-bit arithmetic).
 std::uint64_t DibStride(std::int64_t width, int bitCount);
+
+// Zero-filled pixel memory of at most kMaxDibHeapBytes; null when it cannot be had. Pages the
+// decoder never writes stay untouched by the zero fill.
+std::shared_ptr<std::uint8_t> AllocDibPixels(std::uint64_t bytes);
 
 }  // namespace quorvel

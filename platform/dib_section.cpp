@@ -47,12 +47,8 @@ std::unique_ptr<CDibSection> CDibSection::Create(std::span<const std::uint8_t> b
         return fail(DibError::unsupportedCompression);
     if (format.pixelBytes > kMaxDibHeapBytes) return fail(DibError::tooLarge);
     const auto bytes = static_cast<std::size_t>(format.pixelBytes);
-    std::shared_ptr<std::uint8_t[]> pixels;
-    try {
-        pixels = std::shared_ptr<std::uint8_t[]>(new std::uint8_t[bytes]());
-    } catch (const std::bad_alloc&) {
-        return fail(DibError::outOfMemory);
-    }
+    std::shared_ptr<std::uint8_t> pixels = AllocDibPixels(format.pixelBytes);
+    if (!pixels) return fail(DibError::outOfMemory);
     auto section = Adopt(format, {pixels.get(), bytes}, pixels);
     if (!section) return fail(DibError::outOfMemory);
     if (error) *error = DibError::none;
