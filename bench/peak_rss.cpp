@@ -1,4 +1,5 @@
-// Runs a command and prints its peak resident set size, for systems without /usr/bin/time -v.
+// Runs a command and prints its peak resident set size and the processor time it used (user and
+// system), for systems without /usr/bin/time -v.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,5 +21,8 @@ int main(int argc, char** argv) {
     struct rusage usage {};
     if (wait4(child, &status, 0, &usage) != child) return 2;
     std::fprintf(stderr, "Maximum resident set size (kbytes): %ld\n", usage.ru_maxrss);
+    const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                       static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    std::fprintf(stderr, "Processor seconds: %.6f\n", cpu);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
