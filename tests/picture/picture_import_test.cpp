@@ -210,5 +210,41 @@ TEST_F(DocImport, UnloadableBmpFilesChangeNothing) {
     }
 }
 
+// The imports and exports reach each other through the document's virtual operations.
+class RefusingDoc : public CQuorvelDoc {
+public:
+    bool ImportBitmap(const CDibSection* bitmap) override {
+        ++imports;
+        EXPECT_NE(bitmap, nullptr);
+        return false;
+    }
+    std::unique_ptr<CDibSection> CreatePictureBitmap() override {
+        return noPicture ? nullptr : CQuorvelDoc::CreatePictureBitmap();
+    }
+    int imports = 0;
+    bool noPicture = false;
+};
+
+TEST(VirtualOperations, ResultsPassThroughTheOverrides) {
+    TempDir dir;
+    RefusingDoc doc;
+    doc.OnNewDocument();
+    const CGlobalMemory block = doc.CreatePackedDib();
+    ASSERT_TRUE(block);
+    EXPECT_FALSE(doc.ImportPackedDib(block));
+    EXPECT_EQ(block.LockCount(), 0);
+    ASSERT_TRUE(doc.SaveBmpFile(dir / "pic.bmp"));
+    EXPECT_FALSE(doc.LoadBmpFile(dir / "pic.bmp"));
+    EXPECT_EQ(doc.imports, 2);
+    EXPECT_FALSE(doc.IsModified());
+
+    doc.noPicture = true;
+    std::uint32_t headerSize = 7;
+    EXPECT_FALSE(doc.CreatePackedDib(&headerSize));
+    EXPECT_EQ(headerSize, 7u);
+    EXPECT_FALSE(doc.SaveBmpFile(dir / "none.bmp"));
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"pic.bmp"});
+}
+
 }  // namespace
 }  // namespace quorvel
