@@ -1,0 +1,147 @@
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "dib/bmp_writer.h"
+#include "disk/d88_image.h"
+#include "disk/vram_image.h"
+#include "platform/archive.h"
+#include "platform/dib_codec.h"
+#include "platform/file.h"
+
+// Writes small valid inputs for the fuzzers: BMP files and packed DIBs of each form the decoder
+// reads, and disk images. Usage: quorvel_fuzz_seed_writer SEED-FOLDER
+namespace {
+
+using quorvel::testing::BmpForm;
+namespace fs = std::filesystem;
+
+void Write(const fs::path& path, std::span<const std::uint8_t> bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+struct Seed {
+    std::string name;
+    BmpForm form;
+    std::vector<std::uint8_t> rle;  // run-length data; empty for uncompressed forms
+};
+
+std::vector<Seed> BitmapSeeds() {
+    using namespace quorvel;
+    const std::vector<std::uint32_t> palette{0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
+    const std::vector<std::uint8_t> rle8{3, 1, 0, 0, 0, 3, 2, 3, 1, 0, 0, 2, 1, 1, 2, 2, 0, 1};
+    const std::vector<std::uint8_t> rle4{7, 0x12, 0, 0, 0, 3, 0x32, 0x10, 0, 1};
+    return {
+        {"1bpp", {.width = 9, .height = 3, .bitCount = 1, .palette = {0, 0xFFFFFF}}, {}},
+        {"2bpp", {.width = 5, .height = 3, .bitCount = 2, .palette = palette}, {}},
+        {"4bpp", {.width = 5, .height = 3, .bitCount = 4, .palette = palette, .clrUsed = 4}, {}},
+        {"8bpp", {.width = 5, .height = 3, .bitCount = 8, .palette = palette, .clrUsed = 4}, {}},
+        {"8bpp-core",
+         {.headerSize = 12,
+          .width = 3,
+          .height = 2,
+          .bitCount = 8,
+          .palette = std::vector<std::uint32_t>(256, 0x123456)},
+         {}},
+        {"8bpp-os2",
+         {.headerSize = 16,
+          .width = 3,
+          .height = 2,
+          .bitCount = 8,
+          .palette = std::vector<std::uint32_t>(256, 0x654321)},
+         {}},
+        {"16bpp", {.width = 3, .height = 2, .bitCount = 16}, {}},
+        {"16bpp-565",
+         {.width = 320,
+          .height = 2,
+          .bitCount = 16,
+          .compression = kBiBitfields,
+          .masks = {0xF800, 0x07E0, 0x001F}},
+         {}},
+        {"16bpp-v4",
+         {.headerSize = 108,
+          .width = 3,
+          .height = 2,
+          .bitCount = 16,
+          .compression = kBiBitfields,
+          .masks = {0xF800, 0x07E0, 0x001F, 0}},
+         {}},
+        {"16bpp-alpha",
+         {.width = 3,
+          .height = 2,
+          .bitCount = 16,
+          .compression = kBiAlphaBitfields,
+          .masks = {0x0F00, 0x00F0, 0x000F, 0xF000}},
+         {}},
+        {"24bpp", {.width = 5, .height = 3, .bitCount = 24}, {}},
+        {"24bpp-topdown-gap", {.width = 5, .height = -3, .bitCount = 24, .gap = 6}, {}},
+        {"32bpp", {.width = 3, .height = 2, .bitCount = 32}, {}},
+        {"32bpp-v5",
+         {.headerSize = 124,
+          .width = 3,
+          .height = 2,
+          .bitCount = 32,
+          .compression = kBiBitfields,
+          .masks = {0x3FF00000, 0x000FFC00, 0x000003FF, 0xC0000000}},
+         {}},
+        {"rle8",
+         {.width = 5, .height = 3, .bitCount = 8, .compression = kBiRle8, .palette = palette},
+         rle8},
+        {"rle4",
+         {.width = 5, .height = 2, .bitCount = 4, .compression = kBiRle4, .palette = palette},
+         rle4},
+    };
+}
+
+// A pattern of rows so that the seeds are not all zero.
+std::vector<std::uint32_t> Pattern(const BmpForm& form) {
+    const std::size_t count =
+        static_cast<std::size_t>(form.width) *
+        static_cast<std::size_t>(form.height < 0 ? -form.height : form.height);
+    const std::uint32_t valueMask = form.bitCount >= 32 ? 0xFFFFFFFFu : (1u << form.bitCount) - 1;
+    std::vector<std::uint32_t> values(count);
+    for (std::size_t i = 0; i < count; ++i)
+        values[i] = static_cast<std::uint32_t>(i * 2654435761u) & valueMask;
+    return values;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: quorvel_fuzz_seed_writer SEED-FOLDER\n";
+        return 2;
+    }
+    const fs::path root = argv[1];
+    for (const Seed& seed : BitmapSeeds()) {
+        const std::vector<std::uint8_t> pixels =
+            seed.rle.empty() ? quorvel::testing::PackRows(seed.form, Pattern(seed.form)) : seed.rle;
+        const std::vector<std::uint8_t> file = quorvel::testing::MakeBmpFile(seed.form, pixels);
+        quorvel::DibError error = quorvel::DibError::none;
+        if (!quorvel::LoadBmpImage(file, &error)) {
+            std::cerr << seed.name << ": " << quorvel::DibErrorText(error) << "\n";
+            return 1;
+        }
+        Write(root / "fuzz_bmp_loader" / (seed.name + ".bmp"), file);
+        const std::span<const std::uint8_t> packed =
+            std::span(file).subspan(quorvel::kBitmapFileHeaderBytes);
+        Write(root / "fuzz_packed_dib" / (seed.name + ".dib"), packed);
+    }
+
+    quorvel::VramImage vram{};
+    for (std::size_t i = 0; i < vram.size(); ++i) vram[i] = static_cast<std::uint8_t>(i * 7);
+    quorvel::CMemFile disk;
+    quorvel::CArchive ar(disk, quorvel::CArchive::store);
+    quorvel::WriteD88Image(ar, vram);
+    Write(root / "fuzz_d88_reader" / "picture.d88", disk.Data());
+    Write(root / "fuzz_d88_reader" / "header-only.d88",
+          std::span(disk.Data()).first(quorvel::d88::kDiskHeaderBytes));
+    return 0;
+}
