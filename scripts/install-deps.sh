@@ -5,8 +5,8 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build clang
     libgtest-dev libgmock-dev libbenchmark-dev libz80ex-dev zlib1g-dev
-    qt6-base-dev
-    xvfb xauth fonts-ipafont-gothic imagemagick
+    qt6-base-dev libx11-dev
+    xvfb xauth fonts-ipafont-gothic imagemagick openbox
 )
 
 missing=()

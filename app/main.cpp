@@ -1,0 +1,14 @@
+#include <vector>
+
+#include <QApplication>
+
+#include "app/quorvel_app.h"
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    quorvel::CQuorvelApp app;
+    std::vector<QString> arguments;
+    for (int i = 1; i < argc; ++i) arguments.push_back(QString::fromLocal8Bit(argv[i]));
+    if (!app.InitInstance(arguments)) return 1;
+    return application.exec();
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+#include "platform/document.h"
+
+class QWidget;
+
+namespace quorvel {
+
+// A message with the program's name as caption, the warning icon and an OK button.
+void AfxMessageBox(QWidget* parent, const QString& text);
+
+// The text that reports a failed open or save.
+QString DocumentFailureMessage(const DocumentFailure& failure);
+
+}  // namespace quorvel

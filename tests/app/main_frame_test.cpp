@@ -1,0 +1,241 @@
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolBar>
+
+#include "app/main_frame.h"
+#include "app/quorvel_app.h"
+#include "platform/command_ids.h"
+#include "platform/lock_keys.h"
+#include "view/quorvel_view.h"
+
+using namespace quorvel;
+
+namespace {
+
+QList<QKeySequence> Keys(const char* text) {
+    if (*text == '\0') return {};
+    return QKeySequence::listFromString(QString::fromUtf8(text));
+}
+
+}  // namespace
+
+class MainFrameTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init();
+    void cleanup() { m_app.reset(); }
+
+    void captionOfANewDocument();
+    void menuBarAsTheResourceHasIt();
+    void toolBarButtonsInFourGroups();
+    void promptAndTooltipFromOneString();
+    void statusBarPanes();
+    void viewMenuTogglesBarsAndChecks();
+    void zoomThroughTheCommandsFollowsTheirStates();
+    void disabledCommandIsNotCarriedOutFromAKey();
+
+private:
+    CMainFrame& Frame() { return *m_app->GetMainWnd(); }
+
+    std::unique_ptr<CQuorvelApp> m_app;
+};
+
+void MainFrameTest::init() {
+    m_app = std::make_unique<CQuorvelApp>();
+    QVERIFY(m_app->InitInstance({}));
+    QVERIFY(QTest::qWaitForWindowExposed(&Frame()));
+}
+
+void MainFrameTest::captionOfANewDocument() {
+    QCOMPARE(Frame().windowTitle(), QStringLiteral("無題 - Quorvel"));
+    QVERIFY(!m_app->GetDocument()->IsModified());
+}
+
+void MainFrameTest::menuBarAsTheResourceHasIt() {
+    struct Item {
+        const char* text;  // null for a separator
+        const char* keys;
+        bool enabled;
+    };
+    struct Menu {
+        const char* title;
+        std::vector<Item> items;
+    };
+    const Item separator{nullptr, "", false};
+    const std::vector<Menu> expected = {
+        {"ファイル(&F)",
+         {{"新規作成(&N)\tCtrl+N", "Ctrl+N", false},
+          {"開く(&O)...\tCtrl+O", "Ctrl+O", false},
+          {"上書き保存(&S)\tCtrl+S", "Ctrl+S", false},
+          {"名前を付けて保存(&A)...", "", false},
+          separator,
+          {"RAM読み込み(&M)...", "", false},
+          separator,
+          {"最近使ったファイル", "", false},
+          separator,
+          {"Quorvelの終了(&X)", "", true}}},
+        {"編集(&E)",
+         {{"コピー(&C)\tCtrl+C", "Ctrl+C; Ctrl+Ins", false},
+          {"貼り付け(&P)\tCtrl+V", "Ctrl+V; Shift+Ins", false},
+          separator,
+          {"BMP読み込み(&R)...", "", false},
+          {"BMP書き出し(&W)...", "", false},
+          separator,
+          {"誤差拡散(&E)", "", false}}},
+        {"表示(&V)",
+         {{"ツールバー(&T)", "", true},
+          {"ステータスバー(&S)", "", true},
+          separator,
+          {"拡大(&I)", "", true},
+          {"縮小(&O)", "", false}}},
+        {"ヘルプ(&H)", {{"Quorvel のバージョン情報(&A)...", "", true}}},
+    };
+
+    const QList<QAction*> menus = Frame().menuBar()->actions();
+    QCOMPARE(menus.size(), static_cast<qsizetype>(expected.size()));
+    for (std::size_t m = 0; m < expected.size(); ++m) {
+        QMenu* menu = menus[m]->menu();
+        QVERIFY(menu != nullptr);
+        QCOMPARE(menu->title(), QString::fromUtf8(expected[m].title));
+        emit menu->aboutToShow();
+        const QList<QAction*> items = menu->actions();
+        QCOMPARE(items.size(), static_cast<qsizetype>(expected[m].items.size()));
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            const Item& want = expected[m].items[static_cast<std::size_t>(i)];
+            QAction* item = items[i];
+            QCOMPARE(item->isSeparator(), want.text == nullptr);
+            if (want.text == nullptr) continue;
+            QCOMPARE(item->text(), QString::fromUtf8(want.text));
+            QCOMPARE(item->shortcuts(), Keys(want.keys));
+            QCOMPARE(item->isEnabled(), want.enabled);
+        }
+    }
+    QVERIFY(Frame().CommandAction(ID_VIEW_TOOLBAR)->isChecked());
+    QVERIFY(Frame().CommandAction(ID_VIEW_STATUS_BAR)->isChecked());
+    // Bound to keys, never in a menu, and disabled: the view is never split.
+    for (auto [id, keys] : {std::pair{ID_NEXT_PANE, "F6"}, std::pair{ID_PREV_PANE, "Shift+F6"}}) {
+        QCOMPARE(Frame().CommandAction(id)->shortcuts(), Keys(keys));
+        QVERIFY(!Frame().CommandAction(id)->isEnabled());
+        QVERIFY(!Frame().RouteCommand(id));
+    }
+}
+
+void MainFrameTest::toolBarButtonsInFourGroups() {
+    QToolBar* bar = Frame().GetToolBar();
+    QCOMPARE(Frame().toolBarArea(bar), Qt::TopToolBarArea);
+    QVERIFY(bar->isMovable() && bar->isFloatable());
+    QCOMPARE(bar->allowedAreas(), Qt::AllToolBarAreas);
+    const std::vector<unsigned> expected = {
+        ID_FILE_NEW, ID_FILE_OPEN,    ID_FILE_SAVE,     0, ID_EDIT_COPY, ID_EDIT_PASTE,
+        0,           ID_VIEW_ZOOM_IN, ID_VIEW_ZOOM_OUT, 0, ID_APP_ABOUT};
+    const QList<QAction*> actions = bar->actions();
+    QCOMPARE(actions.size(), static_cast<qsizetype>(expected.size()));
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        if (expected[i] == 0) {
+            QVERIFY(actions[i]->isSeparator());
+            continue;
+        }
+        QCOMPARE(actions[i], Frame().CommandAction(expected[i]));
+        const QPixmap image = actions[i]->icon().pixmap(QSize(16, 15));
+        QCOMPARE(image.size(), QSize(16, 15));
+    }
+}
+
+void MainFrameTest::promptAndTooltipFromOneString() {
+    QAction* zoomIn = Frame().CommandAction(ID_VIEW_ZOOM_IN);
+    QCOMPARE(zoomIn->statusTip(), QStringLiteral("拡大する"));
+    QCOMPARE(zoomIn->toolTip(), QStringLiteral("拡大"));
+    QAction* recent = Frame().CommandAction(ID_FILE_MRU_FILE1);
+    QCOMPARE(recent->statusTip(), QStringLiteral("指定のファイルを開く"));
+}
+
+void MainFrameTest::statusBarPanes() {
+    QStatusBar* bar = Frame().GetStatusBar();
+    auto* idle = bar->findChild<QLabel*>(QStringLiteral("idle"));
+    QVERIFY(idle != nullptr);
+    QCOMPARE(idle->text(), QStringLiteral("ﾚﾃﾞｨ"));
+
+    bar->showMessage(Frame().CommandAction(ID_VIEW_ZOOM_IN)->statusTip());
+    QCOMPARE(bar->currentMessage(), QStringLiteral("拡大する"));
+    QVERIFY(!idle->isVisible());
+    bar->clearMessage();
+    QVERIFY(idle->isVisible());
+
+    int left = idle->geometry().right();
+    for (unsigned id :
+         {ID_INDICATOR_KANA, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL}) {
+        auto* pane = bar->findChild<QLabel*>(QStringLiteral("indicator%1").arg(id));
+        QVERIFY(pane != nullptr);
+        QVERIFY(pane->geometry().left() > left);
+        left = pane->geometry().right();
+        if (!QueryLockKeys()) QVERIFY(pane->text().isEmpty());
+    }
+}
+
+void MainFrameTest::viewMenuTogglesBarsAndChecks() {
+    struct Bar {
+        unsigned id;
+        QWidget* widget;
+    };
+    for (const Bar& bar : {Bar{ID_VIEW_TOOLBAR, Frame().GetToolBar()},
+                           Bar{ID_VIEW_STATUS_BAR, Frame().GetStatusBar()}}) {
+        QAction* item = Frame().CommandAction(bar.id);
+        item->trigger();
+        QVERIFY(bar.widget->isHidden());
+        QVERIFY(!item->isChecked());
+        item->trigger();
+        QVERIFY(bar.widget->isVisible());
+        QVERIFY(item->isChecked());
+    }
+}
+
+void MainFrameTest::zoomThroughTheCommandsFollowsTheirStates() {
+    QAction* in = Frame().CommandAction(ID_VIEW_ZOOM_IN);
+    QAction* out = Frame().CommandAction(ID_VIEW_ZOOM_OUT);
+    const CQuorvelView& view = *Frame().GetActiveView();
+    in->trigger();
+    QCOMPARE(view.m_nZoom, 1);
+    QVERIFY(in->isEnabled() && out->isEnabled());
+    in->trigger();
+    QCOMPARE(view.m_nZoom, 2);
+    QVERIFY(!in->isEnabled() && out->isEnabled());
+    QVERIFY(!Frame().RouteCommand(ID_VIEW_ZOOM_IN));
+    QCOMPARE(view.m_nZoom, 2);
+    out->trigger();
+    out->trigger();
+    QCOMPARE(view.m_nZoom, 0);
+    QVERIFY(in->isEnabled() && !out->isEnabled());
+}
+
+void MainFrameTest::disabledCommandIsNotCarriedOutFromAKey() {
+    int pasted = 0;
+    bool enabled = true;
+    m_app->OnCommand(ID_EDIT_PASTE, [&] { ++pasted; });
+    m_app->OnUpdateCommand(ID_EDIT_PASTE, [&](CCmdUI& ui) { ui.Enable(enabled); });
+    Frame().UpdateCommandStates();
+    Frame().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&Frame()));
+
+    QTest::keyClick(&Frame(), Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(&Frame(), Qt::Key_Insert, Qt::ShiftModifier);
+    QCOMPARE(pasted, 2);
+
+    // The key's action still shows enabled; the rule is asked again before the command runs.
+    enabled = false;
+    QVERIFY(Frame().CommandAction(ID_EDIT_PASTE)->isEnabled());
+    QTest::keyClick(&Frame(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(pasted, 2);
+    QVERIFY(!Frame().CommandAction(ID_EDIT_PASTE)->isEnabled());
+    QTest::keyClick(&Frame(), Qt::Key_Insert, Qt::ShiftModifier);
+    QCOMPARE(pasted, 2);
+}
+
+QTEST_MAIN(MainFrameTest)
+#include "main_frame_test.moc"

@@ -1,0 +1,105 @@
+#include <QDir>
+#include <QStandardPaths>
+#include <QTest>
+
+#include "app/main_frame.h"
+#include "app/message_box.h"
+#include "app/quorvel_app.h"
+#include "tests/support/temp_dir.h"
+
+using namespace quorvel;
+using quorvel::testing::TempDir;
+
+namespace {
+
+struct Started {
+    std::unique_ptr<CQuorvelApp> app = std::make_unique<CQuorvelApp>();
+    QStringList messages;
+    bool ok = false;
+
+    explicit Started(std::vector<QString> arguments) {
+        app->m_showMessage = [this](const QString& text) { messages << text; };
+        ok = app->InitInstance(arguments);
+    }
+};
+
+QString Native(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+
+}  // namespace
+
+class StartupTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void pathThatOpensShowsItsPictureAndTitle();
+    void pathThatFailsEndsWithoutAWindow();
+    void failureMessages();
+};
+
+void StartupTest::pathThatOpensShowsItsPictureAndTitle() {
+    TempDir dir;
+    CQuorvelDoc saved;
+    saved.m_vram[0] = 0x1F;
+    QVERIFY(!saved.OnSaveDocument(dir / "picture.d88"));
+
+    Started started({QStringLiteral("-switch"), Native(dir / "picture.d88"), "ignored"});
+    QCOMPARE(started.messages, QStringList());
+    QVERIFY(started.ok);
+    QCOMPARE(started.app->GetMainWnd()->windowTitle(), QStringLiteral("picture.d88 - Quorvel"));
+    QCOMPARE(started.app->GetDocument()->m_vram[0], 0x1F);
+    QVERIFY(!started.app->GetDocument()->IsModified());
+    QVERIFY(started.app->GetMainWnd()->isVisible());
+}
+
+void StartupTest::pathThatFailsEndsWithoutAWindow() {
+    TempDir dir;
+    const std::uint8_t garbage[] = {1, 2, 3, 4, 5, 6, 7, 8};
+    quorvel::testing::WriteBytes(dir / "garbage.d88", garbage);
+    const QString missing = QDir::current().absoluteFilePath(QStringLiteral("no-such-file.d88"));
+    struct Case {
+        QString argument;
+        QString message;
+    };
+    const Case cases[] = {
+        {QStringLiteral("no-such-file.d88"), missing + QStringLiteral(" が見つかりませんでした。")},
+        {QStringLiteral("\"no-such-file.d88\""),
+         missing + QStringLiteral(" が見つかりませんでした。")},
+        {Native(dir / "garbage.d88"), QStringLiteral("予期しないﾌｧｲﾙ形式です。")},
+    };
+    for (const Case& c : cases) {
+        Started started({c.argument});
+        QVERIFY(!started.ok);
+        QCOMPARE(started.messages, QStringList{c.message});
+        QVERIFY(started.app->GetMainWnd() == nullptr);
+    }
+}
+
+void StartupTest::failureMessages() {
+    using Kind = DocumentFailure::Kind;
+    struct Case {
+        DocumentFailure failure;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{Kind::formatError, CFileException::none, "/d/a.d88", ""}, "予期しないﾌｧｲﾙ形式です。"},
+        {{Kind::fileError, CFileException::genericException, "/d/a.d88", ""},
+         "/d/a.d88 へのｱｸｾｽ中に不明なｴﾗｰが発生しました。"},
+        {{Kind::fileError, CFileException::none, "/d/a.d88", ""},
+         "/d/a.d88 へのｱｸｾｽ中に不明なｴﾗｰが発生しました。"},
+        {{Kind::fileError, CFileException::accessDenied, "/d/a.d88", ""},
+         "/d/a.d88 へのｱｸｾｽは拒否されました。"},
+        {{Kind::fileError, CFileException::diskFull, "/d/a.d88", ""},
+         "/d/a.d88 へのｱｸｾｽ中にﾃﾞｨｽｸがいっぱいになりました。"},
+        {{Kind::fileError, CFileException::endOfFile, "/d/a.d88", ""},
+         "/d/a.d88 の末尾以降にｱｸｾｽしようとしました。"},
+        {{Kind::loadFailed, CFileException::none, "/d/a.d88", ""},
+         "ﾄﾞｷｭﾒﾝﾄを開くことに失敗しました。"},
+        {{Kind::saveFailed, CFileException::none, "/d/a.d88", ""}, "ﾄﾞｷｭﾒﾝﾄの保存に失敗しました。"},
+    };
+    for (const Case& c : cases)
+        QCOMPARE(DocumentFailureMessage(c.failure), QString::fromUtf8(c.message));
+}
+
+QTEST_MAIN(StartupTest)
+#include "startup_test.moc"
