@@ -95,6 +95,8 @@ struct FittingCase {
     std::function<int(int)> row;     // source row of a shown picture row
 };
 
+void PrintTo(const FittingCase& c, std::ostream* os) { *os << c.width << "x" << c.height; }
+
 class Fitting : public ::testing::TestWithParam<FittingCase> {};
 
 TEST_P(Fitting, SamplesTheCellCentresWithBlackMargins) {
@@ -167,6 +169,10 @@ struct UniformCase {
     bool diffusion;
     std::uint16_t word;
 };
+
+void PrintTo(const UniformCase& c, std::ostream* os) {
+    *os << std::hex << c.colour << (c.diffusion ? " diffused" : " plain");
+}
 
 class Uniform : public ::testing::TestWithParam<UniformCase> {};
 

@@ -40,6 +40,8 @@ struct ConversionCase {
     std::uint16_t rgb565;
 };
 
+void PrintTo(const ConversionCase& c, std::ostream* os) { *os << std::hex << c.grb; }
+
 class Conversion : public ::testing::TestWithParam<ConversionCase> {};
 
 TEST_P(Conversion, EveryPixelCarriesAllSixteenBits) {

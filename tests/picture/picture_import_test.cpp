@@ -78,6 +78,8 @@ struct DibCase {
     std::uint64_t pixelBytes;
 };
 
+void PrintTo(const DibCase& c, std::ostream* os) { *os << c.name; }
+
 // A packed DIB of the case's header, masks where bit fields need them, and count bytes in all.
 std::vector<std::uint8_t> PackedDib(const DibCase& c, std::size_t count) {
     std::vector<std::uint8_t> bytes(
