@@ -4,7 +4,7 @@
 #include <QPushButton>
 
 #include "app/app_icon.h"
-#include "app/res/string_table.h"
+#include "app/resource_text.h"
 
 namespace quorvel {
 
@@ -27,7 +27,7 @@ constexpr int kIconPixels = 32;
 }  // namespace
 
 CAboutDlg::CAboutDlg(QWidget* parent, const VersionRecord* version) : QDialog(parent) {
-    setWindowTitle(QString::fromUtf8(LoadResourceString(IDS_ABOUT_CAPTION)));
+    setWindowTitle(ResourceText(IDS_ABOUT_CAPTION));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
 
@@ -44,7 +44,7 @@ CAboutDlg::CAboutDlg(QWidget* parent, const VersionRecord* version) : QDialog(pa
     place(icon, kIcon);
     icon->resize(icon->size().expandedTo(QSize(kIconPixels, kIconPixels)));
 
-    m_copyright = new QLabel(QString::fromUtf8(LoadResourceString(IDS_ABOUT_COPYRIGHT)), this);
+    m_copyright = new QLabel(ResourceText(IDS_ABOUT_COPYRIGHT), this);
     place(m_copyright, kCopyright);
 
     m_ok = new QPushButton(QStringLiteral("OK"), this);
@@ -52,7 +52,7 @@ CAboutDlg::CAboutDlg(QWidget* parent, const VersionRecord* version) : QDialog(pa
     place(m_ok, kOk);
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
 
-    m_version = new QLabel(QString::fromUtf8(LoadResourceString(IDS_ABOUT_VERSION)), this);
+    m_version = new QLabel(ResourceText(IDS_ABOUT_VERSION), this);
     m_version->setObjectName(QStringLiteral("IDC_VERSION"));
     m_version->setTextFormat(Qt::PlainText);
     place(m_version, kVersion);

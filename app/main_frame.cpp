@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -11,7 +12,7 @@
 
 #include "app/app_icon.h"
 #include "app/res/menu_resource.h"
-#include "app/res/string_table.h"
+#include "app/resource_text.h"
 #include "platform/command_ids.h"
 #include "platform/lock_keys.h"
 #include "view/quorvel_view.h"
@@ -28,8 +29,6 @@ const QSize kToolBarImageSize(16, 15);
 
 constexpr std::array<unsigned, 4> kIndicators = {ID_INDICATOR_KANA, ID_INDICATOR_CAPS,
                                                  ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
-
-QString ResourceText(unsigned id) { return QString::fromUtf8(LoadResourceString(id)); }
 
 QString ToolBarImage(unsigned id) {
     switch (id) {
@@ -161,6 +160,13 @@ bool CMainFrame::CreateStatusBar() {
     }
     setStatusBar(m_wndStatusBar);
     return true;
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (m_canClose && !m_canClose())
+        event->ignore();
+    else
+        event->accept();
 }
 
 QAction* CMainFrame::CommandAction(unsigned id) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <map>
 
 #include <QMainWindow>
@@ -45,8 +46,12 @@ public:
     void OnUpdateFrameTitle();
     void UpdateIndicators();
 
+    // Asked before the frame closes; false keeps it open.
+    std::function<bool()> m_canClose;
+
 protected:
     QMenu* createPopupMenu() override { return nullptr; }
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void CreateActions();

@@ -2,20 +2,24 @@
 
 #include <QMessageBox>
 
-#include "app/res/string_table.h"
+#include "app/resource_text.h"
 
 namespace quorvel {
-
-namespace {
-
-QString ResourceText(unsigned id) { return QString::fromUtf8(LoadResourceString(id)); }
-
-}  // namespace
 
 void AfxMessageBox(QWidget* parent, const QString& text) {
     QMessageBox box(QMessageBox::Warning, ResourceText(IDS_APP_TITLE), text, QMessageBox::Ok,
                     parent);
     box.exec();
+}
+
+SaveAnswer AskSaveChanges(QWidget* parent, const QString& text) {
+    QMessageBox box(QMessageBox::Warning, ResourceText(IDS_APP_TITLE), text,
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
+    switch (box.exec()) {
+        case QMessageBox::Yes: return SaveAnswer::yes;
+        case QMessageBox::No: return SaveAnswer::no;
+        default: return SaveAnswer::cancel;
+    }
 }
 
 QString DocumentFailureMessage(const DocumentFailure& failure) {

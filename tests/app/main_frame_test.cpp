@@ -71,8 +71,8 @@ void MainFrameTest::menuBarAsTheResourceHasIt() {
     const Item separator{nullptr, "", false};
     const std::vector<Menu> expected = {
         {"ファイル(&F)",
-         {{"新規作成(&N)\tCtrl+N", "Ctrl+N", false},
-          {"開く(&O)...\tCtrl+O", "Ctrl+O", false},
+         {{"新規作成(&N)\tCtrl+N", "Ctrl+N", true},
+          {"開く(&O)...\tCtrl+O", "Ctrl+O", true},
           {"上書き保存(&S)\tCtrl+S", "Ctrl+S", false},
           {"名前を付けて保存(&A)...", "", false},
           separator,
