@@ -36,6 +36,7 @@ private slots:
     void menuBarAsTheResourceHasIt();
     void toolBarButtonsInFourGroups();
     void promptAndTooltipFromOneString();
+    void hoverShowsThePromptAndLeavingBringsBackIdle();
     void statusBarPanes();
     void viewMenuTogglesBarsAndChecks();
     void zoomThroughTheCommandsFollowsTheirStates();
@@ -154,6 +155,17 @@ void MainFrameTest::promptAndTooltipFromOneString() {
     QCOMPARE(zoomIn->toolTip(), QStringLiteral("拡大"));
     QAction* recent = Frame().CommandAction(ID_FILE_MRU_FILE1);
     QCOMPARE(recent->statusTip(), QStringLiteral("指定のファイルを開く"));
+}
+
+void MainFrameTest::hoverShowsThePromptAndLeavingBringsBackIdle() {
+    QWidget* button = Frame().GetToolBar()->widgetForAction(Frame().CommandAction(ID_VIEW_ZOOM_IN));
+    QVERIFY(button != nullptr);
+    QCOMPARE(button->toolTip(), QStringLiteral("拡大"));
+    QTest::mouseMove(button);
+    QTRY_COMPARE(Frame().GetStatusBar()->currentMessage(), QStringLiteral("拡大する"));
+    QTest::mouseMove(Frame().GetActiveView()->viewport());
+    QTRY_COMPARE(Frame().GetStatusBar()->currentMessage(), QString());
+    QVERIFY(Frame().GetStatusBar()->findChild<QLabel*>(QStringLiteral("idle"))->isVisible());
 }
 
 void MainFrameTest::statusBarPanes() {
