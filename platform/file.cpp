@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <system_error>
 
 #include "exceptions.h"
@@ -26,6 +27,9 @@ CStdioFile::CStdioFile(const std::filesystem::path& path, Mode mode) : m_path(pa
     }
     m_file = os::OpenFile(path, mode == Mode::read ? "rb" : "wb");
     if (m_file == nullptr) ThrowErrno(path, errno != 0 ? errno : EIO);
+    // Archives move a file in many small transfers; a large buffer keeps the system calls few.
+    m_buffer = std::make_unique<char[]>(kBufferBytes);
+    std::setvbuf(m_file, m_buffer.get(), _IOFBF, kBufferBytes);
 }
 
 CStdioFile::~CStdioFile() {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -37,6 +38,9 @@ public:
     const std::filesystem::path& Path() const { return m_path; }
 
 private:
+    static constexpr std::size_t kBufferBytes = 64 * 1024;
+
+    std::unique_ptr<char[]> m_buffer;
     std::FILE* m_file = nullptr;
     std::filesystem::path m_path;
 };
