@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 
 #include "disk/d88_image.h"
@@ -93,6 +95,9 @@ struct DamageCase {
     BootError error;
     int record;  // the sector record whose read fails
 };
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
 
 const DamageCase kDamageCases[] = {
     {"CutInsideDiskHeader", [](Bytes& b) { b.resize(d88::kDiskHeaderBytes - 1); },

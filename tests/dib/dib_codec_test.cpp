@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -39,6 +41,9 @@ struct DecodeCase {
     std::vector<std::uint32_t> values;    // top row first, as PackRows takes them
     std::vector<std::uint32_t> expected;  // 0xRRGGBB, top row first
 };
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
 
 const std::vector<std::uint32_t> kPalette4{0x000000, 0xFF0000, 0x00FF00, 0x123456};
 
@@ -223,6 +228,9 @@ struct RefusalCase {
     std::vector<std::uint8_t> file;
     DibError expected;
 };
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<std::uint8_t> Valid24() {
     BmpForm form{.bitCount = 24};

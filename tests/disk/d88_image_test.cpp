@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <numeric>
 
 #include "disk/boot_loader.h"
@@ -107,6 +109,9 @@ struct Mismatch {
     std::uint8_t value;
     D88Error error;
 };
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const Mismatch& c, std::ostream* os) { *os << c.name; }
 
 class D88ReaderMismatch : public ::testing::TestWithParam<Mismatch> {};
 
