@@ -7,21 +7,20 @@
 
 #include "disk/boot_loader.h"
 #include "disk/d88_layout.h"
+#include "platform/byte_order.h"
 
 namespace quorvel {
 namespace {
 
 using d88::kDiskHeaderBytes;
 using d88::kSectorBytes;
+using d88::kSectorCountOffset;
+using d88::kSectorDataSizeOffset;
 using d88::kSectorHeaderBytes;
+using d88::kSectorNumberOffset;
+using d88::kTrackEntryBytes;
 using d88::kTrackTableEntries;
 using d88::kTrackTableOffset;
-
-// Sector header fields that the disk firmware looks at while it walks a track.
-inline constexpr std::size_t kHeaderSectorNumber = 2;
-inline constexpr std::size_t kHeaderSectorCount = 4;
-inline constexpr std::size_t kHeaderDataSize = 14;
-inline constexpr std::size_t kTrackEntryBytes = 4;
 
 inline constexpr std::size_t kAddressSpace = 0x10000;
 inline constexpr int kBootTrack = 0;
@@ -41,16 +40,6 @@ inline constexpr std::uint8_t kOpcodeJr = 0x18;
 inline constexpr std::uint8_t kJrToItself = 0xFE;
 inline constexpr std::uint16_t kFinalLoop = kBootLoadAddress + kBootFinalLoopOffset;
 
-std::uint32_t GetLe16(std::span<const std::uint8_t> b, std::size_t at) {
-    return static_cast<std::uint32_t>(b[at] | b[at + 1] << 8);
-}
-
-std::uint32_t GetLe32(std::span<const std::uint8_t> b, std::size_t at) {
-    std::uint32_t v = 0;
-    for (std::size_t i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(b[at + i]) << (8 * i);
-    return v;
-}
-
 struct SectorLookup {
     BootError error = BootError::none;
     std::size_t dataOffset = 0;
@@ -61,20 +50,20 @@ struct SectorLookup {
 SectorLookup FindSector(std::span<const std::uint8_t> image, int track, int sector) {
     if (image.size() < kDiskHeaderBytes) return {BootError::imageTooShort};
     if (track < 0 || track >= kTrackTableEntries) return {BootError::trackEntry};
-    const std::size_t trackOffset =
-        GetLe32(image, kTrackTableOffset + kTrackEntryBytes * static_cast<std::size_t>(track));
+    const std::size_t trackOffset = LoadLe32(image.data() + kTrackTableOffset +
+                                             kTrackEntryBytes * static_cast<std::size_t>(track));
     if (trackOffset < kDiskHeaderBytes || trackOffset >= image.size())
         return {BootError::trackEntry};
     if (image.size() - trackOffset < kSectorHeaderBytes) return {BootError::sectorOverrun};
 
-    const std::uint32_t sectorsInTrack = GetLe16(image, trackOffset + kHeaderSectorCount);
+    const std::uint32_t sectorsInTrack = LoadLe16(image.data() + trackOffset + kSectorCountOffset);
     std::size_t record = trackOffset;
     for (std::uint32_t i = 0; i < sectorsInTrack; ++i) {
         if (image.size() - record < kSectorHeaderBytes) return {BootError::sectorOverrun};
         const std::size_t data = record + kSectorHeaderBytes;
-        const std::size_t dataSize = GetLe16(image, record + kHeaderDataSize);
+        const std::size_t dataSize = LoadLe16(image.data() + record + kSectorDataSizeOffset);
         if (image.size() - data < dataSize) return {BootError::sectorOverrun};
-        if (image[record + kHeaderSectorNumber] == sector) {
+        if (image[record + kSectorNumberOffset] == sector) {
             if (dataSize < kSectorBytes) return {BootError::sectorSize};
             return {BootError::none, data};
         }

@@ -4,21 +4,13 @@
 #include <cstring>
 
 #include "disk/boot_loader.h"
+#include "platform/byte_order.h"
 
 namespace quorvel {
 
 namespace {
 
 using namespace d88;
-
-void PutLe16(std::uint8_t* p, std::uint16_t v) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void PutLe32(std::uint8_t* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 // The ten sector header fields, read and written one transfer each.
 struct SectorHeader {
@@ -36,11 +28,11 @@ SectorHeader ExpectedHeader(int record) {
     h.h = id.side;
     h.r = id.sector;
     h.n = kSizeCode;
-    PutLe16(h.sectorCount.data(), kSectorsPerTrack);
+    StoreLe16(h.sectorCount.data(), kSectorsPerTrack);
     h.density = kDoubleDensity;
     h.deleted = kNormalData;
     h.status = kStatusNoError;
-    PutLe16(h.dataSize.data(), static_cast<std::uint16_t>(kSectorBytes));
+    StoreLe16(h.dataSize.data(), static_cast<std::uint16_t>(kSectorBytes));
     return h;
 }
 
@@ -149,9 +141,9 @@ std::array<std::uint8_t, kDiskHeaderBytes> MakeD88DiskHeader() {
     std::memcpy(header.data() + kNameOffset, kDiskName, sizeof kDiskName);
     header[kWriteProtectOffset] = kNotWriteProtected;
     header[kMediaTypeOffset] = kMedia2D;
-    PutLe32(header.data() + kDiskSizeOffset, static_cast<std::uint32_t>(kImageBytes));
+    StoreLe32(header.data() + kDiskSizeOffset, static_cast<std::uint32_t>(kImageBytes));
     for (int t = 0; t < kTracks; ++t)
-        PutLe32(header.data() + kTrackTableOffset + 4 * t, TrackOffset(t));
+        StoreLe32(header.data() + kTrackTableOffset + kTrackEntryBytes * t, TrackOffset(t));
     return header;
 }
 

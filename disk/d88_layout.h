@@ -38,7 +38,18 @@ inline constexpr char kDiskName[] = "VAB";
 inline constexpr std::uint8_t kNotWriteProtected = 0x00;
 inline constexpr std::uint8_t kMedia2D = 0x00;
 
-// Sector header field values.
+// Sector header fields: offsets within the 16-byte header, then the values written.
+inline constexpr std::size_t kSectorCylinderOffset = 0;
+inline constexpr std::size_t kSectorSideOffset = 1;
+inline constexpr std::size_t kSectorNumberOffset = 2;
+inline constexpr std::size_t kSectorSizeCodeOffset = 3;
+inline constexpr std::size_t kSectorCountOffset = 4;
+inline constexpr std::size_t kSectorDensityOffset = 6;
+inline constexpr std::size_t kSectorDeletedOffset = 7;
+inline constexpr std::size_t kSectorStatusOffset = 8;
+inline constexpr std::size_t kSectorReservedOffset = 9;
+inline constexpr std::size_t kSectorDataSizeOffset = 14;
+inline constexpr std::size_t kTrackEntryBytes = 4;
 inline constexpr std::uint8_t kDoubleDensity = 0x00;
 inline constexpr std::uint8_t kNormalData = 0x00;
 inline constexpr std::uint8_t kStatusNoError = 0x00;
@@ -50,7 +61,7 @@ inline constexpr int kFirstVramRecord = 1;
 inline constexpr int kVramRecords = static_cast<int>(kVramImageBytes / kSectorBytes);
 
 static_assert(kImageBytes == 366256);
-static_assert(kTrackTableOffset + 4 * kTrackTableEntries == kDiskHeaderBytes);
+static_assert(kTrackTableOffset + kTrackEntryBytes * kTrackTableEntries == kDiskHeaderBytes);
 static_assert(kVramRecords == 512);
 
 // File offset of track t, as the track table holds it.

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/byte_order.h"
+
 // The device-independent bitmap layouts, as our own plain structs. All stored values are
 // little-endian.
 namespace quorvel {
@@ -73,21 +75,5 @@ struct DibSectionDescription {
     BitmapInfoHeader dsBmih;
     std::array<std::uint32_t, 3> dsBitfields;
 };
-
-// Little-endian field access for the layouts above; callers check the bounds.
-inline std::uint16_t LoadLe16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-inline std::uint32_t LoadLe32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-inline void StoreLe16(std::uint8_t* p, std::uint16_t v) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-inline void StoreLe32(std::uint8_t* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 }  // namespace quorvel

@@ -16,8 +16,6 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::uint64_t kBudget = 2'000'000;
-constexpr std::size_t kRecordSectorNumber = 2;  // R in the sector header
-constexpr std::size_t kRecordDataSize = 14;
 constexpr std::size_t kTrackEntryBytes = 4;
 
 // Every byte distinct from its neighbours' positions, spare bytes included, so that a sector
@@ -102,10 +100,11 @@ void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
 const DamageCase kDamageCases[] = {
     {"CutInsideDiskHeader", [](Bytes& b) { b.resize(d88::kDiskHeaderBytes - 1); },
      BootError::imageTooShort, 0},
-    {"BootSectorRenumbered", [](Bytes& b) { b[d88::RecordOffset(0) + kRecordSectorNumber] = 17; },
+    {"BootSectorRenumbered",
+     [](Bytes& b) { b[d88::RecordOffset(0) + d88::kSectorNumberOffset] = 17; },
      BootError::sectorNotFound, 0},
     {"VramSectorMissingFromItsTrack",
-     [](Bytes& b) { b[d88::RecordOffset(300) + kRecordSectorNumber] = 17; },
+     [](Bytes& b) { b[d88::RecordOffset(300) + d88::kSectorNumberOffset] = 17; },
      BootError::sectorNotFound, 300},
     {"TrackEntryZero",
      [](Bytes& b) { PutLe(b, d88::kTrackTableOffset + kTrackEntryBytes * 3, 0, 4); },
@@ -114,7 +113,7 @@ const DamageCase kDamageCases[] = {
      [](Bytes& b) { PutLe(b, d88::kTrackTableOffset + kTrackEntryBytes * 7, 0xFFFFFF00u, 4); },
      BootError::trackEntry, 7 * d88::kSectorsPerTrack},
     {"SectorDataShort",
-     [](Bytes& b) { PutLe(b, d88::RecordOffset(200) + kRecordDataSize, 128, 2); },
+     [](Bytes& b) { PutLe(b, d88::RecordOffset(200) + d88::kSectorDataSizeOffset, 128, 2); },
      BootError::sectorSize, 200},
     {"CutInsideVramSector", [](Bytes& b) { b.resize(d88::RecordOffset(400) + 100); },
      BootError::sectorOverrun, 400},
