@@ -19,10 +19,7 @@ QString CleanPath(QString path) {
 }
 
 std::filesystem::path AbsolutePath(const QString& path) {
-    const std::filesystem::path given(path.toStdString());
-    std::error_code ec;
-    const std::filesystem::path full = std::filesystem::absolute(given, ec);
-    return (ec ? given : full).lexically_normal();
+    return CDocument::FullPath(path.toStdString());
 }
 
 QString ToQString(const std::string& text) { return QString::fromStdString(text); }

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <optional>
 #include <ostream>
 #include <system_error>
 
-#include "disk/boot_loader.h"
 #include "disk/d88_image.h"
 #include "doc/quorvel_doc.h"
 #include "platform/archive.h"
@@ -23,10 +23,17 @@ void Fail(std::ostream& err, const std::filesystem::path& file, const std::strin
     err << "quorvel-cli: " << file.string() << ": " << reason << '\n';
 }
 
-std::string RamFileReason(const std::filesystem::path& path) {
+// Why a path names no readable file, if that is why.
+std::optional<std::string> MissingFileReason(const std::filesystem::path& path) {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) return "file not found";
     if (std::filesystem::is_directory(path, ec)) return "is a directory";
+    return std::nullopt;
+}
+
+std::string RamFileReason(const std::filesystem::path& path) {
+    if (auto missing = MissingFileReason(path)) return *missing;
+    std::error_code ec;
     auto size = std::filesystem::file_size(path, ec);
     if (ec) return "cannot be read";
     if (size < kVramImageBytes)
@@ -36,11 +43,8 @@ std::string RamFileReason(const std::filesystem::path& path) {
 }
 
 std::string BmpFileReason(const std::filesystem::path& path, DibError why) {
-    std::error_code ec;
-    if (why == DibError::fileError) {
-        if (!std::filesystem::exists(path, ec)) return "file not found";
-        if (std::filesystem::is_directory(path, ec)) return "is a directory";
-    }
+    if (why == DibError::fileError)
+        if (auto missing = MissingFileReason(path)) return *missing;
     return DibErrorText(why);
 }
 
@@ -126,8 +130,6 @@ int RunInfo(const std::filesystem::path& input, std::ostream& out, std::ostream&
         Fail(err, input, e.what());
         return kExitBadInput;
     }
-    std::array<std::uint8_t, d88::kSectorBytes> standardBoot{};
-    std::copy(kBootLoader.begin(), kBootLoader.end(), standardBoot.begin());
     char crc[16];
     std::snprintf(crc, sizeof crc, "%08X", Crc32(vram));
     out << "file: " << input.string() << '\n'
@@ -135,7 +137,8 @@ int RunInfo(const std::filesystem::path& input, std::ostream& out, std::ostream&
         << d88::kSectorsPerTrack << " sectors of " << d88::kSectorBytes << " bytes per track ("
         << d88::kImageBytes << " bytes)\n"
         << "boot sector: "
-        << (boot == standardBoot ? "standard VAB loader" : "not the standard VAB loader") << '\n'
+        << (boot == MakeBootSector() ? "standard VAB loader" : "not the standard VAB loader")
+        << '\n'
         << "VRAM image CRC-32: " << crc << '\n';
     return kExitSuccess;
 }

@@ -147,10 +147,15 @@ std::array<std::uint8_t, kDiskHeaderBytes> MakeD88DiskHeader() {
     return header;
 }
 
+std::array<std::uint8_t, kSectorBytes> MakeBootSector() {
+    std::array<std::uint8_t, kSectorBytes> sector{};
+    std::copy(kBootLoader.begin(), kBootLoader.end(), sector.begin());
+    return sector;
+}
+
 void WriteD88Image(CArchive& ar, std::span<const std::uint8_t, kVramImageBytes> vram) {
     ar.Write(MakeD88DiskHeader());
-    std::array<std::uint8_t, kSectorBytes> bootSector{};
-    std::copy(kBootLoader.begin(), kBootLoader.end(), bootSector.begin());
+    const auto bootSector = MakeBootSector();
     const std::array<std::uint8_t, kSectorBytes> zeros{};
     for (int s = 0; s < kSectorRecords; ++s) {
         WriteHeader(ar, ExpectedHeader(s));

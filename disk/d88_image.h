@@ -51,6 +51,9 @@ void WriteD88Image(CArchive& ar, std::span<const std::uint8_t, kVramImageBytes> 
 void ReadD88Image(CArchive& ar, std::span<std::uint8_t, kVramImageBytes> vram,
                   std::array<std::uint8_t, d88::kSectorBytes>* bootSector = nullptr);
 
+// The first sector's data as the writer writes it: the boot loader, then zeros.
+std::array<std::uint8_t, d88::kSectorBytes> MakeBootSector();
+
 // The 688-byte disk header that the writer writes.
 std::array<std::uint8_t, d88::kDiskHeaderBytes> MakeD88DiskHeader();
 

@@ -19,10 +19,14 @@ DocumentFailure FileFailure(const CFileException& e) {
 
 }  // namespace
 
-void CDocument::SetPathName(const std::filesystem::path& path) {
+std::filesystem::path CDocument::FullPath(const std::filesystem::path& path) {
     std::error_code ec;
-    std::filesystem::path full = std::filesystem::absolute(path, ec);
-    m_strPathName = ec ? path : full.lexically_normal();
+    const std::filesystem::path full = std::filesystem::absolute(path, ec);
+    return (ec ? path : full).lexically_normal();
+}
+
+void CDocument::SetPathName(const std::filesystem::path& path) {
+    m_strPathName = FullPath(path);
     m_strTitle = DisplayName(m_strPathName);
 }
 

@@ -71,6 +71,9 @@ public:
     // modified flag is cleared and the document takes the path; on failure both are kept.
     std::optional<DocumentFailure> OnSaveDocument(const std::filesystem::path& path);
 
+    // The path as a document keeps it: absolute and normalised, so that two spellings of one
+    // file compare equal.
+    static std::filesystem::path FullPath(const std::filesystem::path& path);
     // The file's name without its folder, as a title.
     static std::string DisplayName(const std::filesystem::path& path);
 
