@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "doc/bitmap_import.h"
+#include "doc/picture_fitting.h"
 
 namespace {
 

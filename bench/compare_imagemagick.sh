@@ -7,7 +7,7 @@
 set -eu
 
 build=${1:-build}
-cli=$build/cli/quorvel-cli
+cli=$build/src/cli/quorvel-cli
 baseline=$build/bench/baseline_sample_read
 usage=$build/bench/peak_rss
 runs=11

@@ -1,8 +1,8 @@
 #include <benchmark/benchmark.h>
 
 #include "disk/d88_image.h"
-#include "platform/archive.h"
-#include "platform/file.h"
+#include "framework/archive.h"
+#include "framework/file.h"
 
 namespace quorvel {
 namespace {

@@ -1,8 +1,8 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_files.h"
+#include "codecs/bmp_decoder.h"
 #include "doc/quorvel_doc.h"
-#include "platform/dib_codec.h"
 #include "support/temp_dir.h"
 
 namespace quorvel {

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/dib_codec.h"
+#include "codecs/bmp_decoder.h"
 #include "platform/dib_section.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <span>
 
 #include "disk/d88_image.h"
-#include "platform/archive.h"
-#include "platform/exceptions.h"
-#include "platform/file.h"
+#include "framework/archive.h"
+#include "framework/exceptions.h"
+#include "framework/file.h"
 
 // Any input either reads as a disk image or throws the framework's exceptions; nothing else.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "dib/bmp_writer.h"
+#include "codecs/bmp_decoder.h"
 #include "disk/d88_image.h"
 #include "disk/vram_image.h"
-#include "platform/archive.h"
-#include "platform/dib_codec.h"
-#include "platform/file.h"
+#include "framework/archive.h"
+#include "framework/file.h"
+#include "support/bmp_writer.h"
 
 // Writes small valid inputs for the fuzzers: BMP files and packed DIBs of each form the decoder
 // reads, and disk images. Usage: quorvel_fuzz_seed_writer SEED-FOLDER

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$(nproc)"
-if [ -x build/app/quorvel ]; then
-    exec build/app/quorvel "$@"
+if [ -x build/src/app/quorvel ]; then
+    exec build/src/app/quorvel "$@"
 fi
-exec build/cli/quorvel-cli --help
+exec build/src/cli/quorvel-cli --help

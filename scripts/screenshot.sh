@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 build=${1:-build}
 output=${2:-docs/screenshot.png}
-program="$build/app/quorvel"
+program="$build/src/app/quorvel"
 [ -x "$program" ] || { echo "no program at $program; build first" >&2; exit 1; }
 
 if [ -z "${QUORVEL_ON_XVFB:-}" ]; then

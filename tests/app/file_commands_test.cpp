@@ -3,8 +3,8 @@
 
 #include "app/main_frame.h"
 #include "app/quorvel_app.h"
-#include "platform/command_ids.h"
-#include "tests/support/temp_dir.h"
+#include "framework/command_ids.h"
+#include "support/temp_dir.h"
 #include "view/quorvel_view.h"
 
 using namespace quorvel;

@@ -7,10 +7,10 @@
 #include <QTest>
 #include <QToolBar>
 
+#include "app/lock_keys.h"
 #include "app/main_frame.h"
 #include "app/quorvel_app.h"
-#include "platform/command_ids.h"
-#include "platform/lock_keys.h"
+#include "framework/command_ids.h"
 #include "view/quorvel_view.h"
 
 using namespace quorvel;

@@ -5,7 +5,7 @@
 #include "app/main_frame.h"
 #include "app/message_box.h"
 #include "app/quorvel_app.h"
-#include "tests/support/temp_dir.h"
+#include "support/temp_dir.h"
 
 using namespace quorvel;
 using quorvel::testing::TempDir;

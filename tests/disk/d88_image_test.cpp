@@ -7,8 +7,8 @@
 #include <numeric>
 
 #include "disk/boot_loader.h"
+#include "framework/file.h"
 #include "platform/crc32.h"
-#include "platform/file.h"
 
 namespace quorvel {
 namespace {

@@ -2,7 +2,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
-#include "platform/command_ids.h"
+#include "framework/command_ids.h"
 #include "view/quorvel_view.h"
 
 using namespace quorvel;

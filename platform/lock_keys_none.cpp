@@ -1,7 +1,0 @@
-#include "lock_keys.h"
-
-namespace quorvel {
-
-std::optional<LockKeyState> QueryLockKeys() { return std::nullopt; }
-
-}  // namespace quorvel

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <array>
+#include <functional>
+#include <map>
+
+#include <QMainWindow>
+#include <QTimer>
+
+#include "doc/quorvel_doc.h"
+#include "framework/command_target.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QStatusBar;
+class QToolBar;
+
+namespace quorvel {
+
+class CQuorvelView;
+
+// The main window: menu bar, keys, tool bar, status bar and the view as its client. Commands from
+// all of them go along one route, view, document, frame, application.
+class CMainFrame : public QMainWindow, public CCmdTarget {
+    Q_OBJECT
+
+public:
+    CMainFrame(CQuorvelDoc& document, const CCmdTarget& documentCommands, const CCmdTarget& app);
+    ~CMainFrame() override;
+
+    // Creates the view, the tool bar and the status bar; false when one of them fails.
+    bool OnCreate();
+
+    CQuorvelView* GetActiveView() const { return m_pView; }
+    QToolBar* GetToolBar() const { return m_wndToolBar; }
+    QStatusBar* GetStatusBar() const { return m_wndStatusBar; }
+    // The one action that stands for a command in the menus, the keys and the tool bar.
+    QAction* CommandAction(unsigned id) const;
+    const CCommandRoute& Route() const { return m_route; }
+
+    // Carries a command along the route if its state lets it; returns whether it ran.
+    bool RouteCommand(unsigned id);
+    // Asks every command's update rule for its state and shows it.
+    void UpdateCommandStates();
+    void OnUpdateFrameTitle();
+    void UpdateIndicators();
+
+    // Asked before the frame closes; false keeps it open.
+    std::function<bool()> m_canClose;
+
+protected:
+    QMenu* createPopupMenu() override { return nullptr; }
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CreateActions();
+    void CreateMenuBar();
+    bool CreateToolBar();
+    bool CreateStatusBar();
+    void ApplyState(unsigned id, QAction* action) const;
+
+    CQuorvelDoc& m_document;
+    CCommandRoute m_route;
+    const CCmdTarget& m_documentCommands;
+    const CCmdTarget& m_app;
+    CQuorvelView* m_pView = nullptr;
+    QStatusBar* m_wndStatusBar = nullptr;
+    QToolBar* m_wndToolBar = nullptr;
+    std::map<unsigned, QAction*> m_actions;
+    std::array<QLabel*, 4> m_indicators{};
+    QTimer m_idleTimer;
+};
+
+}  // namespace quorvel

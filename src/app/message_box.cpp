@@ -1,0 +1,43 @@
+#include "app/message_box.h"
+
+#include <QMessageBox>
+
+#include "app/resource_text.h"
+
+namespace quorvel {
+
+void AfxMessageBox(QWidget* parent, const QString& text) {
+    QMessageBox box(QMessageBox::Warning, ResourceText(IDS_APP_TITLE), text, QMessageBox::Ok,
+                    parent);
+    box.exec();
+}
+
+SaveAnswer AskSaveChanges(QWidget* parent, const QString& text) {
+    QMessageBox box(QMessageBox::Warning, ResourceText(IDS_APP_TITLE), text,
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
+    switch (box.exec()) {
+        case QMessageBox::Yes: return SaveAnswer::yes;
+        case QMessageBox::No: return SaveAnswer::no;
+        default: return SaveAnswer::cancel;
+    }
+}
+
+QString DocumentFailureMessage(const DocumentFailure& failure) {
+    switch (failure.kind) {
+        case DocumentFailure::Kind::formatError: return ResourceText(IDS_FILE_FORMAT_ERROR);
+        case DocumentFailure::Kind::fileError: {
+            // The causes follow one another from "generic", as their texts do.
+            const int cause = failure.fileCause == CFileException::none
+                                  ? CFileException::genericException
+                                  : failure.fileCause;
+            const unsigned id = IDS_FILE_GENERIC_ERROR + (cause - CFileException::genericException);
+            const QString path = QString::fromStdString(failure.path.string());
+            return ResourceText(id).arg(path);
+        }
+        case DocumentFailure::Kind::loadFailed: return ResourceText(IDS_FAILED_TO_OPEN_DOC);
+        case DocumentFailure::Kind::saveFailed: return ResourceText(IDS_FAILED_TO_SAVE_DOC);
+    }
+    return ResourceText(IDS_FAILED_TO_OPEN_DOC);
+}
+
+}  // namespace quorvel

@@ -1,0 +1,76 @@
+#include "app/quorvel_app.h"
+
+#include <QApplication>
+#include <QScreen>
+
+#include "app/about_dlg.h"
+#include "app/app_icon.h"
+#include "app/main_frame.h"
+#include "app/message_box.h"
+#include "app/resource_text.h"
+#include "framework/command_ids.h"
+#include "view/quorvel_view.h"
+
+namespace quorvel {
+
+namespace {
+
+constexpr int kDefaultFrameShare = 3;
+constexpr int kDefaultFrameParts = 4;
+
+// Only "-" begins a switch: here "/" begins an absolute path.
+bool IsSwitch(const QString& argument) { return argument.startsWith(QLatin1Char('-')); }
+
+}  // namespace
+
+CQuorvelApp::CQuorvelApp() {
+    m_showMessage = [this](const QString& text) { AfxMessageBox(GetMainWnd(), text); };
+    m_askSaveChanges = [this](const QString& text) { return AskSaveChanges(GetMainWnd(), text); };
+    m_chooseFile = [this](FileDialogKind kind, const QString& proposed) {
+        return ChooseDocumentFile(GetMainWnd(), kind, proposed);
+    };
+    OnCommand(ID_APP_ABOUT, [this] { OnAppAbout(); });
+    OnCommand(ID_FILE_NEW, [this] { OnFileNew(); });
+    OnCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
+    OnCommand(ID_APP_EXIT, [this] { m_pMainWnd->close(); });
+}
+
+CQuorvelApp::~CQuorvelApp() = default;
+
+bool CQuorvelApp::InitInstance(const std::vector<QString>& arguments) {
+    m_pSettings = std::make_unique<QSettings>(QStringLiteral("Pellwyn"), QStringLiteral("Quorvel"));
+    QApplication::setWindowIcon(AppIcon());
+
+    m_pDocument = std::make_unique<CQuorvelDoc>();
+    m_pMainWnd = std::make_unique<CMainFrame>(*m_pDocument, m_documentCommands, *this);
+    m_pMainWnd->setWindowIcon(AppIcon());
+    if (!m_pMainWnd->OnCreate()) {
+        m_showMessage(ResourceText(IDS_FAILED_TO_CREATE_DOC));
+        m_pMainWnd.reset();
+        return false;
+    }
+
+    m_pMainWnd->m_canClose = [this] { return SaveModified(); };
+
+    const auto path = std::find_if_not(arguments.begin(), arguments.end(), IsSwitch);
+    if (path == arguments.end()) {
+        OnFileNew();
+    } else if (!OpenDocumentFile(*path)) {
+        m_pMainWnd.reset();
+        return false;
+    }
+
+    // The system's default placement: most of the screen, as a new window gets it.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        m_pMainWnd->resize(screen->availableGeometry().size() * kDefaultFrameShare /
+                           kDefaultFrameParts);
+    m_pMainWnd->show();
+    return true;
+}
+
+void CQuorvelApp::OnAppAbout() {
+    CAboutDlg dlg(m_pMainWnd.get());
+    dlg.exec();
+}
+
+}  // namespace quorvel

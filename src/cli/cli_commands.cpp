@@ -1,0 +1,146 @@
+#include "cli/cli_commands.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <optional>
+#include <ostream>
+#include <system_error>
+
+#include "disk/d88_image.h"
+#include "doc/quorvel_doc.h"
+#include "framework/archive.h"
+#include "framework/atomic_file.h"
+#include "framework/file.h"
+#include "platform/crc32.h"
+#include "platform/dib_error.h"
+
+namespace quorvel::cli {
+
+namespace {
+
+void Fail(std::ostream& err, const std::filesystem::path& file, const std::string& reason) {
+    err << "quorvel-cli: " << file.string() << ": " << reason << '\n';
+}
+
+// Why a path names no readable file, if that is why.
+std::optional<std::string> MissingFileReason(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return "file not found";
+    if (std::filesystem::is_directory(path, ec)) return "is a directory";
+    return std::nullopt;
+}
+
+std::string RamFileReason(const std::filesystem::path& path) {
+    if (auto missing = MissingFileReason(path)) return *missing;
+    std::error_code ec;
+    auto size = std::filesystem::file_size(path, ec);
+    if (ec) return "cannot be read";
+    if (size < kVramImageBytes)
+        return "not a RAM file: holds " + std::to_string(size) + " bytes, needs " +
+               std::to_string(kVramImageBytes);
+    return "cannot be read";
+}
+
+std::string BmpFileReason(const std::filesystem::path& path, DibError why) {
+    if (why == DibError::fileError)
+        if (auto missing = MissingFileReason(path)) return *missing;
+    return DibErrorText(why);
+}
+
+std::string FailureReason(const DocumentFailure& failure) {
+    return failure.detail.empty() ? std::string("cannot be read") : failure.detail;
+}
+
+// Writes the document's image to output by its extension; false after reporting a failure.
+bool WriteOutput(CQuorvelDoc& doc, const std::filesystem::path& output, std::ostream& err) {
+    const std::string ext = LowerExtension(output);
+    if (ext == ".bmp") {
+        if (!doc.SaveBmpFile(output)) {
+            Fail(err, output, "cannot be written");
+            return false;
+        }
+        return true;
+    }
+    if (ext == ".d88") {
+        if (auto failure = doc.OnSaveDocument(output)) {
+            Fail(err, output, FailureReason(*failure));
+            return false;
+        }
+        return true;
+    }
+    try {
+        WriteFileAtomically(output, doc.m_vram);
+    } catch (const CFileException& e) {
+        Fail(err, output, CFileException::Reason(e.m_cause));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string LowerExtension(const std::filesystem::path& path) {
+    std::string ext = path.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext;
+}
+
+int RunConvert(const ConvertRequest& request, std::ostream& err) {
+    CQuorvelDoc doc;
+    doc.OnNewDocument();
+    if (LowerExtension(request.input) == ".ram") {
+        if (!doc.LoadRamFile(request.input)) {
+            Fail(err, request.input, RamFileReason(request.input));
+            return kExitBadInput;
+        }
+    } else {
+        doc.m_bDiffusion = request.diffusion;
+        DibError why = DibError::none;
+        if (!doc.LoadBmpFile(request.input, &why)) {
+            Fail(err, request.input, BmpFileReason(request.input, why));
+            return kExitBadInput;
+        }
+    }
+    return WriteOutput(doc, request.output, err) ? kExitSuccess : kExitBadInput;
+}
+
+int RunExport(const ExportRequest& request, std::ostream& err) {
+    CQuorvelDoc doc;
+    doc.OnNewDocument();
+    if (auto failure = doc.OnOpenDocument(request.input)) {
+        Fail(err, request.input, FailureReason(*failure));
+        return kExitBadInput;
+    }
+    return WriteOutput(doc, request.output, err) ? kExitSuccess : kExitBadInput;
+}
+
+int RunInfo(const std::filesystem::path& input, std::ostream& out, std::ostream& err) {
+    VramImage vram{};
+    std::array<std::uint8_t, d88::kSectorBytes> boot{};
+    try {
+        CStdioFile file(input, CStdioFile::Mode::read);
+        CArchive ar(file, CArchive::load);
+        ReadD88Image(ar, vram, &boot);
+    } catch (const CFileException& e) {
+        Fail(err, input, CFileException::Reason(e.m_cause));
+        return kExitBadInput;
+    } catch (const CArchiveException& e) {
+        Fail(err, input, e.what());
+        return kExitBadInput;
+    }
+    char crc[16];
+    std::snprintf(crc, sizeof crc, "%08X", Crc32(vram));
+    out << "file: " << input.string() << '\n'
+        << "geometry: 2D, " << d88::kCylinders << " cylinders, " << d88::kSides << " sides, "
+        << d88::kSectorsPerTrack << " sectors of " << d88::kSectorBytes << " bytes per track ("
+        << d88::kImageBytes << " bytes)\n"
+        << "boot sector: "
+        << (boot == MakeBootSector() ? "standard VAB loader" : "not the standard VAB loader")
+        << '\n'
+        << "VRAM image CRC-32: " << crc << '\n';
+    return kExitSuccess;
+}
+
+}  // namespace quorvel::cli

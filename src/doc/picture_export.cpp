@@ -1,0 +1,108 @@
+#include "doc/picture_export.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "doc/quorvel_doc.h"
+#include "framework/atomic_file.h"
+#include "framework/exceptions.h"
+
+namespace quorvel {
+
+namespace {
+
+constexpr std::size_t kRedMaskOffset = kBitmapInfoHeaderBytes;
+constexpr std::size_t kGreenMaskOffset = kRedMaskOffset + kMaskBytes;
+constexpr std::size_t kBlueMaskOffset = kGreenMaskOffset + kMaskBytes;
+
+std::array<std::uint8_t, kBitmapFileHeaderBytes> BmpFileHeader(std::uint32_t headerSize,
+                                                               std::uint32_t dataSize) {
+    std::array<std::uint8_t, kBitmapFileHeaderBytes> h{};
+    StoreLe16(h.data() + kFileTypeOffset, kBitmapFileType);
+    StoreLe32(h.data() + kFileSizeOffset,
+              static_cast<std::uint32_t>(kBitmapFileHeaderBytes) + headerSize + dataSize);
+    StoreLe32(h.data() + kFileOffBitsOffset,
+              static_cast<std::uint32_t>(kBitmapFileHeaderBytes) + headerSize);
+    return h;
+}
+
+}  // namespace
+
+std::array<std::uint8_t, kPictureInfoBytes> PictureBitmapInfo() {
+    std::array<std::uint8_t, kPictureInfoBytes> info{};
+    BitmapInfoHeader h{};
+    h.biSize = kBitmapInfoHeaderBytes;
+    h.biWidth = kPictureWidth;
+    h.biHeight = kPictureHeight;
+    h.biPlanes = 1;
+    h.biBitCount = kPictureBitCount;
+    h.biCompression = kBiBitfields;
+    WriteBitmapInfoHeader(h, std::span(info).first<kBitmapInfoHeaderBytes>());
+    StoreLe32(info.data() + kRedMaskOffset, kPictureRedMask);
+    StoreLe32(info.data() + kGreenMaskOffset, kPictureGreenMask);
+    StoreLe32(info.data() + kBlueMaskOffset, kPictureBlueMask);
+    return info;
+}
+
+std::unique_ptr<CDibSection> CQuorvelDoc::CreatePictureBitmap() {
+    const auto info = PictureBitmapInfo();
+    auto section = CDibSection::Create(info);
+    if (!section) return nullptr;
+    std::span<std::uint8_t> bits = section->Bits();
+    if (bits.size() < kPictureBytes) return nullptr;
+    for (int r = 0; r < kPictureHeight; ++r) {
+        std::uint8_t* row = bits.data() + kPictureRowBytes * (kPictureHeight - 1 - r);
+        for (int x = 0; x < kPictureWidth; ++x) {
+            const std::size_t at = PictureWordOffset(x, r);
+            const auto grb = static_cast<std::uint16_t>(m_vram[at] | m_vram[at + 1] << 8);
+            StoreLe16(row + 2 * x, GrbTo565(grb));
+        }
+    }
+    return section;
+}
+
+CGlobalMemory CQuorvelDoc::CreatePackedDib(std::uint32_t* headerSize, std::uint32_t* dataSize) {
+    const std::unique_ptr<CDibSection> bitmap = CreatePictureBitmap();
+    if (!bitmap) return {};
+    const DibSectionDescription ds = bitmap->DescribeSection();
+    const std::span<const std::uint8_t> pixels = std::as_const(*bitmap).Bits();
+    if (pixels.size() < kPictureBytes) return {};
+    if (headerSize) *headerSize = kPictureInfoBytes;
+    if (dataSize) *dataSize = kPictureBytes;
+
+    CGlobalMemory block = CGlobalMemory::Alloc(kPackedPictureBytes);
+    if (!block) return {};
+    {
+        const CGlobalLock lock = block.Lock();
+        if (!lock || lock.Bytes().size() < kPackedPictureBytes) return {};
+        std::uint8_t* out = lock.Bytes().data();
+        WriteBitmapInfoHeader(ds.dsBmih, lock.Bytes().first<kBitmapInfoHeaderBytes>());
+        StoreLe32(out + kRedMaskOffset, ds.dsBitfields[0]);
+        StoreLe32(out + kGreenMaskOffset, ds.dsBitfields[1]);
+        StoreLe32(out + kBlueMaskOffset, ds.dsBitfields[2]);
+        std::copy_n(pixels.data(), kPictureBytes, out + kPictureInfoBytes);
+    }
+    return block;
+}
+
+bool CQuorvelDoc::SaveBmpFile(const std::filesystem::path& path) {
+    std::uint32_t headerSize = 0;
+    std::uint32_t dataSize = 0;
+    const CGlobalMemory block = CreatePackedDib(&headerSize, &dataSize);
+    if (!block) return false;
+    const CGlobalLock lock = block.Lock();
+    const std::uint64_t packedBytes = std::uint64_t{headerSize} + dataSize;
+    if (!lock || lock.Bytes().size() < packedBytes) return false;
+    const auto fileHeader = BmpFileHeader(headerSize, dataSize);
+    try {
+        CAtomicFile file(path);
+        file.Write(fileHeader);
+        file.Write(lock.Bytes().first(static_cast<std::size_t>(packedBytes)));
+        file.Commit();
+    } catch (const CFileException&) {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace quorvel

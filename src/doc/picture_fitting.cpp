@@ -1,0 +1,126 @@
+#include "doc/picture_fitting.h"
+
+#include <algorithm>
+#include <array>
+
+namespace quorvel {
+
+namespace {
+
+// The column and row factors, multiplied in: dividing by 320 and 200 rounds differently.
+constexpr double kColumnFactor = 0.003125;
+constexpr double kRowFactor = 0.005;
+
+// One error-row entry per picture column plus a guard entry at either end.
+constexpr int kErrorEntries = kPictureWidth + 2;
+
+struct ChannelErrors {
+    std::int32_t red;
+    std::int32_t green;
+    std::int32_t blue;
+};
+
+using ErrorRow = std::array<ChannelErrors, kErrorEntries>;
+
+struct Sample {
+    std::int32_t red;
+    std::int32_t green;
+    std::int32_t blue;
+};
+
+constexpr std::uint32_t kRedShift = 0;
+constexpr std::uint32_t kGreenShift = 8;
+constexpr std::uint32_t kBlueShift = 16;
+constexpr std::uint32_t kChannelMask = 0xFF;
+
+constexpr std::int32_t kFiveBitKeep = 0xF8;
+constexpr std::int32_t kSixBitKeep = 0xFC;
+
+constexpr std::uint16_t Quantise(const Sample& c) {
+    return static_cast<std::uint16_t>(((c.green & kSixBitKeep) << 8) |
+                                      ((c.red & kFiveBitKeep) << 2) | (c.blue >> 3));
+}
+
+constexpr std::int32_t FiveBitError(std::int32_t v) { return v - ((v & kFiveBitKeep) | (v >> 5)); }
+constexpr std::int32_t SixBitError(std::int32_t v) { return v - ((v & kSixBitKeep) | (v >> 6)); }
+
+constexpr std::int32_t Clamp(std::int32_t v) { return std::clamp<std::int32_t>(v, 0, 255); }
+
+// Sierra Lite: half ahead in the row, a quarter below and a quarter below-behind.
+void Spread(std::int32_t error, std::int32_t ChannelErrors::*channel, ChannelErrors& ahead,
+            ChannelErrors& below, ChannelErrors& belowBehind) {
+    const std::int32_t half = error / 2;
+    const std::int32_t quarter = half / 2;
+    ahead.*channel += half;
+    below.*channel += quarter;
+    belowBehind.*channel += quarter;
+}
+
+}  // namespace
+
+PictureFitting FitToPicture(std::int32_t width, std::int32_t height) {
+    const double w = width;
+    const double h = height;
+    double step = w * kColumnFactor;
+    if (step < h * kRowFactor) step = h * kRowFactor;
+    return {step, (w - step * (kPictureWidth - 1.0)) * 0.5,
+            (h - step * (kPictureHeight - 1.0)) * 0.5};
+}
+
+std::int64_t SourceIndex(double biased) {
+    // Positions of any real bitmap stay far inside the 64-bit range.
+    return static_cast<std::int64_t>(biased) - static_cast<std::int64_t>(kIndexBias);
+}
+
+void ScanIntoPicture(const PixelSource& source, bool diffusion, PictureBytes picture) {
+    const std::int64_t width = source.Width();
+    const std::int64_t height = source.Height();
+    const PictureFitting fit = FitToPicture(source.Width(), source.Height());
+
+    // A column's index depends on x alone, so each is formed once, exactly as for every pixel.
+    std::array<std::int64_t, kPictureWidth> columns;
+    for (int x = 0; x < kPictureWidth; ++x)
+        columns[x] = SourceIndex(((x * fit.step) + fit.originX) + kIndexBias);
+
+    std::array<ErrorRow, 2> errors{};
+    for (int y = 0; y < kPictureHeight; ++y) {
+        ErrorRow& current = errors[y % 2];
+        ErrorRow& next = errors[1 - y % 2];
+        next.fill({});
+
+        const std::int64_t ry = SourceIndex(((y * fit.step) + fit.originY) + kIndexBias);
+        const bool rowInside = ry >= 0 && ry < height;
+        const int direction = y % 2 == 0 ? 1 : -1;
+        int x = direction > 0 ? 0 : kPictureWidth - 1;
+        for (int i = 0; i < kPictureWidth; ++i, x += direction) {
+            Sample c{0, 0, 0};
+            const std::int64_t rx = columns[x];
+            if (rowInside && rx >= 0 && rx < width) {
+                const std::uint32_t v =
+                    source.Read(static_cast<std::int32_t>(rx), static_cast<std::int32_t>(ry));
+                c = {static_cast<std::int32_t>((v >> kRedShift) & kChannelMask),
+                     static_cast<std::int32_t>((v >> kGreenShift) & kChannelMask),
+                     static_cast<std::int32_t>((v >> kBlueShift) & kChannelMask)};
+            }
+            if (diffusion) {
+                const ChannelErrors& carried = current[x + 1];
+                c = {Clamp(c.red + carried.red), Clamp(c.green + carried.green),
+                     Clamp(c.blue + carried.blue)};
+            }
+            const std::uint16_t word = Quantise(c);
+            const std::size_t at = PictureWordOffset(x, y);
+            picture[at] = static_cast<std::uint8_t>(word & 0xFF);
+            picture[at + 1] = static_cast<std::uint8_t>(word >> 8);
+            if (diffusion) {
+                ChannelErrors& ahead = current[x + direction + 1];
+                ChannelErrors& below = next[x + 1];
+                ChannelErrors& belowBehind = next[x - direction + 1];
+                Spread(FiveBitError(c.red), &ChannelErrors::red, ahead, below, belowBehind);
+                Spread(SixBitError(c.green), &ChannelErrors::green, ahead, below, belowBehind);
+                Spread(FiveBitError(c.blue), &ChannelErrors::blue, ahead, below, belowBehind);
+            }
+        }
+    }
+}
+
+}  // namespace quorvel

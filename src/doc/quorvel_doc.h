@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+
+#include "disk/vram_image.h"
+#include "doc/picture_format.h"
+#include "framework/document.h"
+#include "platform/dib_error.h"
+#include "platform/dib_section.h"
+#include "platform/global_memory.h"
+
+namespace quorvel {
+
+// The program's one document: the VRAM image and the error-diffusion switch.
+class CQuorvelDoc : public CDocument {
+public:
+    CQuorvelDoc();
+
+    // Clears the whole VRAM image, spare bytes included; keeps the diffusion switch.
+    bool OnNewDocument() override;
+    // Writes or reads the D88 disk image.
+    void Serialize(CArchive& ar) override;
+
+    // A new 320 by 200 bottom-up 16-bit 5-6-5 bit-field section of the picture; null when none
+    // can be created. Reads only the picture, never the spare bytes.
+    virtual std::unique_ptr<CDibSection> CreatePictureBitmap();
+    // Fits the bitmap into the picture and replaces all 64000 words, diffusing the error when the
+    // switch is on; marks the document modified and updates the views. A null bitmap changes
+    // nothing and gives false.
+    virtual bool ImportBitmap(const CDibSection* bitmap);
+    // The picture as a 128052-byte packed DIB (header, masks, pixels); empty on failure. The
+    // header and pixel-data sizes (52 and 128000) are stored once the section was described.
+    virtual CGlobalMemory CreatePackedDib(std::uint32_t* headerSize = nullptr,
+                                          std::uint32_t* dataSize = nullptr);
+    // Imports a packed DIB after checking that the block holds what its header describes.
+    virtual bool ImportPackedDib(const CGlobalMemory& block, DibError* why = nullptr);
+    // Imports a BMP file in any form the loader reads.
+    virtual bool LoadBmpFile(const std::filesystem::path& path, DibError* why = nullptr);
+    // Writes the picture as a 128066-byte BMP file. The file is replaced whole or, on any failure,
+    // left as it was.
+    virtual bool SaveBmpFile(const std::filesystem::path& path);
+    // Replaces the VRAM image with the first 131072 bytes of the file. A file that cannot be
+    // opened or holds fewer bytes leaves the image and the modified flag as they were. The views
+    // repaint whatever the result.
+    virtual bool LoadRamFile(const std::filesystem::path& path);
+
+    VramImage m_vram{};
+    bool m_bDiffusion = true;
+};
+
+}  // namespace quorvel

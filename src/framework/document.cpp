@@ -1,0 +1,121 @@
+#include "framework/document.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+#include <system_error>
+
+#include "framework/atomic_file.h"
+#include "framework/file.h"
+
+namespace quorvel {
+
+namespace {
+
+DocumentFailure FileFailure(const CFileException& e) {
+    return {DocumentFailure::Kind::fileError, e.m_cause, e.m_strFileName,
+            CFileException::Reason(e.m_cause)};
+}
+
+}  // namespace
+
+std::filesystem::path CDocument::FullPath(const std::filesystem::path& path) {
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(path, ec);
+    return (ec ? path : full).lexically_normal();
+}
+
+void CDocument::SetPathName(const std::filesystem::path& path) {
+    m_strPathName = FullPath(path);
+    m_strTitle = DisplayName(m_strPathName);
+}
+
+void CDocument::AddView(CView* view) {
+    if (std::find(m_viewList.begin(), m_viewList.end(), view) == m_viewList.end())
+        m_viewList.push_back(view);
+}
+
+void CDocument::RemoveView(CView* view) { std::erase(m_viewList, view); }
+
+void CDocument::UpdateAllViews(CView* sender, long hint) {
+    for (CView* view : m_viewList)
+        if (view != sender) view->OnUpdate(sender, hint);
+}
+
+void CDocument::SendInitialUpdate() {
+    for (CView* view : m_viewList) view->OnInitialUpdate();
+}
+
+bool CDocument::OnNewDocument() {
+    DeleteContents();
+    m_strPathName.clear();
+    m_strTitle = kUntitledTitle;
+    SetModifiedFlag(false);
+    return true;
+}
+
+std::optional<DocumentFailure> CDocument::OnOpenDocument(const std::filesystem::path& path) {
+    const bool wasModified = IsModified();
+    SetModifiedFlag(false);
+    std::unique_ptr<CStdioFile> file;
+    try {
+        file = std::make_unique<CStdioFile>(path, CStdioFile::Mode::read);
+    } catch (const CFileException& e) {
+        SetModifiedFlag(wasModified);
+        return FileFailure(e);
+    }
+
+    // Marked modified while the contents are mixed, so a failure below renews the document.
+    SetModifiedFlag(true);
+    DeleteContents();
+    std::optional<DocumentFailure> failure;
+    try {
+        if (file->Length() != 0) {
+            CArchive ar(*file, CArchive::load);
+            Serialize(ar);
+        }
+    } catch (const CArchiveException& e) {
+        failure = DocumentFailure{DocumentFailure::Kind::formatError, CFileException::none,
+                                  file->Path(), e.what()};
+    } catch (const CFileException& e) {
+        failure = FileFailure(e);
+    } catch (const std::bad_alloc&) {
+        failure = DocumentFailure{DocumentFailure::Kind::loadFailed, CFileException::none,
+                                  file->Path(), "out of memory"};
+    }
+    file.reset();
+    if (failure) {
+        if (IsModified()) OnNewDocument();
+        return failure;
+    }
+    SetModifiedFlag(false);
+    SetPathName(path);
+    return std::nullopt;
+}
+
+std::optional<DocumentFailure> CDocument::OnSaveDocument(const std::filesystem::path& path) {
+    try {
+        CAtomicFile file(path);
+        CArchive ar(file, CArchive::store);
+        Serialize(ar);
+        file.Commit();
+    } catch (const CFileException& e) {
+        return FileFailure(e);
+    } catch (const CArchiveException& e) {
+        return DocumentFailure{DocumentFailure::Kind::saveFailed, CFileException::none, path,
+                               e.what()};
+    } catch (const std::bad_alloc&) {
+        return DocumentFailure{DocumentFailure::Kind::saveFailed, CFileException::none, path,
+                               "out of memory"};
+    }
+    SetModifiedFlag(false);
+    SetPathName(path);
+    return std::nullopt;
+}
+
+std::string CDocument::DisplayName(const std::filesystem::path& path) {
+    auto name = path.filename().u8string();
+    return std::string(name.begin(), name.end());
+}
+
+}  // namespace quorvel

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "framework/archive.h"
+#include "framework/exceptions.h"
+
+namespace quorvel {
+
+class CDocument;
+
+// What a document knows of a view that shows it.
+class CView {
+public:
+    virtual ~CView() = default;
+    // The document changed; the view invalidates itself.
+    virtual void OnUpdate(CView* sender, long hint) = 0;
+    // The document was renewed or opened.
+    virtual void OnInitialUpdate() {}
+};
+
+// The title of a document that has no file.
+inline constexpr const char* kUntitledTitle = "無題";
+
+// Why opening or saving a document failed.
+struct DocumentFailure {
+    enum class Kind {
+        formatError,  // the reader refused the file's layout
+        fileError,    // opening, reading, writing or closing the file failed
+        loadFailed,   // any other failure while loading
+        saveFailed,   // any other failure while saving
+    };
+    Kind kind;
+    CFileException::Cause fileCause = CFileException::none;
+    std::filesystem::path path;
+    std::string detail;  // a short English reason
+};
+
+// The document framework: modified flag, path and title, the views, and the new, open and save
+// sequences around OnNewDocument and Serialize.
+class CDocument {
+public:
+    virtual ~CDocument() = default;
+
+    bool IsModified() const { return m_bModified; }
+    void SetModifiedFlag(bool modified = true) { m_bModified = modified; }
+    const std::filesystem::path& GetPathName() const { return m_strPathName; }
+    void SetPathName(const std::filesystem::path& path);
+    const std::string& GetTitle() const { return m_strTitle; }
+    void SetTitle(std::string title) { m_strTitle = std::move(title); }
+
+    void AddView(CView* view);
+    void RemoveView(CView* view);
+    const std::vector<CView*>& Views() const { return m_viewList; }
+    void UpdateAllViews(CView* sender, long hint = 0);
+    void SendInitialUpdate();
+
+    // Clears the contents, the path and the modified flag and takes the untitled title.
+    virtual bool OnNewDocument();
+    virtual void DeleteContents() {}
+    virtual void Serialize(CArchive& ar) = 0;
+
+    // Reads the document from path. A file of 0 bytes is taken without reading. When the file
+    // cannot be opened the document keeps its content, path, title and modified flag; when it
+    // was opened but reading failed the document is renewed through OnNewDocument.
+    std::optional<DocumentFailure> OnOpenDocument(const std::filesystem::path& path);
+    // Writes the document to path without damaging what is there on failure. On success the
+    // modified flag is cleared and the document takes the path; on failure both are kept.
+    std::optional<DocumentFailure> OnSaveDocument(const std::filesystem::path& path);
+
+    // The path as a document keeps it: absolute and normalised, so that two spellings of one
+    // file compare equal.
+    static std::filesystem::path FullPath(const std::filesystem::path& path);
+    // The file's name without its folder, as a title.
+    static std::string DisplayName(const std::filesystem::path& path);
+
+private:
+    bool m_bModified = false;
+    std::filesystem::path m_strPathName;
+    std::string m_strTitle = kUntitledTitle;
+    std::vector<CView*> m_viewList;
+};
+
+}  // namespace quorvel

@@ -1,0 +1,79 @@
+#include "framework/file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <system_error>
+
+#include "framework/exceptions.h"
+#include "framework/os_file.h"
+
+namespace quorvel {
+
+namespace {
+
+[[noreturn]] void ThrowErrno(const std::filesystem::path& path, int error) {
+    throw CFileException(CFileException::CauseFromErrno(error), path);
+}
+
+}  // namespace
+
+CStdioFile::CStdioFile(const std::filesystem::path& path, Mode mode) : m_path(path) {
+    errno = 0;
+    if (mode == Mode::read) {
+        std::error_code ec;
+        if (std::filesystem::is_directory(path, ec)) ThrowErrno(path, EISDIR);
+    }
+    m_file = os::OpenFile(path, mode == Mode::read ? "rb" : "wb");
+    if (m_file == nullptr) ThrowErrno(path, errno != 0 ? errno : EIO);
+    // Archives move a file in many small transfers; a large buffer keeps the system calls few.
+    m_buffer = std::make_unique<char[]>(kBufferBytes);
+    std::setvbuf(m_file, m_buffer.get(), _IOFBF, kBufferBytes);
+}
+
+CStdioFile::~CStdioFile() {
+    if (m_file != nullptr) std::fclose(m_file);
+}
+
+std::size_t CStdioFile::Read(std::span<std::uint8_t> buffer) {
+    if (buffer.empty()) return 0;
+    std::size_t got = std::fread(buffer.data(), 1, buffer.size(), m_file);
+    if (got < buffer.size() && std::ferror(m_file)) ThrowErrno(m_path, errno != 0 ? errno : EIO);
+    return got;
+}
+
+void CStdioFile::Write(std::span<const std::uint8_t> buffer) {
+    if (buffer.empty()) return;
+    if (std::fwrite(buffer.data(), 1, buffer.size(), m_file) != buffer.size())
+        ThrowErrno(m_path, errno != 0 ? errno : EIO);
+}
+
+void CStdioFile::Close() {
+    if (m_file == nullptr) return;
+    bool flushed = os::FlushToDevice(m_file);
+    int error = errno;
+    bool closed = std::fclose(m_file) == 0;
+    if (!closed && flushed) error = errno;
+    m_file = nullptr;
+    if (!flushed || !closed) ThrowErrno(m_path, error != 0 ? error : EIO);
+}
+
+std::uintmax_t CStdioFile::Length() const {
+    std::error_code ec;
+    std::uintmax_t size = std::filesystem::file_size(m_path, ec);
+    return ec ? 0 : size;
+}
+
+std::size_t CMemFile::Read(std::span<std::uint8_t> buffer) {
+    std::size_t n = std::min(buffer.size(), m_data.size() - m_position);
+    if (n != 0) std::memcpy(buffer.data(), m_data.data() + m_position, n);
+    m_position += n;
+    return n;
+}
+
+void CMemFile::Write(std::span<const std::uint8_t> buffer) {
+    m_data.insert(m_data.end(), buffer.begin(), buffer.end());
+}
+
+}  // namespace quorvel

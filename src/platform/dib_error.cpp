@@ -1,0 +1,27 @@
+#include "platform/dib_error.h"
+
+namespace quorvel {
+
+const char* DibErrorText(DibError error) {
+    switch (error) {
+        case DibError::none: return "no error";
+        case DibError::notBmp: return "not a BMP file";
+        case DibError::unsupportedHeader: return "unsupported bitmap header";
+        case DibError::unsupportedBitCount: return "unsupported bits per pixel";
+        case DibError::unsupportedCompression: return "unsupported compression";
+        case DibError::embeddedImage: return "embedded JPEG or PNG image";
+        case DibError::truncatedHeader: return "truncated bitmap header";
+        case DibError::badColorTable: return "bad colour table";
+        case DibError::badMasks: return "bad colour masks";
+        case DibError::badDimensions: return "bad image dimensions";
+        case DibError::truncatedPixels: return "truncated pixel data";
+        case DibError::badRle: return "bad run-length data";
+        case DibError::tooLarge: return "image too large";
+        case DibError::outOfMemory: return "out of memory";
+        case DibError::fileError: return "cannot read the file";
+        case DibError::badPixelOffset: return "pixel data offset inside the header";
+    }
+    return "unknown bitmap error";
+}
+
+}  // namespace quorvel

@@ -1,0 +1,175 @@
+#include "platform/dib_format.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdlib>
+#include <limits>
+#include <new>
+
+namespace quorvel {
+
+namespace {
+
+// Compressions an OS/2 2.x header gives other meanings to (Huffman 1D, RLE24); not read.
+inline constexpr std::uint32_t kOs2Huffman = 3, kOs2Rle24 = 4;
+
+inline constexpr std::array<std::uint32_t, 3> kDefault16Masks{0x7C00, 0x03E0, 0x001F};
+inline constexpr std::array<std::uint32_t, 3> kDefault32Masks{0xFF0000, 0x00FF00, 0x0000FF};
+
+bool IsOs2Size(std::uint32_t size) {
+    return size >= kOs2MinHeaderBytes && size <= kOs2MaxHeaderBytes &&
+           size != kBitmapInfoHeaderBytes && size != kBitmapV2HeaderBytes &&
+           size != kBitmapV3HeaderBytes;
+}
+
+bool IsKnownBitCount(int bits) {
+    return bits == 1 || bits == 2 || bits == 4 || bits == 8 || bits == 16 || bits == 24 ||
+           bits == 32;
+}
+
+// Each mask a single run of bits inside the pixel, none sharing a bit with another.
+bool CheckMasks(DibFormat& f) {
+    std::uint64_t seen = 0;
+    const std::uint64_t pixelBits = (std::uint64_t{1} << f.bitCount) - 1;
+    for (int i = 0; i < 3; ++i) {
+        const std::uint32_t m = f.masks[static_cast<std::size_t>(i)];
+        if (m == 0 || (m & ~pixelBits) != 0 || (m & seen) != 0) return false;
+        const int shift = std::countr_zero(m);
+        const int width = std::popcount(m);
+        if ((static_cast<std::uint64_t>(m) >> shift) != (std::uint64_t{1} << width) - 1)
+            return false;
+        f.maskShift[static_cast<std::size_t>(i)] = shift;
+        f.maskWidth[static_cast<std::size_t>(i)] = width;
+        seen |= m;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::uint64_t DibStride(std::int64_t width, int bitCount) {
+    return (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(bitCount) + 31) / 32 * 4;
+}
+
+DibError ParseDibInfo(std::span<const std::uint8_t> info, std::uint64_t tableLimit,
+                      bool allowShortTable, DibFormat& f) {
+    f = DibFormat{};
+    if (info.size() < sizeof(std::uint32_t)) return DibError::truncatedHeader;
+    const std::uint32_t size = LoadLe32(info.data());
+    const bool core = size == kBitmapCoreHeaderBytes;
+    const bool os2 = IsOs2Size(size);
+    const bool windows = size == kBitmapInfoHeaderBytes || size == kBitmapV2HeaderBytes ||
+                         size == kBitmapV3HeaderBytes || size == kBitmapV4HeaderBytes ||
+                         size == kBitmapV5HeaderBytes;
+    if (!core && !os2 && !windows) return DibError::unsupportedHeader;
+    if (info.size() < size) return DibError::truncatedHeader;
+
+    std::int64_t width = 0, height = 0;
+    BitmapInfoHeader& h = f.header;
+    if (core) {
+        width = LoadLe16(info.data() + kBcWidthOffset);
+        height = LoadLe16(info.data() + kBcHeightOffset);
+        h.biPlanes = LoadLe16(info.data() + kBcPlanesOffset);
+        h.biBitCount = LoadLe16(info.data() + kBcBitCountOffset);
+        h.biCompression = kBiRgb;
+    } else {
+        std::array<std::uint8_t, kBitmapInfoHeaderBytes> widened{};
+        std::copy_n(info.begin(), std::min<std::size_t>(size, widened.size()), widened.begin());
+        h = ReadBitmapInfoHeader(widened);
+        width = h.biWidth;
+        height = h.biHeight;
+    }
+    h.biSize = static_cast<std::uint32_t>(kBitmapInfoHeaderBytes);
+    h.biWidth = static_cast<std::int32_t>(width);
+    h.biHeight = static_cast<std::int32_t>(height);
+    f.headerBytes = size;
+    f.coreHeader = core;
+
+    if (h.biPlanes != 1) return DibError::unsupportedHeader;
+    std::uint32_t compression = h.biCompression;
+    if (os2 && (compression == kOs2Huffman || compression == kOs2Rle24))
+        return DibError::unsupportedCompression;
+    if (compression == kBiJpeg || compression == kBiPng) return DibError::embeddedImage;
+    if (compression > kBiAlphaBitfields) return DibError::unsupportedCompression;
+    f.bitCount = h.biBitCount;
+    if (!IsKnownBitCount(f.bitCount)) return DibError::unsupportedBitCount;
+    const bool fields = compression == kBiBitfields || compression == kBiAlphaBitfields;
+    if ((compression == kBiRle8 && f.bitCount != 8) ||
+        (compression == kBiRle4 && f.bitCount != 4) ||
+        (fields && f.bitCount != 16 && f.bitCount != 32))
+        return DibError::unsupportedCompression;
+
+    if (width <= 0 || height == 0 || height == std::numeric_limits<std::int32_t>::min())
+        return DibError::badDimensions;
+    f.topDown = height < 0;
+    const std::int64_t rows = f.topDown ? -height : height;
+    if (f.topDown && (compression == kBiRle8 || compression == kBiRle4))
+        return DibError::badDimensions;
+    if (width > kMaxDibDimension || rows > kMaxDibDimension) return DibError::tooLarge;
+    f.width = static_cast<std::int32_t>(width);
+    f.rows = static_cast<std::int32_t>(rows);
+    f.stride = DibStride(width, f.bitCount);
+    f.pixelBytes = f.stride * static_cast<std::uint64_t>(rows);
+    f.compression = fields ? kBiBitfields : compression;
+    h.biCompression = f.compression;
+
+    // Masks follow a 40-byte header; longer headers hold them at the same place inside.
+    std::uint64_t masksAfter = 0;
+    if (fields) {
+        if (size == kBitmapInfoHeaderBytes)
+            masksAfter = compression == kBiAlphaBitfields ? kRgbaMaskBytes : kRgbMaskBytes;
+        if (info.size() < kBitmapInfoHeaderBytes + kRgbMaskBytes) return DibError::truncatedHeader;
+        for (std::size_t i = 0; i < 3; ++i)
+            f.masks[i] = LoadLe32(info.data() + kBitmapInfoHeaderBytes + i * kMaskBytes);
+        if (info.size() < size + masksAfter) return DibError::truncatedHeader;
+    } else if (f.bitCount == 16) {
+        f.masks = kDefault16Masks;
+    } else if (f.bitCount == 32) {
+        f.masks = kDefault32Masks;
+    }
+    switch (f.bitCount) {
+        case 16: f.kind = DibPixelKind::masked16; break;
+        case 24: f.kind = DibPixelKind::rgb24; break;
+        case 32: f.kind = DibPixelKind::masked32; break;
+        default: f.kind = DibPixelKind::indexed; break;
+    }
+    if ((f.kind == DibPixelKind::masked16 || f.kind == DibPixelKind::masked32) && !CheckMasks(f))
+        return DibError::badMasks;
+
+    const std::uint64_t entryBytes = core ? kRgbTripleBytes : kRgbQuadBytes;
+    f.tableOffset = size + masksAfter;
+    std::uint64_t entries = core ? 0 : h.biClrUsed;
+    if (f.kind == DibPixelKind::indexed) {
+        const std::uint64_t full = std::uint64_t{1} << f.bitCount;
+        if (entries == 0) entries = full;
+        if (entries > full) return DibError::badColorTable;
+        f.paletteEntries = static_cast<std::uint32_t>(entries);
+        const std::uint64_t available = std::min<std::uint64_t>(info.size(), tableLimit);
+        const std::uint64_t present =
+            available > f.tableOffset ? (available - f.tableOffset) / entryBytes : 0;
+        if (present < entries && !allowShortTable) return DibError::badColorTable;
+        const std::uint64_t read = std::min(present, entries);
+        for (std::uint64_t i = 0; i < read; ++i) {
+            const std::uint8_t* e = info.data() + f.tableOffset + i * entryBytes;
+            f.palette[i] = static_cast<std::uint32_t>(e[2]) |
+                           (static_cast<std::uint32_t>(e[1]) << 8) |
+                           (static_cast<std::uint32_t>(e[0]) << 16);
+        }
+    }
+    f.tableBytes = entries * entryBytes;
+    return DibError::none;
+}
+
+std::shared_ptr<std::uint8_t> AllocDibPixels(std::uint64_t bytes) {
+    if (bytes == 0 || bytes > kMaxDibHeapBytes) return nullptr;
+    auto* memory = static_cast<std::uint8_t*>(std::calloc(static_cast<std::size_t>(bytes), 1));
+    if (memory == nullptr) return nullptr;
+    // On failure the shared pointer frees the memory itself.
+    try {
+        return std::shared_ptr<std::uint8_t>(memory, [](std::uint8_t* p) { std::free(p); });
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+}  // namespace quorvel

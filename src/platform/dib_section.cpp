@@ -1,0 +1,107 @@
+#include "platform/dib_section.h"
+
+#include <new>
+#include <utility>
+
+namespace quorvel {
+
+namespace {
+
+// A field of width bits, shifted down, widened to 8 bits by repeating its bits; wider fields keep
+// their top 8 bits. Full scale stays full scale.
+inline std::uint32_t ExpandField(std::uint32_t value, int shift, int width) {
+    const std::uint64_t field =
+        (static_cast<std::uint64_t>(value) >> shift) & ((std::uint64_t{1} << width) - 1);
+    auto top = static_cast<std::uint32_t>(field << (32 - width));
+    for (int filled = width; filled < 8; filled *= 2) top |= top >> filled;
+    return top >> 24;
+}
+
+}  // namespace
+
+CDibSection::CDibSection(const DibFormat& format, std::span<std::uint8_t> bits,
+                         std::shared_ptr<void> owner)
+    : m_format(format), m_bits(bits), m_owner(std::move(owner)) {}
+
+CDibSection::~CDibSection() = default;
+
+std::unique_ptr<CDibSection> CDibSection::Adopt(const DibFormat& format,
+                                                std::span<std::uint8_t> bits,
+                                                std::shared_ptr<void> owner) {
+    if (bits.size() != format.pixelBytes) return nullptr;
+    return std::unique_ptr<CDibSection>(new (std::nothrow)
+                                            CDibSection(format, bits, std::move(owner)));
+}
+
+std::unique_ptr<CDibSection> CDibSection::Create(std::span<const std::uint8_t> bitmapInfo,
+                                                 DibError* error) {
+    auto fail = [error](DibError e) {
+        if (error) *error = e;
+        return nullptr;
+    };
+    DibFormat format;
+    if (DibError e = ParseDibInfo(bitmapInfo, bitmapInfo.size(), false, format);
+        e != DibError::none)
+        return fail(e);
+    if (format.compression != kBiRgb && format.compression != kBiBitfields)
+        return fail(DibError::unsupportedCompression);
+    if (format.pixelBytes > kMaxDibHeapBytes) return fail(DibError::tooLarge);
+    const auto bytes = static_cast<std::size_t>(format.pixelBytes);
+    std::shared_ptr<std::uint8_t> pixels = AllocDibPixels(format.pixelBytes);
+    if (!pixels) return fail(DibError::outOfMemory);
+    auto section = Adopt(format, {pixels.get(), bytes}, pixels);
+    if (!section) return fail(DibError::outOfMemory);
+    if (error) *error = DibError::none;
+    return section;
+}
+
+BitmapDescription CDibSection::Describe() const {
+    BitmapDescription d{};
+    d.bmType = 0;
+    d.bmWidth = m_format.width;
+    d.bmHeight = m_format.rows;
+    d.bmWidthBytes = static_cast<std::int32_t>(m_format.stride);
+    d.bmPlanes = 1;
+    d.bmBitsPixel = static_cast<std::uint16_t>(m_format.bitCount);
+    d.bmBits = const_cast<std::uint8_t*>(m_bits.data());
+    return d;
+}
+
+DibSectionDescription CDibSection::DescribeSection() const {
+    DibSectionDescription d{};
+    d.dsBm = Describe();
+    d.dsBmih = m_format.header;
+    d.dsBmih.biSizeImage = static_cast<std::uint32_t>(m_format.pixelBytes);
+    if (m_format.kind != DibPixelKind::indexed && m_format.kind != DibPixelKind::rgb24)
+        d.dsBitfields = m_format.masks;
+    return d;
+}
+
+std::uint32_t CDibSection::GetPixel(int x, int y) const {
+    const DibFormat& f = m_format;
+    if (x < 0 || y < 0 || x >= f.width || y >= f.rows) return kInvalidPixel;
+    const auto row = static_cast<std::size_t>(f.topDown ? y : f.rows - 1 - y);
+    const std::uint8_t* line = m_bits.data() + row * static_cast<std::size_t>(f.stride);
+    const auto ux = static_cast<std::size_t>(x);
+    std::uint32_t value = 0;
+    switch (f.kind) {
+        case DibPixelKind::indexed: {
+            const std::size_t bit = ux * static_cast<std::size_t>(f.bitCount);
+            const int shift = 8 - f.bitCount - static_cast<int>(bit & 7);
+            const unsigned index = (line[bit >> 3] >> shift) & ((1u << f.bitCount) - 1);
+            return f.palette[index];
+        }
+        case DibPixelKind::rgb24: {
+            const std::uint8_t* p = line + 3 * ux;
+            return static_cast<std::uint32_t>(p[2]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+                   (static_cast<std::uint32_t>(p[0]) << 16);
+        }
+        case DibPixelKind::masked16: value = LoadLe16(line + 2 * ux); break;
+        case DibPixelKind::masked32: value = LoadLe32(line + 4 * ux); break;
+    }
+    return ExpandField(value, f.maskShift[0], f.maskWidth[0]) |
+           (ExpandField(value, f.maskShift[1], f.maskWidth[1]) << 8) |
+           (ExpandField(value, f.maskShift[2], f.maskWidth[2]) << 16);
+}
+
+}  // namespace quorvel

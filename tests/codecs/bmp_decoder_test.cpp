@@ -1,0 +1,367 @@
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "codecs/bmp_decoder.h"
+#include "support/bmp_writer.h"
+#include "support/temp_dir.h"
+
+namespace quorvel {
+namespace {
+
+using testing::BmpForm;
+using testing::Colorref;
+using testing::MakeBmpFile;
+using testing::PackRows;
+
+std::string TestName(const std::string& text) {
+    std::string name;
+    for (char ch : text) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    return name;
+}
+
+// Compares every pixel with colours given as 0xRRGGBB, top row first.
+void ExpectColours(const CDibSection& section, const std::vector<std::uint32_t>& expected) {
+    for (int y = 0; y < section.Height(); ++y)
+        for (int x = 0; x < section.Width(); ++x)
+            EXPECT_EQ(section.GetPixel(x, y),
+                      Colorref(expected[static_cast<std::size_t>(y * section.Width() + x)]))
+                << "pixel " << x << "," << y;
+}
+
+// A 3 by 2 image (odd width, so rows carry padding) in one form, and the colours it must read as.
+struct DecodeCase {
+    std::string name;
+    BmpForm form;
+    std::vector<std::uint32_t> values;    // top row first, as PackRows takes them
+    std::vector<std::uint32_t> expected;  // 0xRRGGBB, top row first
+};
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
+
+const std::vector<std::uint32_t> kPalette4{0x000000, 0xFF0000, 0x00FF00, 0x123456};
+
+std::vector<DecodeCase> DecodeCases() {
+    std::vector<DecodeCase> cases;
+    auto add = [&](std::string name, BmpForm form, std::vector<std::uint32_t> values,
+                   std::vector<std::uint32_t> expected) {
+        cases.push_back({std::move(name), std::move(form), std::move(values), std::move(expected)});
+    };
+    add("1bpp", {.bitCount = 1, .palette = {0x101010, 0xF0E0D0}}, {1, 0, 1, 0, 0, 1},
+        {0xF0E0D0, 0x101010, 0xF0E0D0, 0x101010, 0x101010, 0xF0E0D0});
+    add("2bpp", {.bitCount = 2, .palette = kPalette4}, {0, 1, 2, 3, 2, 1},
+        {0x000000, 0xFF0000, 0x00FF00, 0x123456, 0x00FF00, 0xFF0000});
+    add("4bpp short table", {.bitCount = 4, .palette = kPalette4, .clrUsed = 4}, {3, 2, 1, 0, 3, 3},
+        {0x123456, 0x00FF00, 0xFF0000, 0x000000, 0x123456, 0x123456});
+    add("8bpp short table, index past it is black",
+        {.bitCount = 8, .palette = {0x0000FF, 0xABCDEF, 0x777777}, .clrUsed = 3},
+        {2, 1, 0, 1, 2, 200}, {0x777777, 0xABCDEF, 0x0000FF, 0xABCDEF, 0x777777, 0x000000});
+    std::vector<std::uint32_t> corePalette(256, 0);
+    corePalette[5] = 0x405060;
+    corePalette[255] = 0xFFFFFF;
+    add("8bpp core header",
+        {.headerSize = kBitmapCoreHeaderBytes, .bitCount = 8, .palette = corePalette},
+        {5, 255, 0, 0, 5, 255}, {0x405060, 0xFFFFFF, 0, 0, 0x405060, 0xFFFFFF});
+    add("16bpp default 5-5-5", {.bitCount = 16}, {0x7FFF, 0x7C00, 0x0010, 0x0001, 0x03E0, 0x8000},
+        {0xFFFFFF, 0xFF0000, 0x000084, 0x000008, 0x00FF00, 0x000000});
+    const std::vector<std::uint32_t> k565{0xF800, 0x07E0, 0x001F};
+    const std::vector<std::uint32_t> v565{0xF800, 0x07E0, 0x001F, 0x0020, 0x8410, 0xFFFF};
+    const std::vector<std::uint32_t> e565{0xFF0000, 0x00FF00, 0x0000FF,
+                                          0x000400, 0x848284, 0xFFFFFF};
+    add("16bpp bit fields 5-6-5", {.bitCount = 16, .compression = kBiBitfields, .masks = k565},
+        v565, e565);
+    add("16bpp bit fields, V2 header",
+        {.headerSize = kBitmapV2HeaderBytes,
+         .bitCount = 16,
+         .compression = kBiBitfields,
+         .masks = k565},
+        v565, e565);
+    add("16bpp bit fields, V4 header",
+        {.headerSize = kBitmapV4HeaderBytes,
+         .bitCount = 16,
+         .compression = kBiBitfields,
+         .masks = {0xF800, 0x07E0, 0x001F, 0}},
+        v565, e565);
+    add("16bpp alpha bit fields 4-4-4-4",
+        {.bitCount = 16,
+         .compression = kBiAlphaBitfields,
+         .masks = {0x0F00, 0x00F0, 0x000F, 0xF000}},
+        {0xF123, 0x0F00, 0x00F0, 0x000F, 0x0FFF, 0xF000},
+        {0x112233, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x000000});
+    add("16bpp alpha bit fields, V3 header",
+        {.headerSize = kBitmapV3HeaderBytes,
+         .bitCount = 16,
+         .compression = kBiAlphaBitfields,
+         .masks = {0x0F00, 0x00F0, 0x000F, 0xF000}},
+        {0xF123, 0x0F00, 0x00F0, 0x000F, 0x0FFF, 0xF000},
+        {0x112233, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x000000});
+    const std::vector<std::uint32_t> v24{0x112233, 0xFFFFFF, 0x000000,
+                                         0x808080, 0x0000FF, 0xFE0102};
+    add("24bpp", {.bitCount = 24}, v24, v24);
+    add("24bpp top-down", {.height = -2, .bitCount = 24}, v24, v24);
+    add("24bpp pixel offset leaves a gap", {.bitCount = 24, .gap = 37}, v24, v24);
+    add("24bpp V5 header with a colour table it does not use",
+        {.headerSize = kBitmapV5HeaderBytes, .bitCount = 24, .palette = {0x010203}, .clrUsed = 1},
+        v24, v24);
+    add("24bpp OS/2 64-byte header", {.headerSize = 64, .bitCount = 24}, v24, v24);
+    add("8bpp OS/2 16-byte header", {.headerSize = 16, .bitCount = 8, .palette = kPalette4},
+        {3, 2, 1, 0, 0, 3}, {0x123456, 0x00FF00, 0xFF0000, 0, 0, 0x123456});
+    add("32bpp default 8-8-8, alpha ignored", {.bitCount = 32},
+        {0xAA112233, 0x00FFFFFF, 0xFF000000, 0x00808080, 0x12FF0000, 0x000000FF},
+        {0x112233, 0xFFFFFF, 0x000000, 0x808080, 0xFF0000, 0x0000FF});
+    add("32bpp 10-10-10 fields in a V5 header keep their top 8 bits",
+        {.headerSize = kBitmapV5HeaderBytes,
+         .bitCount = 32,
+         .compression = kBiBitfields,
+         .masks = {0x3FF00000, 0x000FFC00, 0x000003FF, 0xC0000000}},
+        {0x3FF00000, 0x20000000, 0x00055400, 0x000000FF, 0xFFFFFFFF, 0xC0000000},
+        {0xFF0000, 0x800000, 0x005500, 0x00003F, 0xFFFFFF, 0x000000});
+    add("32bpp alpha bit fields after a 40-byte header",
+        {.bitCount = 32,
+         .compression = kBiAlphaBitfields,
+         .masks = {0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000}},
+        {0xFF332211, 0x000000FF, 0x0000FF00, 0x00FF0000, 0x7F000000, 0x00FFFFFF},
+        {0x112233, 0xFF0000, 0x00FF00, 0x0000FF, 0x000000, 0xFFFFFF});
+    return cases;
+}
+
+class DecodeTest : public ::testing::TestWithParam<DecodeCase> {};
+
+void ExpectPixels(const CDibSection& section, const DecodeCase& c) {
+    ASSERT_EQ(section.Width(), c.form.width);
+    ASSERT_EQ(section.Height(), c.form.height < 0 ? -c.form.height : c.form.height);
+    ExpectColours(section, c.expected);
+}
+
+TEST_P(DecodeTest, ReadsExpectedPixelsFromMemoryAndFromFile) {
+    const DecodeCase& c = GetParam();
+    const std::vector<std::uint8_t> file = MakeBmpFile(c.form, PackRows(c.form, c.values));
+    DibError error = DibError::fileError;
+    auto section = LoadBmpImage(file, &error);
+    ASSERT_NE(section, nullptr) << DibErrorText(error);
+    EXPECT_EQ(error, DibError::none);
+    ExpectPixels(*section, c);
+
+    testing::TempDir dir;
+    testing::WriteBytes(dir / "image.bmp", file);
+    auto mapped = LoadBmpImage(dir / "image.bmp", &error);
+    ASSERT_NE(mapped, nullptr) << DibErrorText(error);
+    ExpectPixels(*mapped, c);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, DecodeTest, ::testing::ValuesIn(DecodeCases()),
+                         [](const auto& info) { return TestName(info.param.name); });
+
+TEST(DibCodec, PixelReadOutsideTheImageFails) {
+    BmpForm form{.bitCount = 24};
+    auto section = LoadBmpImage(MakeBmpFile(form, PackRows(form, std::vector<std::uint32_t>(6))));
+    ASSERT_NE(section, nullptr);
+    EXPECT_EQ(section->GetPixel(0, 0), 0u);
+    for (auto [x, y] :
+         {std::pair{-1, 0}, {0, -1}, {3, 0}, {0, 2}, {std::numeric_limits<int>::min(), 0}})
+        EXPECT_EQ(section->GetPixel(x, y), kInvalidPixel) << x << "," << y;
+}
+
+// Run-length images: a 5 by 3 picture built from every kind of run.
+TEST(DibCodec, Rle8DecodesRunsAbsoluteRunsDeltasAndEnds) {
+    BmpForm form{.width = 5,
+                 .height = 3,
+                 .bitCount = 8,
+                 .compression = kBiRle8,
+                 .palette = {0x000000, 0x111111, 0x222222, 0x333333, 0x444444}};
+    const std::vector<std::uint8_t> rle{
+        3, 1,              // bottom row: three of colour 1
+        0, 0,              // end of line
+        0, 3, 2, 3, 4, 0,  // absolute run of three, padded to even
+        0, 2, 1, 1,        // delta: right 1, up 1 (from x 3 of row 1 to x 4 of row 2)
+        1, 4,              // one pixel of colour 4 at (4, top row)
+        0, 1};             // end of bitmap
+    auto section = LoadBmpImage(MakeBmpFile(form, rle));
+    ASSERT_NE(section, nullptr);
+    const std::vector<std::uint32_t> expected{0,        0,        0,        0, 0x444444,  // top row
+                                              0x222222, 0x333333, 0x444444, 0, 0,
+                                              0x111111, 0x111111, 0x111111, 0, 0};
+    ExpectColours(*section, expected);
+    EXPECT_EQ(section->DescribeSection().dsBmih.biCompression, kBiRgb);
+}
+
+TEST(DibCodec, Rle4DecodesNibbleRunsAndClipsAtTheRowEnd) {
+    BmpForm form{.width = 5,
+                 .height = 2,
+                 .bitCount = 4,
+                 .compression = kBiRle4,
+                 .palette = {0x000000, 0x111111, 0x222222, 0x333333}};
+    const std::vector<std::uint8_t> rle{
+        7, 0x12,                    // bottom row: 1 2 1 2 1, two more clipped at the row end
+        0, 0,    0, 3, 0x32, 0x10,  // absolute run 3 2 1 (two bytes, already even)
+        0, 1};
+    auto section = LoadBmpImage(MakeBmpFile(form, rle));
+    ASSERT_NE(section, nullptr);
+    const std::vector<std::uint32_t> expected{0x333333, 0x222222, 0x111111, 0,        0,
+                                              0x111111, 0x222222, 0x111111, 0x222222, 0x111111};
+    ExpectColours(*section, expected);
+}
+
+TEST(DibCodec, MappedSectionIsWritableWithoutChangingTheFile) {
+    BmpForm form{.bitCount = 24};
+    const std::vector<std::uint8_t> file =
+        MakeBmpFile(form, PackRows(form, std::vector<std::uint32_t>(6)));
+    testing::TempDir dir;
+    testing::WriteBytes(dir / "image.bmp", file);
+    auto section = LoadBmpImage(dir / "image.bmp");
+    ASSERT_NE(section, nullptr);
+    ASSERT_EQ(section->Bits().size(), 24u);
+    std::fill(section->Bits().begin(), section->Bits().end(), 0xFF);
+    EXPECT_EQ(section->GetPixel(2, 1), 0x00FFFFFFu);
+    EXPECT_EQ(testing::ReadBytes(dir / "image.bmp"), file);
+}
+
+// Bytes of a file whose header fields are overwritten after the form is built.
+struct RefusalCase {
+    std::string name;
+    std::vector<std::uint8_t> file;
+    DibError expected;
+};
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<std::uint8_t> Valid24() {
+    BmpForm form{.bitCount = 24};
+    return MakeBmpFile(form, PackRows(form, std::vector<std::uint32_t>(6)));
+}
+
+std::vector<std::uint8_t> WithHeader(BmpForm form, std::size_t pixelBytes = 64) {
+    return MakeBmpFile(form, std::vector<std::uint8_t>(pixelBytes, 0));
+}
+
+std::vector<std::uint8_t> Patched32(std::vector<std::uint8_t> file, std::size_t at,
+                                    std::uint32_t v) {
+    testing::Put32(file, at, v);
+    return file;
+}
+
+std::vector<RefusalCase> RefusalCases() {
+    constexpr std::size_t info = kBitmapFileHeaderBytes;
+    std::vector<std::uint8_t> cut = Valid24();
+    cut.pop_back();
+    std::vector<std::uint8_t> headerCut = Valid24();
+    headerCut.resize(info + 20);
+    std::vector<std::uint8_t> masksCut = WithHeader(
+        {.bitCount = 16, .compression = kBiBitfields, .masks = {0xF800, 0x07E0, 0x001F}});
+    masksCut.resize(info + kBitmapInfoHeaderBytes + 8);
+    const std::vector<std::uint8_t> rleNoEnd{2, 1, 0, 0};
+    const std::vector<std::uint8_t> rlePastTop{0, 0, 0, 0, 1, 1, 0, 1};
+    const BmpForm rle8{
+        .width = 4, .height = 2, .bitCount = 8, .compression = kBiRle8, .palette = {0}};
+    return {
+        {"empty file", {}, DibError::notBmp},
+        {"no BM mark", {'B', 'A', 0, 0}, DibError::notBmp},
+        {"file header cut", {'B', 'M', 0, 0, 0, 0, 0}, DibError::truncatedHeader},
+        {"bitmap header cut", headerCut, DibError::truncatedHeader},
+        {"masks cut", masksCut, DibError::truncatedHeader},
+        {"header size 100", Patched32(Valid24(), info, 100), DibError::unsupportedHeader},
+        {"header size 8", Patched32(Valid24(), info, 8), DibError::unsupportedHeader},
+        {"two planes", WithHeader({.planes = 2}), DibError::unsupportedHeader},
+        {"3 bits per pixel", WithHeader({.bitCount = 3}), DibError::unsupportedBitCount},
+        {"0 bits per pixel", WithHeader({.bitCount = 0}), DibError::unsupportedBitCount},
+        {"compression 7", WithHeader({.compression = 7}), DibError::unsupportedCompression},
+        {"RLE8 at 4 bits", WithHeader({.bitCount = 4, .compression = kBiRle8}),
+         DibError::unsupportedCompression},
+        {"bit fields at 24 bits",
+         WithHeader(
+             {.bitCount = 24, .compression = kBiBitfields, .masks = {0xFF, 0xFF00, 0xFF0000}}),
+         DibError::unsupportedCompression},
+        {"OS/2 Huffman", WithHeader({.headerSize = 20, .bitCount = 1, .compression = 3}),
+         DibError::unsupportedCompression},
+        {"embedded PNG", WithHeader({.bitCount = 0, .compression = kBiPng}),
+         DibError::embeddedImage},
+        {"embedded JPEG", WithHeader({.bitCount = 0, .compression = kBiJpeg}),
+         DibError::embeddedImage},
+        {"17 colours at 4 bits", WithHeader({.bitCount = 4, .clrUsed = 17}),
+         DibError::badColorTable},
+        {"mask not contiguous",
+         WithHeader(
+             {.bitCount = 16, .compression = kBiBitfields, .masks = {0xF0F0, 0x0700, 0x000F}}),
+         DibError::badMasks},
+        {"masks overlap",
+         WithHeader(
+             {.bitCount = 16, .compression = kBiBitfields, .masks = {0xF800, 0x0FE0, 0x001F}}),
+         DibError::badMasks},
+        {"empty mask",
+         WithHeader({.bitCount = 16, .compression = kBiBitfields, .masks = {0xF800, 0, 0x001F}}),
+         DibError::badMasks},
+        {"mask wider than the pixel",
+         WithHeader(
+             {.bitCount = 16, .compression = kBiBitfields, .masks = {0x1F800, 0x07E0, 0x1F}}),
+         DibError::badMasks},
+        {"width 0", WithHeader({.width = 0}), DibError::badDimensions},
+        {"negative width", WithHeader({.width = -3}), DibError::badDimensions},
+        {"height 0", WithHeader({.height = 0}), DibError::badDimensions},
+        {"height INT32_MIN", WithHeader({.height = std::numeric_limits<std::int32_t>::min()}),
+         DibError::badDimensions},
+        {"top-down RLE", WithHeader({.height = -2, .bitCount = 8, .compression = kBiRle8}),
+         DibError::badDimensions},
+        {"one pixel byte short", cut, DibError::truncatedPixels},
+        {"pixel offset past the end", Patched32(Valid24(), kFileOffBitsOffset, 1000),
+         DibError::truncatedPixels},
+        {"pixel offset inside the header", Patched32(Valid24(), kFileOffBitsOffset, 20),
+         DibError::badPixelOffset},
+        {"RLE without end mark", MakeBmpFile(rle8, rleNoEnd), DibError::truncatedPixels},
+        {"RLE past the top row", MakeBmpFile(rle8, rlePastTop), DibError::badRle},
+        {"width over the limit", WithHeader({.width = 65537, .height = 1}), DibError::tooLarge},
+        {"sizes whose product overflows 32 bits",
+         WithHeader({.width = 0x7FFFFFFF, .height = 0x7FFFFFFF, .bitCount = 32}),
+         DibError::tooLarge},
+        {"pixel memory over the limit", WithHeader({.width = 65536, .height = 65536}),
+         DibError::tooLarge},
+        {"RLE decoding over the memory limit",
+         MakeBmpFile({.width = 65536,
+                      .height = 2048,
+                      .bitCount = 8,
+                      .compression = kBiRle8,
+                      .palette = {0}},
+                     std::vector<std::uint8_t>{0, 1}),
+         DibError::tooLarge},
+    };
+}
+
+class RefusalTest : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(RefusalTest, GivesItsOwnError) {
+    DibError error = DibError::none;
+    EXPECT_EQ(LoadBmpImage(GetParam().file, &error), nullptr);
+    EXPECT_EQ(error, GetParam().expected)
+        << DibErrorText(error) << " instead of " << DibErrorText(GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Malformed, RefusalTest, ::testing::ValuesIn(RefusalCases()),
+                         [](const auto& info) { return TestName(info.param.name); });
+
+TEST(DibCodec, FileThatCannotBeReadIsAFileError) {
+    testing::TempDir dir;
+    DibError error = DibError::none;
+    EXPECT_EQ(LoadBmpImage(dir / "missing.bmp", &error), nullptr);
+    EXPECT_EQ(error, DibError::fileError);
+    EXPECT_EQ(LoadBmpImage(dir.path(), &error), nullptr);
+    EXPECT_EQ(error, DibError::fileError);
+    testing::WriteBytes(dir / "empty.bmp", {});
+    EXPECT_EQ(LoadBmpImage(dir / "empty.bmp", &error), nullptr);
+    EXPECT_EQ(error, DibError::notBmp);
+}
+
+TEST(DibCodec, ErrorTextsAreTheMessagesTheCommandLineShows) {
+    EXPECT_STREQ(DibErrorText(DibError::notBmp), "not a BMP file");
+    EXPECT_STREQ(DibErrorText(DibError::unsupportedCompression), "unsupported compression");
+    EXPECT_STREQ(DibErrorText(DibError::truncatedPixels), "truncated pixel data");
+    EXPECT_STREQ(DibErrorText(DibError::tooLarge), "image too large");
+}
+
+}  // namespace
+}  // namespace quorvel

@@ -1,0 +1,176 @@
+#include "framework/document.h"
+
+#include <gtest/gtest.h>
+
+#include "framework/exceptions.h"
+#include "support/temp_dir.h"
+
+namespace quorvel {
+namespace {
+
+using testing::ReadBytes;
+using testing::TempDir;
+using testing::WriteBytes;
+
+// A document of four bytes that refuses files not starting with "OK".
+class FourByteDoc : public CDocument {
+public:
+    void Serialize(CArchive& ar) override {
+        if (ar.IsStoring()) {
+            ar.Write(m_data);
+            if (m_failWrite) throw CArchiveException(CArchiveException::genericException, "boom");
+            ar.Write(m_data);
+            return;
+        }
+        std::array<std::uint8_t, 4> in{};
+        ar.Read(in);
+        m_data = in;  // the contents are mixed before the check, as a streaming reader's are
+        if (in[0] != 'O' || in[1] != 'K')
+            throw CArchiveException(CArchiveException::badIndex, "bad");
+    }
+    bool OnNewDocument() override {
+        ++m_newCount;
+        if (!CDocument::OnNewDocument()) return false;
+        m_data.fill(0);
+        return true;
+    }
+    std::array<std::uint8_t, 4> m_data{'X', 'X', 'X', 'X'};
+    bool m_failWrite = false;
+    int m_newCount = 0;
+};
+
+class CountingView : public CView {
+public:
+    void OnUpdate(CView*, long) override { ++updates; }
+    void OnInitialUpdate() override { ++initial; }
+    int updates = 0;
+    int initial = 0;
+};
+
+TEST(DocumentOpen, TakesPathTitleAndClearsModifiedFlag) {
+    TempDir dir;
+    WriteBytes(dir / "good.bin", std::vector<std::uint8_t>{'O', 'K', '1', '2'});
+    FourByteDoc doc;
+    doc.SetModifiedFlag(true);
+    EXPECT_FALSE(doc.OnOpenDocument(dir / "good.bin"));
+    EXPECT_EQ(doc.m_data, (std::array<std::uint8_t, 4>{'O', 'K', '1', '2'}));
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(doc.GetTitle(), "good.bin");
+    EXPECT_EQ(doc.GetPathName(), std::filesystem::absolute(dir / "good.bin"));
+}
+
+TEST(DocumentOpen, EmptyFileIsTakenWithoutReading) {
+    TempDir dir;
+    WriteBytes(dir / "empty.bin", {});
+    FourByteDoc doc;
+    EXPECT_FALSE(doc.OnOpenDocument(dir / "empty.bin"));
+    EXPECT_EQ(doc.m_data, (std::array<std::uint8_t, 4>{'X', 'X', 'X', 'X'}));
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(doc.GetTitle(), "empty.bin");
+}
+
+TEST(DocumentOpen, FormatErrorRenewsTheDocument) {
+    TempDir dir;
+    WriteBytes(dir / "bad.bin", std::vector<std::uint8_t>{'N', 'O', '!', '!'});
+    FourByteDoc doc;
+    doc.SetTitle("before");
+    auto failure = doc.OnOpenDocument(dir / "bad.bin");
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->kind, DocumentFailure::Kind::formatError);
+    EXPECT_EQ(doc.m_newCount, 1);
+    EXPECT_EQ(doc.m_data, (std::array<std::uint8_t, 4>{}));
+    EXPECT_EQ(doc.GetTitle(), kUntitledTitle);
+    EXPECT_TRUE(doc.GetPathName().empty());
+    EXPECT_FALSE(doc.IsModified());
+}
+
+TEST(DocumentOpen, UnopenableFileKeepsEverything) {
+    TempDir dir;
+    FourByteDoc doc;
+    doc.SetModifiedFlag(true);
+    doc.SetTitle("kept");
+    auto failure = doc.OnOpenDocument(dir / "missing.bin");
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->kind, DocumentFailure::Kind::fileError);
+    EXPECT_EQ(failure->fileCause, CFileException::fileNotFound);
+    EXPECT_EQ(doc.m_newCount, 0);
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_EQ(doc.GetTitle(), "kept");
+    EXPECT_EQ(doc.m_data, (std::array<std::uint8_t, 4>{'X', 'X', 'X', 'X'}));
+
+    auto folder = doc.OnOpenDocument(dir.path());
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(folder->fileCause, CFileException::badPath);
+}
+
+TEST(DocumentSave, ReplacesFileKeepingPermissions) {
+    TempDir dir;
+    const auto target = dir / "out.bin";
+    WriteBytes(target, std::vector<std::uint8_t>(100, 7));
+    std::filesystem::permissions(target, std::filesystem::perms::owner_read |
+                                             std::filesystem::perms::owner_write |
+                                             std::filesystem::perms::group_write);
+    FourByteDoc doc;
+    doc.SetModifiedFlag(true);
+    EXPECT_FALSE(doc.OnSaveDocument(target));
+    EXPECT_EQ(ReadBytes(target),
+              (std::vector<std::uint8_t>{'X', 'X', 'X', 'X', 'X', 'X', 'X', 'X'}));
+    EXPECT_EQ(std::filesystem::status(target).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                  std::filesystem::perms::group_write);
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(doc.GetTitle(), "out.bin");
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"out.bin"});
+}
+
+TEST(DocumentSave, FailureLeavesExistingFileAndDocumentState) {
+    TempDir dir;
+    const auto target = dir / "keep.bin";
+    const std::vector<std::uint8_t> original(1000, 0x5A);
+    WriteBytes(target, original);
+    FourByteDoc doc;
+    doc.SetModifiedFlag(true);
+    doc.SetTitle("mine");
+    doc.m_failWrite = true;
+    auto failure = doc.OnSaveDocument(target);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->kind, DocumentFailure::Kind::saveFailed);
+    EXPECT_EQ(ReadBytes(target), original);
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_EQ(doc.GetTitle(), "mine");
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"keep.bin"});
+
+    auto missingFolder = doc.OnSaveDocument(dir / "no-such-folder" / "x.bin");
+    ASSERT_TRUE(missingFolder);
+    EXPECT_EQ(missingFolder->kind, DocumentFailure::Kind::fileError);
+}
+
+TEST(DocumentSave, NewFileLeavesNothingBehindOnFailure) {
+    TempDir dir;
+    FourByteDoc doc;
+    doc.m_failWrite = true;
+    EXPECT_TRUE(doc.OnSaveDocument(dir / "new.bin"));
+    EXPECT_TRUE(dir.Entries().empty());
+}
+
+TEST(DocumentViews, UpdateSkipsTheSenderAndInitialUpdateReachesAll) {
+    FourByteDoc doc;
+    CountingView a, b;
+    doc.AddView(&a);
+    doc.AddView(&b);
+    doc.AddView(&a);
+    doc.UpdateAllViews(&a);
+    EXPECT_EQ(a.updates, 0);
+    EXPECT_EQ(b.updates, 1);
+    doc.UpdateAllViews(nullptr);
+    EXPECT_EQ(a.updates, 1);
+    doc.SendInitialUpdate();
+    EXPECT_EQ(a.initial, 1);
+    EXPECT_EQ(b.initial, 1);
+    doc.RemoveView(&b);
+    doc.UpdateAllViews(nullptr);
+    EXPECT_EQ(b.updates, 2);
+}
+
+}  // namespace
+}  // namespace quorvel
