@@ -77,15 +77,15 @@ bool CQuorvelApp::OpenDocumentFile(const QString& path) {
     }
     if (!SaveModified()) return false;
 
-    std::optional<DocumentFailure> failure;
+    DocumentResult result;
     {
         WaitCursor wait;
-        failure = m_pDocument->OnOpenDocument(full);
+        result = m_pDocument->OnOpenDocument(full);
     }
     // A read that failed may have renewed the document; the window shows it either way.
     ShowDocument();
-    if (failure) {
-        m_showMessage(DocumentFailureMessage(*failure));
+    if (!result.ok()) {
+        m_showMessage(DocumentFailureMessage(result.failure()));
         return false;
     }
     return true;
@@ -113,13 +113,13 @@ bool CQuorvelApp::DoFileSave() {
 }
 
 bool CQuorvelApp::DoSave(const std::filesystem::path& path) {
-    std::optional<DocumentFailure> failure;
+    DocumentResult result;
     {
         WaitCursor wait;
-        failure = m_pDocument->OnSaveDocument(path);
+        result = m_pDocument->OnSaveDocument(path);
     }
-    if (failure) {
-        m_showMessage(DocumentFailureMessage(*failure));
+    if (!result.ok()) {
+        m_showMessage(DocumentFailureMessage(result.failure()));
         return false;
     }
     if (m_pMainWnd) m_pMainWnd->OnUpdateFrameTitle();

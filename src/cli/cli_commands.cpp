@@ -31,15 +31,11 @@ std::optional<std::string> MissingFileReason(const std::filesystem::path& path) 
     return std::nullopt;
 }
 
-std::string RamFileReason(const std::filesystem::path& path) {
-    if (auto missing = MissingFileReason(path)) return *missing;
-    std::error_code ec;
-    auto size = std::filesystem::file_size(path, ec);
-    if (ec) return "cannot be read";
-    if (size < kVramImageBytes)
-        return "not a RAM file: holds " + std::to_string(size) + " bytes, needs " +
+std::string RamFileReason(const RamFileError& why) {
+    if (why.kind == RamFileError::Kind::tooShort)
+        return "not a RAM file: holds " + std::to_string(why.bytesRead) + " bytes, needs " +
                std::to_string(kVramImageBytes);
-    return "cannot be read";
+    return CFileException::Reason(why.fileCause);
 }
 
 std::string BmpFileReason(const std::filesystem::path& path, DibError why) {
@@ -63,8 +59,8 @@ bool WriteOutput(CQuorvelDoc& doc, const std::filesystem::path& output, std::ost
         return true;
     }
     if (ext == ".d88") {
-        if (auto failure = doc.OnSaveDocument(output)) {
-            Fail(err, output, FailureReason(*failure));
+        if (const DocumentResult result = doc.OnSaveDocument(output); !result.ok()) {
+            Fail(err, output, FailureReason(result.failure()));
             return false;
         }
         return true;
@@ -91,8 +87,9 @@ int RunConvert(const ConvertRequest& request, std::ostream& err) {
     CQuorvelDoc doc;
     doc.OnNewDocument();
     if (LowerExtension(request.input) == ".ram") {
-        if (!doc.LoadRamFile(request.input)) {
-            Fail(err, request.input, RamFileReason(request.input));
+        RamFileError why;
+        if (!doc.LoadRamFile(request.input, &why)) {
+            Fail(err, request.input, RamFileReason(why));
             return kExitBadInput;
         }
     } else {
@@ -109,8 +106,8 @@ int RunConvert(const ConvertRequest& request, std::ostream& err) {
 int RunExport(const ExportRequest& request, std::ostream& err) {
     CQuorvelDoc doc;
     doc.OnNewDocument();
-    if (auto failure = doc.OnOpenDocument(request.input)) {
-        Fail(err, request.input, FailureReason(*failure));
+    if (const DocumentResult result = doc.OnOpenDocument(request.input); !result.ok()) {
+        Fail(err, request.input, FailureReason(result.failure()));
         return kExitBadInput;
     }
     return WriteOutput(doc, request.output, err) ? kExitSuccess : kExitBadInput;

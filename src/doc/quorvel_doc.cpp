@@ -21,8 +21,9 @@ void CQuorvelDoc::Serialize(CArchive& ar) {
         ReadD88Image(ar, m_vram);
 }
 
-bool CQuorvelDoc::LoadRamFile(const std::filesystem::path& path) {
+bool CQuorvelDoc::LoadRamFile(const std::filesystem::path& path, RamFileError* why) {
     bool result = false;
+    RamFileError error;
     try {
         CStdioFile file(path, CStdioFile::Mode::read);
         // Read into a buffer of its own, so a short file leaves the image as it was.
@@ -37,10 +38,13 @@ bool CQuorvelDoc::LoadRamFile(const std::filesystem::path& path) {
             m_vram = incoming;
             SetModifiedFlag(true);
             result = true;
+        } else {
+            error = {RamFileError::Kind::tooShort, CFileException::none, got};
         }
-    } catch (const CFileException&) {
-        result = false;
+    } catch (const CFileException& e) {
+        error = {RamFileError::Kind::fileError, e.m_cause, 0};
     }
+    if (why) *why = error;
     UpdateAllViews(nullptr, 0);
     return result;
 }

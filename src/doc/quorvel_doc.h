@@ -7,11 +7,20 @@
 #include "disk/vram_image.h"
 #include "doc/picture_format.h"
 #include "framework/document.h"
+#include "framework/exceptions.h"
 #include "platform/dib_error.h"
 #include "platform/dib_section.h"
 #include "platform/global_memory.h"
 
 namespace quorvel {
+
+// Why a RAM file could not be loaded.
+struct RamFileError {
+    enum class Kind { none, fileError, tooShort };
+    Kind kind = Kind::none;
+    CFileException::Cause fileCause = CFileException::none;  // for fileError
+    std::uint64_t bytesRead = 0;                             // for tooShort
+};
 
 // The program's one document: the VRAM image and the error-diffusion switch.
 class CQuorvelDoc : public CDocument {
@@ -43,8 +52,8 @@ public:
     virtual bool SaveBmpFile(const std::filesystem::path& path);
     // Replaces the VRAM image with the first 131072 bytes of the file. A file that cannot be
     // opened or holds fewer bytes leaves the image and the modified flag as they were. The views
-    // repaint whatever the result.
-    virtual bool LoadRamFile(const std::filesystem::path& path);
+    // repaint whatever the result. On failure *why says what went wrong.
+    virtual bool LoadRamFile(const std::filesystem::path& path, RamFileError* why = nullptr);
 
     VramImage m_vram{};
     bool m_bDiffusion = true;

@@ -54,7 +54,7 @@ bool CDocument::OnNewDocument() {
     return true;
 }
 
-std::optional<DocumentFailure> CDocument::OnOpenDocument(const std::filesystem::path& path) {
+DocumentResult CDocument::OnOpenDocument(const std::filesystem::path& path) {
     const bool wasModified = IsModified();
     SetModifiedFlag(false);
     std::unique_ptr<CStdioFile> file;
@@ -86,14 +86,14 @@ std::optional<DocumentFailure> CDocument::OnOpenDocument(const std::filesystem::
     file.reset();
     if (failure) {
         if (IsModified()) OnNewDocument();
-        return failure;
+        return *failure;
     }
     SetModifiedFlag(false);
     SetPathName(path);
-    return std::nullopt;
+    return {};
 }
 
-std::optional<DocumentFailure> CDocument::OnSaveDocument(const std::filesystem::path& path) {
+DocumentResult CDocument::OnSaveDocument(const std::filesystem::path& path) {
     try {
         CAtomicFile file(path);
         CArchive ar(file, CArchive::store);
@@ -110,7 +110,7 @@ std::optional<DocumentFailure> CDocument::OnSaveDocument(const std::filesystem::
     }
     SetModifiedFlag(false);
     SetPathName(path);
-    return std::nullopt;
+    return {};
 }
 
 std::string CDocument::DisplayName(const std::filesystem::path& path) {

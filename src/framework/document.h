@@ -39,6 +39,20 @@ struct DocumentFailure {
     std::string detail;  // a short English reason
 };
 
+// The outcome of opening or saving a document: ok(), or the failure.
+class [[nodiscard]] DocumentResult {
+public:
+    DocumentResult() = default;
+    DocumentResult(DocumentFailure failure) : m_failure(std::move(failure)) {}
+
+    bool ok() const { return !m_failure.has_value(); }
+    // Only when !ok().
+    const DocumentFailure& failure() const { return *m_failure; }
+
+private:
+    std::optional<DocumentFailure> m_failure;
+};
+
 // The document framework: modified flag, path and title, the views, and the new, open and save
 // sequences around OnNewDocument and Serialize.
 class CDocument {
@@ -66,10 +80,10 @@ public:
     // Reads the document from path. A file of 0 bytes is taken without reading. When the file
     // cannot be opened the document keeps its content, path, title and modified flag; when it
     // was opened but reading failed the document is renewed through OnNewDocument.
-    std::optional<DocumentFailure> OnOpenDocument(const std::filesystem::path& path);
+    DocumentResult OnOpenDocument(const std::filesystem::path& path);
     // Writes the document to path without damaging what is there on failure. On success the
     // modified flag is cleared and the document takes the path; on failure both are kept.
-    std::optional<DocumentFailure> OnSaveDocument(const std::filesystem::path& path);
+    DocumentResult OnSaveDocument(const std::filesystem::path& path);
 
     // The path as a document keeps it: absolute and normalised, so that two spellings of one
     // file compare equal.

@@ -44,7 +44,7 @@ private:
         CQuorvelDoc saved;
         saved.m_vram[0] = first;
         const auto path = m_dir / name;
-        return saved.OnSaveDocument(path) ? std::filesystem::path() : path;
+        return saved.OnSaveDocument(path).ok() ? path : std::filesystem::path();
     }
 
     TempDir m_dir;
@@ -103,7 +103,7 @@ void FileCommandsTest::saveChangesQuestionOnNew() {
     QVERIFY(!Doc().IsModified());
     QCOMPARE(Doc().m_vram[0], 0);
     CQuorvelDoc reread;
-    QVERIFY(!reread.OnOpenDocument(m_dir / "kept.d88"));
+    QVERIFY(reread.OnOpenDocument(m_dir / "kept.d88").ok());
     QCOMPARE(reread.m_vram[0], 0x55);
 
     Modify();

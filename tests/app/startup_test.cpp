@@ -41,7 +41,7 @@ void StartupTest::pathThatOpensShowsItsPictureAndTitle() {
     TempDir dir;
     CQuorvelDoc saved;
     saved.m_vram[0] = 0x1F;
-    QVERIFY(!saved.OnSaveDocument(dir / "picture.d88"));
+    QVERIFY(saved.OnSaveDocument(dir / "picture.d88").ok());
 
     Started started({QStringLiteral("-switch"), Native(dir / "picture.d88"), "ignored"});
     QCOMPARE(started.messages, QStringList());

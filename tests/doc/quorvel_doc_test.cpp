@@ -82,14 +82,14 @@ TEST_F(DocTest, DiskImageRoundTripKeepsEveryByte) {
     doc.m_vram[0] = 0x00;
     before = doc.m_vram;
     doc.SetModifiedFlag(true);
-    ASSERT_FALSE(doc.OnSaveDocument(dir / "pic.d88"));
+    ASSERT_TRUE(doc.OnSaveDocument(dir / "pic.d88").ok());
     EXPECT_FALSE(doc.IsModified());
     EXPECT_EQ(ReadBytes(dir / "pic.d88").size(), 366256u);
 
     CQuorvelDoc other;
     other.OnNewDocument();
     other.m_bDiffusion = false;
-    ASSERT_FALSE(other.OnOpenDocument(dir / "pic.d88"));
+    ASSERT_TRUE(other.OnOpenDocument(dir / "pic.d88").ok());
     EXPECT_EQ(other.m_vram, before);
     EXPECT_EQ(other.GetTitle(), "pic.d88");
     EXPECT_FALSE(other.IsModified());
@@ -97,14 +97,14 @@ TEST_F(DocTest, DiskImageRoundTripKeepsEveryByte) {
 }
 
 TEST_F(DocTest, FailedDiskOpenLeavesANewBlackDocument) {
-    ASSERT_FALSE(doc.OnSaveDocument(dir / "pic.d88"));
+    ASSERT_TRUE(doc.OnSaveDocument(dir / "pic.d88").ok());
     auto image = ReadBytes(dir / "pic.d88");
     image[688 + 272 * 300 + 7] = 0x10;  // a deleted-data mark
     WriteBytes(dir / "bad.d88", image);
     doc.SetModifiedFlag(true);
-    auto failure = doc.OnOpenDocument(dir / "bad.d88");
-    ASSERT_TRUE(failure);
-    EXPECT_EQ(failure->kind, DocumentFailure::Kind::formatError);
+    const DocumentResult failure = doc.OnOpenDocument(dir / "bad.d88");
+    ASSERT_FALSE(failure.ok());
+    EXPECT_EQ(failure.failure().kind, DocumentFailure::Kind::formatError);
     EXPECT_EQ(doc.m_vram, VramImage{});
     EXPECT_EQ(doc.GetTitle(), kUntitledTitle);
     EXPECT_TRUE(doc.GetPathName().empty());
@@ -114,7 +114,7 @@ TEST_F(DocTest, FailedDiskOpenLeavesANewBlackDocument) {
 TEST_F(DocTest, EmptyDiskFileKeepsTheImage) {
     WriteBytes(dir / "empty.d88", {});
     doc.SetModifiedFlag(true);
-    EXPECT_FALSE(doc.OnOpenDocument(dir / "empty.d88"));
+    EXPECT_TRUE(doc.OnOpenDocument(dir / "empty.d88").ok());
     EXPECT_EQ(doc.m_vram, before);
     EXPECT_FALSE(doc.IsModified());
     EXPECT_EQ(doc.GetTitle(), "empty.d88");

@@ -52,7 +52,7 @@ TEST(DocumentOpen, TakesPathTitleAndClearsModifiedFlag) {
     WriteBytes(dir / "good.bin", std::vector<std::uint8_t>{'O', 'K', '1', '2'});
     FourByteDoc doc;
     doc.SetModifiedFlag(true);
-    EXPECT_FALSE(doc.OnOpenDocument(dir / "good.bin"));
+    EXPECT_TRUE(doc.OnOpenDocument(dir / "good.bin").ok());
     EXPECT_EQ(doc.m_data, (std::array<std::uint8_t, 4>{'O', 'K', '1', '2'}));
     EXPECT_FALSE(doc.IsModified());
     EXPECT_EQ(doc.GetTitle(), "good.bin");
@@ -63,7 +63,7 @@ TEST(DocumentOpen, EmptyFileIsTakenWithoutReading) {
     TempDir dir;
     WriteBytes(dir / "empty.bin", {});
     FourByteDoc doc;
-    EXPECT_FALSE(doc.OnOpenDocument(dir / "empty.bin"));
+    EXPECT_TRUE(doc.OnOpenDocument(dir / "empty.bin").ok());
     EXPECT_EQ(doc.m_data, (std::array<std::uint8_t, 4>{'X', 'X', 'X', 'X'}));
     EXPECT_FALSE(doc.IsModified());
     EXPECT_EQ(doc.GetTitle(), "empty.bin");
@@ -74,9 +74,9 @@ TEST(DocumentOpen, FormatErrorRenewsTheDocument) {
     WriteBytes(dir / "bad.bin", std::vector<std::uint8_t>{'N', 'O', '!', '!'});
     FourByteDoc doc;
     doc.SetTitle("before");
-    auto failure = doc.OnOpenDocument(dir / "bad.bin");
-    ASSERT_TRUE(failure);
-    EXPECT_EQ(failure->kind, DocumentFailure::Kind::formatError);
+    const DocumentResult failure = doc.OnOpenDocument(dir / "bad.bin");
+    ASSERT_FALSE(failure.ok());
+    EXPECT_EQ(failure.failure().kind, DocumentFailure::Kind::formatError);
     EXPECT_EQ(doc.m_newCount, 1);
     EXPECT_EQ(doc.m_data, (std::array<std::uint8_t, 4>{}));
     EXPECT_EQ(doc.GetTitle(), kUntitledTitle);
@@ -89,18 +89,18 @@ TEST(DocumentOpen, UnopenableFileKeepsEverything) {
     FourByteDoc doc;
     doc.SetModifiedFlag(true);
     doc.SetTitle("kept");
-    auto failure = doc.OnOpenDocument(dir / "missing.bin");
-    ASSERT_TRUE(failure);
-    EXPECT_EQ(failure->kind, DocumentFailure::Kind::fileError);
-    EXPECT_EQ(failure->fileCause, CFileException::fileNotFound);
+    const DocumentResult failure = doc.OnOpenDocument(dir / "missing.bin");
+    ASSERT_FALSE(failure.ok());
+    EXPECT_EQ(failure.failure().kind, DocumentFailure::Kind::fileError);
+    EXPECT_EQ(failure.failure().fileCause, CFileException::fileNotFound);
     EXPECT_EQ(doc.m_newCount, 0);
     EXPECT_TRUE(doc.IsModified());
     EXPECT_EQ(doc.GetTitle(), "kept");
     EXPECT_EQ(doc.m_data, (std::array<std::uint8_t, 4>{'X', 'X', 'X', 'X'}));
 
-    auto folder = doc.OnOpenDocument(dir.path());
-    ASSERT_TRUE(folder);
-    EXPECT_EQ(folder->fileCause, CFileException::badPath);
+    const DocumentResult folder = doc.OnOpenDocument(dir.path());
+    ASSERT_FALSE(folder.ok());
+    EXPECT_EQ(folder.failure().fileCause, CFileException::badPath);
 }
 
 TEST(DocumentSave, ReplacesFileKeepingPermissions) {
@@ -112,7 +112,7 @@ TEST(DocumentSave, ReplacesFileKeepingPermissions) {
                                              std::filesystem::perms::group_write);
     FourByteDoc doc;
     doc.SetModifiedFlag(true);
-    EXPECT_FALSE(doc.OnSaveDocument(target));
+    EXPECT_TRUE(doc.OnSaveDocument(target).ok());
     EXPECT_EQ(ReadBytes(target),
               (std::vector<std::uint8_t>{'X', 'X', 'X', 'X', 'X', 'X', 'X', 'X'}));
     EXPECT_EQ(std::filesystem::status(target).permissions(),
@@ -132,24 +132,24 @@ TEST(DocumentSave, FailureLeavesExistingFileAndDocumentState) {
     doc.SetModifiedFlag(true);
     doc.SetTitle("mine");
     doc.m_failWrite = true;
-    auto failure = doc.OnSaveDocument(target);
-    ASSERT_TRUE(failure);
-    EXPECT_EQ(failure->kind, DocumentFailure::Kind::saveFailed);
+    const DocumentResult failure = doc.OnSaveDocument(target);
+    ASSERT_FALSE(failure.ok());
+    EXPECT_EQ(failure.failure().kind, DocumentFailure::Kind::saveFailed);
     EXPECT_EQ(ReadBytes(target), original);
     EXPECT_TRUE(doc.IsModified());
     EXPECT_EQ(doc.GetTitle(), "mine");
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"keep.bin"});
 
-    auto missingFolder = doc.OnSaveDocument(dir / "no-such-folder" / "x.bin");
-    ASSERT_TRUE(missingFolder);
-    EXPECT_EQ(missingFolder->kind, DocumentFailure::Kind::fileError);
+    const DocumentResult missingFolder = doc.OnSaveDocument(dir / "no-such-folder" / "x.bin");
+    ASSERT_FALSE(missingFolder.ok());
+    EXPECT_EQ(missingFolder.failure().kind, DocumentFailure::Kind::fileError);
 }
 
 TEST(DocumentSave, NewFileLeavesNothingBehindOnFailure) {
     TempDir dir;
     FourByteDoc doc;
     doc.m_failWrite = true;
-    EXPECT_TRUE(doc.OnSaveDocument(dir / "new.bin"));
+    EXPECT_FALSE(doc.OnSaveDocument(dir / "new.bin").ok());
     EXPECT_TRUE(dir.Entries().empty());
 }
 
