@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "codecs/bmp_decoder.h"
+#include "doc/dib_pixel_source.h"
 #include "doc/packed_dib_layout.h"
 #include "doc/picture_fitting.h"
 #include "doc/quorvel_doc.h"
@@ -8,22 +9,6 @@
 namespace quorvel {
 
 namespace {
-
-// A DIB section as the import's pixel source, through the platform's pixel read.
-class DibPixelSource : public PixelSource {
-public:
-    explicit DibPixelSource(const CDibSection& bitmap)
-        : m_bitmap(bitmap), m_description(bitmap.Describe()) {}
-    std::int32_t Width() const override { return m_description.bmWidth; }
-    std::int32_t Height() const override { return m_description.bmHeight; }
-    std::uint32_t Read(std::int32_t x, std::int32_t y) const override {
-        return m_bitmap.GetPixel(x, y);
-    }
-
-private:
-    const CDibSection& m_bitmap;
-    BitmapDescription m_description;
-};
 
 bool Refuse(DibError* why, DibError error) {
     if (why) *why = error;

@@ -1,6 +1,7 @@
 #include "doc/picture_fitting.h"
 
 #include "platform/crc32.h"
+#include "support/picture_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -11,30 +12,9 @@
 namespace quorvel {
 namespace {
 
-using Colour = std::function<std::uint32_t(std::int32_t x, std::int32_t y)>;
-
-// A source of any size whose pixels a function gives; counts reads and flags any read outside.
-class FunctionSource : public PixelSource {
-public:
-    FunctionSource(std::int32_t width, std::int32_t height, Colour colour)
-        : m_width(width), m_height(height), m_colour(std::move(colour)) {}
-    std::int32_t Width() const override { return m_width; }
-    std::int32_t Height() const override { return m_height; }
-    std::uint32_t Read(std::int32_t x, std::int32_t y) const override {
-        ++reads;
-        if (x < 0 || y < 0 || x >= m_width || y >= m_height)
-            ADD_FAILURE() << "read outside the source at " << x << ", " << y;
-        return m_colour(x, y);
-    }
-    mutable int reads = 0;
-
-private:
-    std::int32_t m_width;
-    std::int32_t m_height;
-    Colour m_colour;
-};
-
-constexpr std::uint32_t Grey(std::uint32_t v) { return v | v << 8 | v << 16; }
+using testing::Colour;
+using testing::FunctionSource;
+using testing::Grey;
 
 // The colour whose GRB word, taken without diffusion, is exactly w.
 constexpr std::uint32_t ColourOfWord(std::uint16_t w) {

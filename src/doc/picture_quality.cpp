@@ -1,0 +1,58 @@
+#include "doc/picture_quality.h"
+
+#include <cmath>
+#include <limits>
+
+#include "codecs/bmp_decoder.h"
+#include "doc/colour_difference.h"
+#include "doc/dib_pixel_source.h"
+
+namespace quorvel {
+
+namespace {
+
+constexpr double kPeak = 255.0;
+
+double Squared(int a, int b) {
+    const double d = a - b;
+    return d * d;
+}
+
+}  // namespace
+
+PictureQuality MeasurePictureQuality(const FittedPicture& original,
+                                     std::span<const std::uint8_t, kPictureBytes> picture) {
+    PictureQuality quality;
+    double squares = 0;
+    double differences = 0;
+    for (int y = 0; y < kPictureHeight; ++y) {
+        for (int x = 0; x < kPictureWidth; ++x) {
+            const std::size_t at = std::size_t{kPictureWidth} * y + x;
+            if (!original.inside[at]) continue;
+            const Rgb8 want = original.pixels[at];
+            const Rgb8 got = WidenGrb(PictureWordAt(picture.data(), x, y));
+            squares += Squared(want.red, got.red) + Squared(want.green, got.green) +
+                       Squared(want.blue, got.blue);
+            if (want != got) differences += Ciede2000(SrgbToLab(want), SrgbToLab(got));
+            ++quality.pixels;
+        }
+    }
+    if (quality.pixels == 0) return quality;
+    const double count = static_cast<double>(quality.pixels);
+    const double mse = squares / (3.0 * count);
+    quality.psnr =
+        mse == 0 ? std::numeric_limits<double>::infinity() : 10.0 * std::log10(kPeak * kPeak / mse);
+    quality.meanCiede2000 = differences / count;
+    return quality;
+}
+
+bool MeasurePictureFileQuality(const std::filesystem::path& original,
+                               std::span<const std::uint8_t, kPictureBytes> picture,
+                               PictureQuality& quality, DibError* why) {
+    const std::unique_ptr<CDibSection> bitmap = LoadBmpImage(original, why);
+    if (!bitmap) return false;
+    quality = MeasurePictureQuality(FitByAreaAverage(DibPixelSource(*bitmap)), picture);
+    return true;
+}
+
+}  // namespace quorvel
