@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <ostream>
 #include <system_error>
 
 #include "disk/d88_image.h"
+#include "doc/picture_quality.h"
 #include "doc/quorvel_doc.h"
 #include "framework/archive.h"
 #include "framework/atomic_file.h"
@@ -74,7 +76,53 @@ bool WriteOutput(CQuorvelDoc& doc, const std::filesystem::path& output, std::ost
     return true;
 }
 
+// PSNR with two decimals and the mean difference with three, one line for a file.
+std::string QualityText(const PictureQuality& q) {
+    char psnr[32];
+    if (std::isinf(q.psnr))
+        std::snprintf(psnr, sizeof psnr, "infinite");
+    else
+        std::snprintf(psnr, sizeof psnr, "%.2f dB", q.psnr);
+    char line[128];
+    std::snprintf(line, sizeof line, "PSNR %s, mean CIEDE2000 %.3f, %zu pixels compared", psnr,
+                  q.meanCiede2000, q.pixels);
+    return line;
+}
+
 }  // namespace
+
+void ReportFailure(std::ostream& err, const std::filesystem::path& file,
+                   const std::string& reason) {
+    Fail(err, file, reason);
+}
+
+bool LoadPicture(const std::filesystem::path& file, CQuorvelDoc& doc, std::ostream& err) {
+    if (LowerExtension(file) == ".d88") {
+        if (const DocumentResult result = doc.OnOpenDocument(file); !result.ok()) {
+            Fail(err, file, FailureReason(result.failure()));
+            return false;
+        }
+        return true;
+    }
+    return LoadSourcePicture(file, doc, err);
+}
+
+bool LoadSourcePicture(const std::filesystem::path& file, CQuorvelDoc& doc, std::ostream& err) {
+    if (LowerExtension(file) == ".ram") {
+        RamFileError why;
+        if (!doc.LoadRamFile(file, &why)) {
+            Fail(err, file, RamFileReason(why));
+            return false;
+        }
+        return true;
+    }
+    DibError why = DibError::none;
+    if (!doc.LoadBmpFile(file, &why)) {
+        Fail(err, file, BmpFileReason(file, why));
+        return false;
+    }
+    return true;
+}
 
 std::string LowerExtension(const std::filesystem::path& path) {
     std::string ext = path.extension().string();
@@ -86,20 +134,8 @@ std::string LowerExtension(const std::filesystem::path& path) {
 int RunConvert(const ConvertRequest& request, std::ostream& err) {
     CQuorvelDoc doc;
     doc.OnNewDocument();
-    if (LowerExtension(request.input) == ".ram") {
-        RamFileError why;
-        if (!doc.LoadRamFile(request.input, &why)) {
-            Fail(err, request.input, RamFileReason(why));
-            return kExitBadInput;
-        }
-    } else {
-        doc.m_bDiffusion = request.diffusion;
-        DibError why = DibError::none;
-        if (!doc.LoadBmpFile(request.input, &why)) {
-            Fail(err, request.input, BmpFileReason(request.input, why));
-            return kExitBadInput;
-        }
-    }
+    doc.m_bDiffusion = request.diffusion;
+    if (!LoadSourcePicture(request.input, doc, err)) return kExitBadInput;
     return WriteOutput(doc, request.output, err) ? kExitSuccess : kExitBadInput;
 }
 
@@ -111,6 +147,28 @@ int RunExport(const ExportRequest& request, std::ostream& err) {
         return kExitBadInput;
     }
     return WriteOutput(doc, request.output, err) ? kExitSuccess : kExitBadInput;
+}
+
+int RunCompare(const std::filesystem::path& original, const std::filesystem::path& converted,
+               std::ostream& out, std::ostream& err) {
+    CQuorvelDoc doc;
+    doc.OnNewDocument();
+    // A converted BMP file holds the picture's own colours; diffusion would only disturb them.
+    doc.m_bDiffusion = false;
+    if (!LoadPicture(converted, doc, err)) return kExitBadInput;
+    PictureQuality quality;
+    DibError why = DibError::none;
+    if (!MeasurePictureFileQuality(original, std::span(doc.m_vram).first<kPictureBytes>(), quality,
+                                   &why)) {
+        Fail(err, original, BmpFileReason(original, why));
+        return kExitBadInput;
+    }
+    if (quality.pixels == 0) {
+        Fail(err, original, "has no pixels to compare");
+        return kExitBadInput;
+    }
+    out << converted.string() << ": " << QualityText(quality) << '\n';
+    return kExitSuccess;
 }
 
 int RunInfo(const std::filesystem::path& input, std::ostream& out, std::ostream& err) {

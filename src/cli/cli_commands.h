@@ -4,6 +4,10 @@
 #include <iosfwd>
 #include <string>
 
+namespace quorvel {
+class CQuorvelDoc;
+}
+
 namespace quorvel::cli {
 
 inline constexpr int kExitSuccess = 0;
@@ -26,6 +30,18 @@ struct ExportRequest {
 int RunConvert(const ConvertRequest& request, std::ostream& err);
 int RunExport(const ExportRequest& request, std::ostream& err);
 int RunInfo(const std::filesystem::path& input, std::ostream& out, std::ostream& err);
+// Prints how close converted (a disk image, RAM file or BMP file) is to the original picture.
+int RunCompare(const std::filesystem::path& original, const std::filesystem::path& converted,
+               std::ostream& out, std::ostream& err);
+
+// One line naming the file and the reason, as every command reports a failure.
+void ReportFailure(std::ostream& err, const std::filesystem::path& file, const std::string& reason);
+// Loads a converted picture into doc by the file's extension: a disk image through the document's
+// open, a RAM file as it is, a BMP file as the import reads it with the doc's diffusion switch;
+// false after reporting why.
+bool LoadPicture(const std::filesystem::path& file, CQuorvelDoc& doc, std::ostream& err);
+// The same for what convert reads: a RAM file, or any other file as a BMP file.
+bool LoadSourcePicture(const std::filesystem::path& file, CQuorvelDoc& doc, std::ostream& err);
 
 // Lower-case extension with its dot, e.g. ".d88".
 std::string LowerExtension(const std::filesystem::path& path);

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 
+#include "cli_pictures.h"
 #include "cli_runner.h"
 
 namespace quorvel {
 namespace {
 
+using testing::GradientBmp;
 using testing::ReadBytes;
 using testing::RunCli;
 using testing::TempDir;
@@ -16,38 +18,6 @@ using testing::WriteBytes;
 
 constexpr std::size_t kPictureBytes = 128000;
 constexpr std::size_t kBmpFileBytes = 128066;
-
-void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-// An uncompressed 24-bit bottom-up BMP file whose pixel (x, y) has red (x*7 + y*3), green
-// (x*y + 13) and blue ((x^y)*5), all modulo 256; compression and size as asked.
-std::vector<std::uint8_t> GradientBmp(std::int32_t width, std::int32_t height,
-                                      std::uint32_t compression = 0) {
-    const std::size_t stride = (static_cast<std::size_t>(width) * 3 + 3) / 4 * 4;
-    const std::size_t pixels = width > 4096 ? 0 : stride * height;
-    std::vector<std::uint8_t> file(54 + pixels);
-    file[0] = 'B';
-    file[1] = 'M';
-    Put32(file, 2, static_cast<std::uint32_t>(file.size()));
-    Put32(file, 10, 54);
-    Put32(file, 14, 40);
-    Put32(file, 18, static_cast<std::uint32_t>(width));
-    Put32(file, 22, static_cast<std::uint32_t>(height));
-    file[26] = 1;
-    file[28] = 24;
-    Put32(file, 30, compression);
-    for (std::int32_t y = 0; y < height && pixels != 0; ++y) {
-        std::uint8_t* row = file.data() + 54 + stride * (height - 1 - y);
-        for (std::int32_t x = 0; x < width; ++x) {
-            row[3 * x] = static_cast<std::uint8_t>((x ^ y) * 5);
-            row[3 * x + 1] = static_cast<std::uint8_t>(x * y + 13);
-            row[3 * x + 2] = static_cast<std::uint8_t>(x * 7 + y * 3);
-        }
-    }
-    return file;
-}
 
 std::uint32_t PictureCrc(const std::vector<std::uint8_t>& image) {
     return static_cast<std::uint32_t>(
