@@ -32,7 +32,6 @@ bool CQuorvelDoc::ImportPackedDib(const CGlobalMemory& block, DibError* why) {
     if (!lock) return Refuse(why, DibError::outOfMemory);
     const std::span<const std::uint8_t> bytes = lock.Bytes();
     const std::uint64_t blockSize = bytes.size();
-    if (blockSize < kBitmapInfoHeaderBytes) return Refuse(why, DibError::truncatedHeader);
 
     const BitmapInfoHeader header = ReadBitmapInfoHeader(bytes.first<kBitmapInfoHeaderBytes>());
     const std::optional<PackedDibLayout> layout = MeasurePackedDib(header);

@@ -38,9 +38,9 @@ std::array<std::uint8_t, kPictureInfoBytes> PictureBitmapInfo() {
     h.biBitCount = kPictureBitCount;
     h.biCompression = kBiBitfields;
     WriteBitmapInfoHeader(h, std::span(info).first<kBitmapInfoHeaderBytes>());
-    StoreLe32(info.data() + kRedMaskOffset, kPictureRedMask);
-    StoreLe32(info.data() + kGreenMaskOffset, kPictureGreenMask);
-    StoreLe32(info.data() + kBlueMaskOffset, kPictureBlueMask);
+    StoreLe32(info.data() + kRedMaskOffset, kRgb565Masks[0]);
+    StoreLe32(info.data() + kGreenMaskOffset, kRgb565Masks[1]);
+    StoreLe32(info.data() + kBlueMaskOffset, kRgb565Masks[2]);
     return info;
 }
 
@@ -54,7 +54,7 @@ std::unique_ptr<CDibSection> CQuorvelDoc::CreatePictureBitmap() {
         std::uint8_t* row = bits.data() + kPictureRowBytes * (kPictureHeight - 1 - r);
         for (int x = 0; x < kPictureWidth; ++x) {
             const std::size_t at = PictureWordOffset(x, r);
-            const auto grb = static_cast<std::uint16_t>(m_vram[at] | m_vram[at + 1] << 8);
+            const std::uint16_t grb = LoadLe16(m_vram.data() + at);
             StoreLe16(row + 2 * x, GrbTo565(grb));
         }
     }

@@ -4,6 +4,8 @@
 #include <cstdint>
 
 #include "disk/vram_image.h"
+#include "platform/bitmap_info.h"
+#include "platform/byte_order.h"
 
 namespace quorvel {
 
@@ -24,9 +26,8 @@ constexpr std::size_t PictureWordOffset(int x, int y) {
 }
 
 // The GRB word of column x, row y of a picture held as bytes.
-constexpr std::uint16_t PictureWordAt(const std::uint8_t* picture, int x, int y) {
-    const std::size_t at = PictureWordOffset(x, y);
-    return static_cast<std::uint16_t>(picture[at] | picture[at + 1] << 8);
+inline std::uint16_t PictureWordAt(const std::uint8_t* picture, int x, int y) {
+    return LoadLe16(picture + PictureWordOffset(x, y));
 }
 
 struct Rgb8 {
@@ -49,7 +50,7 @@ constexpr Rgb8 WidenGrb(std::uint16_t g) {
 
 // The GRB word rearranged into the common 16-bit 5-6-5 red-green-blue layout.
 constexpr std::uint16_t GrbTo565(std::uint16_t g) {
-    return static_cast<std::uint16_t>(((g >> 5) & 0x07E0) | ((g & kGrbRedMask) << 6) |
+    return static_cast<std::uint16_t>(((g >> 5) & kRgb565Masks[1]) | ((g & kGrbRedMask) << 6) |
                                       (g & kGrbBlueMask));
 }
 
