@@ -89,6 +89,25 @@ std::string QualityText(const PictureQuality& q) {
     return line;
 }
 
+// Measures the document's picture against the original picture file and prints one line
+// "name: readout"; false after reporting why it could not.
+bool PrintReadout(const std::filesystem::path& original, const CQuorvelDoc& doc,
+                  const std::filesystem::path& name, std::ostream& out, std::ostream& err) {
+    PictureQuality quality;
+    DibError why = DibError::none;
+    if (!MeasurePictureFileQuality(original, std::span(doc.m_vram).first<kPictureBytes>(), quality,
+                                   &why)) {
+        Fail(err, original, BmpFileReason(original, why));
+        return false;
+    }
+    if (quality.pixels == 0) {
+        Fail(err, original, "has no pixels to compare");
+        return false;
+    }
+    out << name.string() << ": " << QualityText(quality) << '\n';
+    return true;
+}
+
 }  // namespace
 
 void ReportFailure(std::ostream& err, const std::filesystem::path& file,
@@ -131,12 +150,26 @@ std::string LowerExtension(const std::filesystem::path& path) {
     return ext;
 }
 
-int RunConvert(const ConvertRequest& request, std::ostream& err) {
+int RunConvert(const ConvertRequest& request, std::ostream& out, std::ostream& err) {
     CQuorvelDoc doc;
     doc.OnNewDocument();
     doc.m_bDiffusion = request.diffusion;
     if (!LoadSourcePicture(request.input, doc, err)) return kExitBadInput;
-    return WriteOutput(doc, request.output, err) ? kExitSuccess : kExitBadInput;
+    std::error_code ec;
+    if (request.noClobber &&
+        std::filesystem::exists(std::filesystem::symlink_status(request.output, ec))) {
+        Fail(err, request.output, "exists; not replaced (--no-clobber)");
+        return kExitBadInput;
+    }
+    if (!WriteOutput(doc, request.output, err)) return kExitBadInput;
+    if (!request.report) return kExitSuccess;
+
+    if (LowerExtension(request.input) == ".ram") {
+        out << request.output.string() << ": no readout: a RAM file has no original picture\n";
+        return kExitSuccess;
+    }
+    return PrintReadout(request.input, doc, request.output, out, err) ? kExitSuccess
+                                                                      : kExitBadInput;
 }
 
 int RunExport(const ExportRequest& request, std::ostream& err) {
@@ -156,19 +189,7 @@ int RunCompare(const std::filesystem::path& original, const std::filesystem::pat
     // A converted BMP file holds the picture's own colours; diffusion would only disturb them.
     doc.m_bDiffusion = false;
     if (!LoadPicture(converted, doc, err)) return kExitBadInput;
-    PictureQuality quality;
-    DibError why = DibError::none;
-    if (!MeasurePictureFileQuality(original, std::span(doc.m_vram).first<kPictureBytes>(), quality,
-                                   &why)) {
-        Fail(err, original, BmpFileReason(original, why));
-        return kExitBadInput;
-    }
-    if (quality.pixels == 0) {
-        Fail(err, original, "has no pixels to compare");
-        return kExitBadInput;
-    }
-    out << converted.string() << ": " << QualityText(quality) << '\n';
-    return kExitSuccess;
+    return PrintReadout(original, doc, converted, out, err) ? kExitSuccess : kExitBadInput;
 }
 
 int RunInfo(const std::filesystem::path& input, std::ostream& out, std::ostream& err) {

@@ -17,7 +17,9 @@ inline constexpr int kExitUsage = 2;
 struct ConvertRequest {
     std::filesystem::path input;
     std::filesystem::path output;
-    bool diffusion = true;  // for a BMP input
+    bool diffusion = true;   // for a BMP input
+    bool noClobber = false;  // refuse to replace an existing output
+    bool report = false;     // print the quality readout of a BMP input's result on out
 };
 
 struct ExportRequest {
@@ -27,7 +29,7 @@ struct ExportRequest {
 
 // Each runs one command through the document and returns the exit status; a failure writes one
 // line naming the file and the reason to err and leaves no output file behind.
-int RunConvert(const ConvertRequest& request, std::ostream& err);
+int RunConvert(const ConvertRequest& request, std::ostream& out, std::ostream& err);
 int RunExport(const ExportRequest& request, std::ostream& err);
 int RunInfo(const std::filesystem::path& input, std::ostream& out, std::ostream& err);
 // Prints how close converted (a disk image, RAM file or BMP file) is to the original picture.

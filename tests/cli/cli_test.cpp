@@ -133,7 +133,7 @@ TEST(Cli, UsageErrorsGiveStatusTwo) {
              {},
              {"frobnicate"},
              {"convert"},
-             {"convert", "a.ram", "b.ram"},
+             {"convert", "a.ram", "a.ram"},
              {"convert", "a.ram", "-o"},
              {"convert", "a.ram", "-o", "x.txt"},
              {"convert", "a.ram", "--bogus"},
@@ -152,6 +152,26 @@ TEST(Cli, HelpAndVersion) {
     auto help = RunCli(dir, {"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("usage:"), std::string::npos);
+    const std::vector<std::pair<std::string, std::vector<std::string>>> commands = {
+        {"convert",
+         {"-o, --output", "--out-dir", "--no-diffusion", "--jobs", "--no-clobber", "--report"}},
+        {"export", {"-o, --output"}},
+        {"info", {}},
+        {"boot", {"-o, --output", "--selector", "--scale"}},
+        {"compare", {}},
+    };
+    for (const auto& [command, options] : commands) {
+        auto one = RunCli(dir, {command, "--help"});
+        EXPECT_EQ(one.status, 0) << command;
+        EXPECT_EQ(one.out.rfind("quorvel-cli " + command, 0), 0u) << one.out;
+        EXPECT_NE(one.out.find("exit status: 0"), std::string::npos) << one.out;
+        EXPECT_NE(help.out.find("quorvel-cli " + command + " "), std::string::npos) << command;
+        for (const std::string& option : options) {
+            EXPECT_NE(one.out.find(option), std::string::npos) << command << ' ' << option;
+            EXPECT_NE(help.out.find(option), std::string::npos) << option;
+        }
+    }
+    EXPECT_EQ(RunCli(dir, {"frobnicate", "--help"}).status, 2);
     auto version = RunCli(dir, {"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "quorvel-cli 1.0.0.1\n");
