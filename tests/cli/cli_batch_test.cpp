@@ -9,6 +9,7 @@ namespace quorvel {
 namespace {
 
 using testing::Bmp24;
+using testing::Contains;
 using testing::GradientBmp;
 using testing::ReadBytes;
 using testing::RunCli;
@@ -16,10 +17,6 @@ using testing::ShellQuote;
 using testing::Slurp;
 using testing::TempDir;
 using testing::WriteBytes;
-
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 std::size_t Lines(const std::string& text) {
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));

@@ -9,6 +9,7 @@
 namespace quorvel {
 namespace {
 
+using testing::Contains;
 using testing::ReadBytes;
 using testing::RunCli;
 using testing::TempDir;
@@ -56,10 +57,6 @@ std::array<std::uint8_t, 3> Shown(const std::vector<std::uint8_t>& vram, int x, 
     const unsigned g = w >> 10, r = (w >> 5) & 31, b = w & 31;
     return {static_cast<std::uint8_t>(r << 3 | r >> 2), static_cast<std::uint8_t>(g << 2 | g >> 4),
             static_cast<std::uint8_t>(b << 3 | b >> 2)};
-}
-
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
 }
 
 TEST(CliBoot, TheBoardShowsTheDiskPicture) {

@@ -9,15 +9,12 @@ namespace quorvel {
 namespace {
 
 using testing::Bmp24;
+using testing::Contains;
 using testing::GradientBmp;
 using testing::ReadBytes;
 using testing::RunCli;
 using testing::TempDir;
 using testing::WriteBytes;
-
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 // What compare prints after the file name.
 std::string Readout(const std::string& out) { return out.substr(out.find(": ") + 2); }

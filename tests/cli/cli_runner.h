@@ -32,6 +32,10 @@ inline std::string Slurp(const std::filesystem::path& path) {
     return ss.str();
 }
 
+inline bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
 // Runs the built quorvel-cli with args in dir and collects its exit status and output.
 inline CliResult RunCli(const TempDir& dir, const std::vector<std::string>& args) {
     std::string command =
