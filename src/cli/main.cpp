@@ -92,10 +92,11 @@ std::optional<std::string> Parse(int argc, char** argv, Arguments& args) {
 
 // The first option given that the command does not take, if any.
 std::optional<std::string_view> ForeignOption(const Arguments& args, const CommandHelp& command) {
-    for (const auto& [name, value] : args.options) {
+    for (const auto& given : args.options) {
+        const std::string_view name = given.first;
         if (name == "--help") continue;
         const bool taken = std::any_of(command.options.begin(), command.options.end(),
-                                       [&](const OptionHelp& o) { return o.option == name; });
+                                       [name](const OptionHelp& o) { return o.option == name; });
         if (!taken) return name;
     }
     return std::nullopt;
