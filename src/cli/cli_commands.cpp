@@ -76,6 +76,15 @@ bool WriteOutput(CQuorvelDoc& doc, const std::filesystem::path& output, std::ost
     return true;
 }
 
+// Opens a disk image into the document; false after reporting why not.
+bool OpenDisk(const std::filesystem::path& file, CQuorvelDoc& doc, std::ostream& err) {
+    if (const DocumentResult result = doc.OnOpenDocument(file); !result.ok()) {
+        Fail(err, file, FailureReason(result.failure()));
+        return false;
+    }
+    return true;
+}
+
 // PSNR with two decimals and the mean difference with three, one line for a file.
 std::string QualityText(const PictureQuality& q) {
     char psnr[32];
@@ -116,13 +125,7 @@ void ReportFailure(std::ostream& err, const std::filesystem::path& file,
 }
 
 bool LoadPicture(const std::filesystem::path& file, CQuorvelDoc& doc, std::ostream& err) {
-    if (LowerExtension(file) == ".d88") {
-        if (const DocumentResult result = doc.OnOpenDocument(file); !result.ok()) {
-            Fail(err, file, FailureReason(result.failure()));
-            return false;
-        }
-        return true;
-    }
+    if (LowerExtension(file) == ".d88") return OpenDisk(file, doc, err);
     return LoadSourcePicture(file, doc, err);
 }
 
@@ -175,10 +178,7 @@ int RunConvert(const ConvertRequest& request, std::ostream& out, std::ostream& e
 int RunExport(const ExportRequest& request, std::ostream& err) {
     CQuorvelDoc doc;
     doc.OnNewDocument();
-    if (const DocumentResult result = doc.OnOpenDocument(request.input); !result.ok()) {
-        Fail(err, request.input, FailureReason(result.failure()));
-        return kExitBadInput;
-    }
+    if (!OpenDisk(request.input, doc, err)) return kExitBadInput;
     return WriteOutput(doc, request.output, err) ? kExitSuccess : kExitBadInput;
 }
 
