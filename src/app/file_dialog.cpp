@@ -1,7 +1,10 @@
 #include "app/file_dialog.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 
+#include "app/message_box.h"
+#include "app/path_text.h"
 #include "app/resource_text.h"
 
 namespace quorvel {
@@ -11,6 +14,27 @@ namespace {
 // Fields 3 and 4 of the template string: the filter's name and its extension.
 constexpr int kFilterNameField = 3;
 constexpr int kFilterExtensionField = 4;
+
+// The save dialog refuses a name in a folder that does not exist, as the open dialog refuses a
+// file that does not.
+class DocumentFileDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override {
+        if (acceptMode() == AcceptSave) {
+            const QString chosen = selectedFiles().value(0);
+            const QFileInfo file(chosen);
+            if (!chosen.isEmpty() && !file.isDir() && !QFileInfo(file.absolutePath()).isDir()) {
+                AfxMessageBox(
+                    this, DocumentFailureMessage({DocumentFailure::Kind::fileError,
+                                                  CFileException::badPath, ToPath(chosen), ""}));
+                return;
+            }
+        }
+        QFileDialog::accept();
+    }
+};
 
 }  // namespace
 
@@ -22,7 +46,8 @@ QString ChooseDocumentFile(QWidget* parent, FileDialogKind kind, const QString& 
     const QString all = ResourceText(IDS_ALL_FILES_FILTER);
 
     const bool open = kind == FileDialogKind::open;
-    QFileDialog dialog(parent, ResourceText(open ? IDS_OPEN_FILE_TITLE : IDS_SAVE_FILE_TITLE));
+    DocumentFileDialog dialog(parent,
+                              ResourceText(open ? IDS_OPEN_FILE_TITLE : IDS_SAVE_FILE_TITLE));
     dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog.setNameFilters({documents, all});
