@@ -7,6 +7,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev libz80ex-dev zlib1g-dev
     qt6-base-dev libx11-dev
     xvfb xauth fonts-ipafont-gothic imagemagick openbox
+    desktop-file-utils shared-mime-info xdg-utils libglib2.0-bin
 )
 
 missing=()

@@ -66,8 +66,8 @@ QString CShellOpenServer::DefaultName() {
 }
 
 bool CShellOpenServer::Listen(const QString& name) {
-    if (m_server.listen(name)) return true;
-    if (m_server.serverError() != QAbstractSocket::AddressInUseError) return false;
+    // A user-only server is made aside and moved onto the name, so listening would take the
+    // name from a running copy; ask first whether one answers there.
     QLocalSocket probe;
     probe.connectToServer(name);
     if (probe.waitForConnected(kProbeTimeoutMs)) return false;

@@ -32,7 +32,7 @@ public:
     // user's own runtime folder.
     static QString DefaultName();
 
-    // Starts listening. False when another running copy answers under the name already, or the
+    // Starts listening. False when another running copy answers under the name already or the
     // socket cannot be made; a name left behind by a copy that ended is taken over.
     bool Listen(const QString& name);
     QString FullServerName() const { return m_server.fullServerName(); }
