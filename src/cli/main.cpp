@@ -98,6 +98,9 @@ int main(int argc, char** argv) {
 
     const std::string command = args.positional.front();
     const std::vector<std::string> files(args.positional.begin() + 1, args.positional.end());
+    for (const std::string& file : files)
+        if (file.empty()) return UsageError("empty file name as " + command + "'s input");
+    if (args.output && args.output->empty()) return UsageError("empty file name after -o");
     if (command == "convert") {
         if (files.size() != 1) return UsageError("convert takes one input file");
         ConvertRequest request{files[0], {}, !args.noDiffusion};
