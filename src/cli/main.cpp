@@ -13,9 +13,9 @@ namespace {
 using namespace quorvel::cli;
 
 constexpr std::string_view kUsage =
-    "usage: quorvel-cli convert INPUT [--no-diffusion] [-o OUTPUT]\n"
-    "       quorvel-cli export INPUT.d88 -o OUTPUT\n"
-    "       quorvel-cli info INPUT.d88\n"
+    "usage: quorvel-cli convert [--no-diffusion] [-o OUTPUT] [--] INPUT\n"
+    "       quorvel-cli export -o OUTPUT [--] INPUT.d88\n"
+    "       quorvel-cli info [--] INPUT.d88\n"
     "       quorvel-cli --help | --version\n"
     "\n"
     "convert  turns a picture into a bootable D88 disk image. INPUT ending in .ram is a RAM file\n"
@@ -30,6 +30,7 @@ constexpr std::string_view kUsage =
     "         of its VRAM image\n"
     "\n"
     "Options may stand before or after the file names.\n"
+    "--  ends the options: every argument after it is a file name, also one that starts with -\n"
     "exit status: 0 success, 1 unreadable or malformed input, 2 usage error\n";
 
 int UsageError(const std::string& message) {

@@ -147,6 +147,17 @@ TEST(Cli, UsageErrorsGiveStatusTwo) {
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"a.ram"});
 }
 
+// After "--" every argument is a file name, also one that starts with a dash.
+TEST(Cli, DoubleDashEndsTheOptions) {
+    TempDir dir;
+    WriteBytes(dir / "-n.ram", Pattern(kImage));
+    EXPECT_EQ(RunCli(dir, {"convert", "-o", "-x.d88", "--", "-n.ram"}).status, 0);
+    EXPECT_EQ(RunCli(dir, {"convert", "--", "-n.ram", "-o"}).status, 2);
+    auto r = RunCli(dir, {"info", "--", "-x.d88"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(RunCli(dir, {"--help"}).out.find("\n--  "), std::string::npos);
+}
+
 TEST(Cli, HelpAndVersion) {
     TempDir dir;
     auto help = RunCli(dir, {"--help"});
