@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <iostream>
 #include <ostream>
 
 #include "disk/d88_image.h"
@@ -130,6 +132,18 @@ int RunInfo(const std::filesystem::path& input, std::ostream& out, std::ostream&
         << '\n'
         << "VRAM image CRC-32: " << crc << '\n';
     return kExitSuccess;
+}
+
+int FinishStandardOutput(int status, std::ostream& err) {
+    // The stream writes through the C library's stdout, whose flush reports the system's error.
+    errno = 0;
+    std::cout.flush();
+    const bool flushed = std::fflush(stdout) == 0;
+    const int error = errno;
+    if (flushed && !std::ferror(stdout) && std::cout.good()) return status;
+    err << "quorvel-cli: standard output: "
+        << CFileException::Reason(CFileException::CauseFromErrno(error != 0 ? error : EIO)) << '\n';
+    return status == kExitSuccess ? kExitBadInput : status;
 }
 
 }  // namespace quorvel::cli

@@ -82,9 +82,7 @@ bool HasExtension(const std::filesystem::path& path, std::initializer_list<const
     return false;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     Arguments args;
     if (auto error = Parse(argc, argv, args)) return UsageError(*error);
     if (args.help) {
@@ -129,3 +127,7 @@ int main(int argc, char** argv) {
     }
     return UsageError("unknown command " + command);
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return FinishStandardOutput(Run(argc, argv), std::cerr); }

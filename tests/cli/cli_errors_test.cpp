@@ -21,7 +21,7 @@ struct ErrorCase {
 
 // A failure is one line, "quorvel-cli: FILE: REASON", status 1, whatever the command.
 void ExpectFailure(const TempDir& dir, const ErrorCase& c, const std::string& prefix = "") {
-    const auto r = RunCli(dir, c.args, prefix);
+    const auto r = RunCli(dir, c.args, {.prefix = prefix});
     std::string shown;
     for (const auto& a : c.args) shown += a + " ";
     EXPECT_EQ(r.status, 1) << shown;

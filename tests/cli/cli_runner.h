@@ -34,17 +34,25 @@ inline std::string Slurp(const std::filesystem::path& path) {
     return ss.str();
 }
 
+// How a run differs from the plain one. prefix is shell text run before the program in the same
+// command: limits to set, or a command that runs the program. stdoutTo, when not empty, is the
+// file that receives the program's output instead of the result.
+struct CliOptions {
+    std::string prefix = {};
+    std::string stdoutTo = {};
+};
+
 // Runs the built quorvel-cli with args in dir and collects its exit status and output; status -1
-// when the program was killed or ran for more than a minute. prefix is shell text run before the
-// program in the same command: limits to set, or a command that runs the program.
+// when the program was killed or ran for more than a minute.
 inline CliResult RunCli(const TempDir& dir, const std::vector<std::string>& args,
-                        const std::string& prefix = "") {
-    std::string command = "cd " + ShellQuote(dir.path().string()) + " && " + prefix +
+                        const CliOptions& options = {}) {
+    std::string command = "cd " + ShellQuote(dir.path().string()) + " && " + options.prefix +
                           " timeout -k 5 60 " + ShellQuote(QUORVEL_CLI_PATH);
     for (const auto& a : args) command += " " + ShellQuote(a);
     const auto outPath = dir.path().parent_path() / (dir.path().filename().string() + ".out");
     const auto errPath = dir.path().parent_path() / (dir.path().filename().string() + ".err");
-    command += " >" + ShellQuote(outPath.string()) + " 2>" + ShellQuote(errPath.string());
+    const std::string out = options.stdoutTo.empty() ? outPath.string() : options.stdoutTo;
+    command += " >" + ShellQuote(out) + " 2>" + ShellQuote(errPath.string());
     int raw = std::system(command.c_str());
     const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     // timeout reports a timed-out or killed program as 124 and up.

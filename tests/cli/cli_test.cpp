@@ -158,6 +158,19 @@ TEST(Cli, DoubleDashEndsTheOptions) {
     EXPECT_NE(RunCli(dir, {"--help"}).out.find("\n--  "), std::string::npos);
 }
 
+// Output that cannot be written is a failure: status 1 and a line on the error stream.
+TEST(Cli, OutputThatCannotBeWrittenFails) {
+    TempDir dir;
+    WriteBytes(dir / "pic.ram", Pattern(kImage));
+    ASSERT_EQ(RunCli(dir, {"convert", "pic.ram"}).status, 0);
+    for (auto args :
+         std::vector<std::vector<std::string>>{{"info", "pic.d88"}, {"--help"}, {"--version"}}) {
+        auto r = RunCli(dir, args, {.stdoutTo = "/dev/full"});
+        EXPECT_EQ(r.status, 1) << args[0];
+        EXPECT_EQ(r.err, "quorvel-cli: standard output: disk full\n") << args[0];
+    }
+}
+
 TEST(Cli, HelpAndVersion) {
     TempDir dir;
     auto help = RunCli(dir, {"--help"});
