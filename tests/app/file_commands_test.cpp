@@ -286,7 +286,8 @@ void FileCommandsTest::failureMessagesByCause() {
     };
     const std::vector<Case> cases = {
         {m_dir / "missing.d88", Native(m_dir / "missing.d88") + " が見つかりませんでした。", false},
-        {m_dir / "folder.d88", Native(m_dir / "folder.d88") + " には無効なﾊﾟｽが含まれています。",
+        {m_dir / "folder.d88", Native(m_dir / "folder.d88") + " へのｱｸｾｽは拒否されました。", false},
+        {good / "inside.d88", Native(good / "inside.d88") + " には無効なﾊﾟｽが含まれています。",
          false},
         {m_dir / "locked.d88", Native(m_dir / "locked.d88") + " へのｱｸｾｽは拒否されました。", false},
         {m_dir / "cut.d88", "予期しないﾌｧｲﾙ形式です。", true},
