@@ -1,9 +1,12 @@
 #include <algorithm>
+#include <array>
 
 #include "codecs/bmp_decoder.h"
+#include "codecs/picture_decoder.h"
 #include "doc/packed_dib_layout.h"
 #include "doc/picture_fitting.h"
 #include "doc/quorvel_doc.h"
+#include "doc/streamed_pixel_source.h"
 
 namespace quorvel {
 
@@ -64,10 +67,36 @@ bool CQuorvelDoc::ImportPackedDib(const CGlobalMemory& block, DibError* why) {
     return ImportBitmap(section.get());
 }
 
+bool CQuorvelDoc::ImportPictureRows(PictureRows& rows, DibError* why) {
+    const StreamedPixelSource source(rows);
+    auto picture = std::make_unique<std::array<std::uint8_t, kPictureBytes>>();
+    ScanIntoPicture(source, m_bDiffusion, *picture);
+    if (source.Error() != DibError::none) return Refuse(why, source.Error());
+    std::copy(picture->begin(), picture->end(), m_vram.begin());
+    if (why) *why = DibError::none;
+    SetModifiedFlag(true);
+    UpdateAllViews(nullptr, 0);
+    return true;
+}
+
 bool CQuorvelDoc::LoadBmpFile(const std::filesystem::path& path, DibError* why) {
-    const std::unique_ptr<CDibSection> bitmap = LoadBmpImage(path, why);
-    if (!bitmap) return false;
-    return ImportBitmap(bitmap.get());
+    std::unique_ptr<ByteSource> source = OpenFileSource(path);
+    if (!source) return Refuse(why, DibError::fileError);
+    std::array<std::uint8_t, kFormatSignatureBytes> head{};
+    const std::size_t count = ReadHead(*source, head);
+    if (source->Failed()) return Refuse(why, DibError::fileError);
+    const PictureFormat format = SniffPictureFormat(std::span(head).first(count));
+    if (format == PictureFormat::bmp || format == PictureFormat::unknown) {
+        source.reset();
+        const std::unique_ptr<CDibSection> bitmap = LoadBmpImage(path, why);
+        if (!bitmap) return false;
+        return ImportBitmap(bitmap.get());
+    }
+    if (!source->Rewind()) return Refuse(why, DibError::fileError);
+    const std::unique_ptr<PictureRows> rows =
+        OpenPictureRows(std::move(source), {kPictureWidth, kPictureHeight}, why);
+    if (!rows) return false;
+    return ImportPictureRows(*rows, why);
 }
 
 }  // namespace quorvel

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "codecs/picture_rows.h"
 #include "disk/vram_image.h"
 #include "doc/picture_format.h"
 #include "framework/document.h"
@@ -45,7 +46,8 @@ public:
                                           std::uint32_t* dataSize = nullptr);
     // Imports a packed DIB after checking that the block holds what its header describes.
     virtual bool ImportPackedDib(const CGlobalMemory& block, DibError* why = nullptr);
-    // Imports a BMP file in any form the loader reads.
+    // Imports a picture file, BMP, PNG, JPEG, GIF or WebP as its content shows: a BMP file
+    // through ImportBitmap, the others streamed through ImportPictureRows.
     virtual bool LoadBmpFile(const std::filesystem::path& path, DibError* why = nullptr);
     // Writes the picture as a 128066-byte BMP file. The file is replaced whole or, on any failure,
     // left as it was.
@@ -54,6 +56,10 @@ public:
     // opened or holds fewer bytes leaves the image and the modified flag as they were. The views
     // repaint whatever the result. On failure *why says what went wrong.
     virtual bool LoadRamFile(const std::filesystem::path& path, RamFileError* why = nullptr);
+    // Fits a decoder's rows into the picture as ImportBitmap fits a bitmap of the same pixels,
+    // reading only the rows it samples. When decoding fails on the way the picture, the modified
+    // flag and the views are left as they were, and *why says why.
+    virtual bool ImportPictureRows(PictureRows& rows, DibError* why = nullptr);
 
     VramImage m_vram{};
     bool m_bDiffusion = true;
