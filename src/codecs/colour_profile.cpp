@@ -51,6 +51,15 @@ bool IsSrgb(cmsHPROFILE profile, cmsHPROFILE srgb) {
     return true;
 }
 
+// The header's colour-space signature, read from the bytes: a profile may hold any value there,
+// which no enumeration covers.
+constexpr std::size_t kColourSpaceOffset = 16;
+std::uint32_t ColourSpace(std::span<const std::uint8_t> icc) {
+    if (icc.size() < kColourSpaceOffset + 4) return 0;
+    const std::uint8_t* p = icc.data() + kColourSpaceOffset;
+    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+
 void Quiet(cmsContext, cmsUInt32Number, const char*) {}
 
 // The transform from the profile to sRGB in context; null with error none when none is needed.
@@ -64,9 +73,8 @@ DibError MakeTransform(cmsContext context, std::span<const std::uint8_t> icc,
     const Profile srgb(cmsCreate_sRGBProfileTHR(context));
     if (!srgb) return DibError::outOfMemory;
 
-    const cmsColorSpaceSignature space = cmsGetColorSpace(profile.get());
     const bool rgb = input == SrgbConversion::Input::rgb;
-    if (space != (rgb ? cmsSigRgbData : cmsSigCmykData) ||
+    if (ColourSpace(icc) != static_cast<std::uint32_t>(rgb ? cmsSigRgbData : cmsSigCmykData) ||
         (rgb && IsSrgb(profile.get(), srgb.get())))
         return DibError::none;
     transform = cmsCreateTransformTHR(context, profile.get(), rgb ? TYPE_RGB_8 : TYPE_CMYK_8_REV,
