@@ -120,11 +120,6 @@ DibError FindFirstFrame(GifFileType* gif, const Input& input, int& transparent) 
     }
 }
 
-std::unique_ptr<PictureRows> Fail(DibError* error, DibError e) {
-    if (error) *error = e;
-    return nullptr;
-}
-
 }  // namespace
 
 std::unique_ptr<PictureRows> OpenGifRows(std::unique_ptr<ByteSource> source, DibError* error) {
@@ -132,20 +127,20 @@ std::unique_ptr<PictureRows> OpenGifRows(std::unique_ptr<ByteSource> source, Dib
     input->source = std::move(source);
     int code = 0;
     std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(input.get(), ReadInput, &code));
-    if (!gif) return Fail(error, FromGif(code, *input));
+    if (!gif) return NoRows(error, FromGif(code, *input));
     int transparent = NO_TRANSPARENT_COLOR;
     if (const DibError e = FindFirstFrame(gif.get(), *input, transparent); e != DibError::none)
-        return Fail(error, e);
+        return NoRows(error, e);
 
     const GifImageDesc& image = gif->Image;
     Frame frame{image.Left, image.Top, image.Width, image.Height, image.Interlace, {}};
-    if (frame.width <= 0 || frame.height <= 0) return Fail(error, DibError::badDimensions);
+    if (frame.width <= 0 || frame.height <= 0) return NoRows(error, DibError::badDimensions);
     const std::int32_t width = std::max(gif->SWidth, frame.left + frame.width);
     const std::int32_t height = std::max(gif->SHeight, frame.top + frame.height);
     if (width > kMaxDibDimension || height > kMaxDibDimension)
-        return Fail(error, DibError::tooLarge);
+        return NoRows(error, DibError::tooLarge);
     const ColorMapObject* map = image.ColorMap ? image.ColorMap : gif->SColorMap;
-    if (!map || !map->Colors) return Fail(error, DibError::badColorTable);
+    if (!map || !map->Colors) return NoRows(error, DibError::badColorTable);
     const int entries = std::min<int>(map->ColorCount, static_cast<int>(frame.palette.size()));
     for (int i = 0; i < entries; ++i) {
         const GifColorType& c = map->Colors[i];
@@ -159,18 +154,18 @@ std::unique_ptr<PictureRows> OpenGifRows(std::unique_ptr<ByteSource> source, Dib
     if (frame.interlaced) {
         const std::uint64_t bytes =
             static_cast<std::uint64_t>(frame.width) * static_cast<std::uint64_t>(frame.height);
-        if (bytes > kMaxWholeDecodeBytes) return Fail(error, DibError::overDecodeLimit);
+        if (bytes > kMaxWholeDecodeBytes) return NoRows(error, DibError::overDecodeLimit);
         try {
             indexes.resize(static_cast<std::size_t>(bytes));
         } catch (const std::bad_alloc&) {
-            return Fail(error, DibError::outOfMemory);
+            return NoRows(error, DibError::outOfMemory);
         }
         for (std::size_t pass = 0; pass < kPassRowStart.size(); ++pass) {
             for (std::int32_t y = kPassRowStart[pass]; y < frame.height; y += kPassRowStep[pass]) {
                 GifPixelType* row =
                     &indexes[static_cast<std::size_t>(y) * static_cast<std::size_t>(frame.width)];
                 if (DGifGetLine(gif.get(), row, frame.width) != GIF_OK)
-                    return Fail(error, FromGif(gif->Error, *input));
+                    return NoRows(error, FromGif(gif->Error, *input));
             }
         }
     }

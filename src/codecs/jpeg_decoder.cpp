@@ -138,6 +138,8 @@ public:
     ~JpegRows() override { jpeg_destroy_decompress(&m_d->info); }
 
 private:
+    // Rows are never skipped with libjpeg's jpeg_skip_scanlines: with fancy upsampling the rows
+    // after a skip differ from a full decode's, so passed-over rows are decoded and dropped.
     DibError DecodeRow(std::span<std::uint8_t> rgb) override {
         if (setjmp(m_d->jump)) return m_d->error;
         JSAMPROW row = m_cmyk ? m_samples.data() : rgb.data();
@@ -154,13 +156,6 @@ private:
         }
         return DibError::none;
     }
-    DibError DiscardRows(std::int32_t count) override {
-        if (setjmp(m_d->jump)) return m_d->error;
-        const auto wanted = static_cast<JDIMENSION>(count);
-        return jpeg_skip_scanlines(&m_d->info, wanted) == wanted ? DibError::none
-                                                                 : DibError::corruptData;
-    }
-
     std::unique_ptr<Decompressor> m_d;
     std::unique_ptr<SrgbConversion> m_conversion;
     bool m_cmyk;
@@ -214,7 +209,9 @@ DibError Start(Decompressor& d, const Header& header, const DecodeRequest& reque
                                                     : JpegScaleDenominator(w, h, request));
     jpeg_calc_output_dimensions(&d.info);
 
-    whole = header.orientation != Orientation::normal || jpeg_has_multiple_scans(&d.info);
+    // A multi-scan picture is buffered by libjpeg itself, as coefficients, and still gives its
+    // rows one by one; only a turned picture needs its rows held here.
+    whole = header.orientation != Orientation::normal;
     std::uint64_t held = 0;
     if (jpeg_has_multiple_scans(&d.info)) held += CoefficientBytes(d.info);
     if (whole) held += std::uint64_t{d.info.output_width} * d.info.output_height * kRgbPixelBytes;
@@ -222,11 +219,6 @@ DibError Start(Decompressor& d, const Header& header, const DecodeRequest& reque
     d.info.mem->max_memory_to_use = static_cast<long>(kMaxWholeDecodeBytes);
     if (!jpeg_start_decompress(&d.info)) return DibError::corruptData;
     return DibError::none;
-}
-
-std::unique_ptr<PictureRows> Fail(DibError* error, DibError e) {
-    if (error) *error = e;
-    return nullptr;
 }
 
 }  // namespace
@@ -254,7 +246,7 @@ std::unique_ptr<PictureRows> OpenJpegRows(std::unique_ptr<ByteSource> source,
     d->errors.error_exit = OnError;
     d->errors.emit_message = OnMessage;
     d->info.client_data = d.get();
-    if (const DibError e = Create(*d); e != DibError::none) return Fail(error, e);
+    if (const DibError e = Create(*d); e != DibError::none) return NoRows(error, e);
 
     // From here the JpegRows, or this guard, destroys the decompressor.
     struct Guard {
@@ -275,7 +267,7 @@ std::unique_ptr<PictureRows> OpenJpegRows(std::unique_ptr<ByteSource> source,
     std::free(header.icc);
     bool whole = false;
     if (e == DibError::none) e = Start(*d, header, request, whole);
-    if (e != DibError::none) return Fail(error, e);
+    if (e != DibError::none) return NoRows(error, e);
 
     guard.d = nullptr;
     auto rows = std::make_unique<JpegRows>(std::move(d), std::move(conversion), header.cmyk);
@@ -284,9 +276,9 @@ std::unique_ptr<PictureRows> OpenJpegRows(std::unique_ptr<ByteSource> source,
         return rows;
     }
     auto picture = HeldPicture::Create(rows->Width(), rows->Height(), &e);
-    if (!picture) return Fail(error, e);
+    if (!picture) return NoRows(error, e);
     for (std::int32_t y = 0; y < picture->Height(); ++y)
-        if (e = rows->ReadRow(picture->Row(y)); e != DibError::none) return Fail(error, e);
+        if (e = rows->ReadRow(picture->Row(y)); e != DibError::none) return NoRows(error, e);
     if (error) *error = DibError::none;
     return HeldPictureRows(std::move(picture), header.orientation);
 }

@@ -14,11 +14,11 @@ namespace quorvel {
 int JpegScaleDenominator(std::int64_t width, std::int64_t height, const DecodeRequest& request);
 
 // A JPEG file's rows through libjpeg-turbo, decoded at the scale above (of the picture as the
-// EXIF orientation turns it). A baseline picture as stored streams; a progressive or multi-scan
-// one, or one that must be turned, is decoded whole within kMaxWholeDecodeBytes (with libjpeg's
-// own coefficient memory counted). An embedded ICC profile other than sRGB is converted to sRGB;
-// CMYK is taken as Adobe's inverted form. Data that ends early or is damaged is an error, also
-// where libjpeg itself would only warn. Null with *error set when the header cannot be read.
+// EXIF orientation turns it). A baseline picture streams; a progressive or multi-scan one is
+// held whole by libjpeg as coefficients, and one that must be turned is held whole as rows, both
+// within kMaxWholeDecodeBytes together. An embedded ICC profile other than sRGB is converted to
+// sRGB; CMYK is taken as Adobe's inverted form. Data that ends early or is damaged is an error,
+// also where libjpeg itself would only warn. Null with *error set when the header cannot be read.
 std::unique_ptr<PictureRows> OpenJpegRows(std::unique_ptr<ByteSource> source,
                                           const DecodeRequest& request, DibError* error);
 

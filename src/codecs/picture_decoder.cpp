@@ -55,12 +55,8 @@ std::unique_ptr<PictureRows> OpenPictureRows(std::unique_ptr<ByteSource> source,
                                              const DecodeRequest& request, DibError* error) {
     std::array<std::uint8_t, kFormatSignatureBytes> head{};
     const std::size_t count = ReadHead(*source, head);
-    const auto fail = [error](DibError e) {
-        if (error) *error = e;
-        return nullptr;
-    };
-    if (source->Failed()) return fail(DibError::fileError);
-    if (!source->Rewind()) return fail(DibError::fileError);
+    if (source->Failed()) return NoRows(error, DibError::fileError);
+    if (!source->Rewind()) return NoRows(error, DibError::fileError);
     switch (SniffPictureFormat(std::span(head).first(count))) {
         case PictureFormat::png: return OpenPngRows(std::move(source), error);
         case PictureFormat::jpeg: return OpenJpegRows(std::move(source), request, error);
@@ -69,7 +65,7 @@ std::unique_ptr<PictureRows> OpenPictureRows(std::unique_ptr<ByteSource> source,
         case PictureFormat::bmp:
         case PictureFormat::unknown: break;
     }
-    return fail(DibError::notBmp);
+    return NoRows(error, DibError::notBmp);
 }
 
 }  // namespace quorvel

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -51,6 +52,12 @@ private:
     DibError m_error = DibError::none;
     std::vector<std::uint8_t> m_scratch;
 };
+
+// A decoder's way out: no rows, with *error set.
+inline std::unique_ptr<PictureRows> NoRows(DibError* error, DibError e) {
+    if (error) *error = e;
+    return nullptr;
+}
 
 // What a picture is decoded for: to be fitted into a box of boxWidth by boxHeight pixels with
 // its aspect ratio kept. A decoder that can decode at a reduced size (JPEG) keeps at least twice

@@ -158,35 +158,30 @@ std::unique_ptr<PictureRows> DecodeInterlaced(std::unique_ptr<Decoder> d, DibErr
     return HeldPictureRows(std::move(picture));
 }
 
-std::unique_ptr<PictureRows> Fail(DibError* error, DibError e) {
-    if (error) *error = e;
-    return nullptr;
-}
-
 }  // namespace
 
 std::unique_ptr<PictureRows> OpenPngRows(std::unique_ptr<ByteSource> source, DibError* error) {
     auto d = std::make_unique<Decoder>();
     d->input.source = std::move(source);
     d->context.reset(spng_ctx_new(0));
-    if (!d->context) return Fail(error, DibError::outOfMemory);
+    if (!d->context) return NoRows(error, DibError::outOfMemory);
     spng_ctx* c = d->context.get();
     spng_set_image_limits(c, kMaxDibDimension, kMaxDibDimension);
     spng_set_chunk_limits(c, kMaxChunkBytes, kMaxCachedChunkBytes);
     if (const int r = spng_set_png_stream(c, ReadInput, &d->input); r != 0)
-        return Fail(error, FromSpng(r, d->input));
+        return NoRows(error, FromSpng(r, d->input));
     if (const int r = spng_get_ihdr(c, &d->header); r != 0)
-        return Fail(error, FromSpng(r, d->input));
-    if (const DibError e = ChooseColours(*d); e != DibError::none) return Fail(error, e);
-    if (d->input.failed || d->input.ended) return Fail(error, FromSpng(SPNG_EIO, d->input));
+        return NoRows(error, FromSpng(r, d->input));
+    if (const DibError e = ChooseColours(*d); e != DibError::none) return NoRows(error, e);
+    if (d->input.failed || d->input.ended) return NoRows(error, FromSpng(SPNG_EIO, d->input));
     if (const int r =
             spng_decode_image(c, nullptr, 0, d->format, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE);
         r != 0)
-        return Fail(error, FromSpng(r, d->input));
+        return NoRows(error, FromSpng(r, d->input));
     try {
         d->decoded.resize(static_cast<std::size_t>(d->header.width) * d->decodedPixelBytes);
     } catch (const std::bad_alloc&) {
-        return Fail(error, DibError::outOfMemory);
+        return NoRows(error, DibError::outOfMemory);
     }
 
     DibError e = DibError::none;

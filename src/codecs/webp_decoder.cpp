@@ -18,11 +18,6 @@ constexpr std::size_t kRgbaPixelBytes = 4;
 // An animation decoder keeps its canvas and the one before it, both RGBA.
 constexpr std::size_t kAnimationPixelBytes = 2 * kRgbaPixelBytes;
 
-std::unique_ptr<PictureRows> Fail(DibError* error, DibError e) {
-    if (error) *error = e;
-    return nullptr;
-}
-
 // Composes RGBA pixels over black into RGB, front to back, so that rgb may start where rgba does.
 void ComposeRow(const std::uint8_t* rgba, std::uint8_t* rgb, std::size_t pixels) {
     for (std::size_t x = 0; x < pixels; ++x) {
@@ -103,29 +98,29 @@ DibError DecodeFirstFrame(const WebPData& data, std::unique_ptr<HeldPicture>& pi
 std::unique_ptr<PictureRows> OpenWebpRows(std::unique_ptr<ByteSource> source, DibError* error) {
     std::vector<std::uint8_t> bytes;
     if (const DibError e = ReadAllBytes(*source, kMaxWholeDecodeBytes, bytes); e != DibError::none)
-        return Fail(error, e);
+        return NoRows(error, e);
     const WebPData data{bytes.data(), bytes.size()};
     WebPBitstreamFeatures features{};
     switch (WebPGetFeatures(data.bytes, data.size, &features)) {
         case VP8_STATUS_OK: break;
-        case VP8_STATUS_NOT_ENOUGH_DATA: return Fail(error, DibError::truncatedPixels);
-        case VP8_STATUS_UNSUPPORTED_FEATURE: return Fail(error, DibError::unsupportedPicture);
-        case VP8_STATUS_OUT_OF_MEMORY: return Fail(error, DibError::outOfMemory);
-        default: return Fail(error, DibError::corruptData);
+        case VP8_STATUS_NOT_ENOUGH_DATA: return NoRows(error, DibError::truncatedPixels);
+        case VP8_STATUS_UNSUPPORTED_FEATURE: return NoRows(error, DibError::unsupportedPicture);
+        case VP8_STATUS_OUT_OF_MEMORY: return NoRows(error, DibError::outOfMemory);
+        default: return NoRows(error, DibError::corruptData);
     }
-    if (features.width <= 0 || features.height <= 0) return Fail(error, DibError::badDimensions);
+    if (features.width <= 0 || features.height <= 0) return NoRows(error, DibError::badDimensions);
     const std::uint64_t area =
         static_cast<std::uint64_t>(features.width) * static_cast<std::uint64_t>(features.height);
     if (features.has_animation && area * kAnimationPixelBytes > kMaxWholeDecodeBytes)
-        return Fail(error, DibError::overDecodeLimit);
+        return NoRows(error, DibError::overDecodeLimit);
 
     std::unique_ptr<SrgbConversion> conversion;
     if (const DibError e = ReadProfile(data, conversion); e != DibError::none)
-        return Fail(error, e);
+        return NoRows(error, e);
     std::unique_ptr<HeldPicture> picture;
     const DibError e = features.has_animation ? DecodeFirstFrame(data, picture)
                                               : DecodeStill(data, features, picture);
-    if (e != DibError::none) return Fail(error, e);
+    if (e != DibError::none) return NoRows(error, e);
     if (conversion)
         for (std::int32_t y = 0; y < picture->Height(); ++y)
             conversion->Convert(picture->Row(y).data(), picture->Row(y).data(),

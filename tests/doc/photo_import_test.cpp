@@ -67,6 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(JpegCase{"Baseline420EighthScale", 5120, 3200, {}},
                       JpegCase{"Full444QuarterScale", 2600, 1700, {.fullChroma = true}},
                       JpegCase{"GreyHalfScale", 1200, 800, {.grey = true}},
+                      JpegCase{"Baseline420HalfScale", 1500, 1010, {.quality = 80}},
                       JpegCase{"ProgressiveHalfScale", 1600, 1000, {.progressive = true}},
                       JpegCase{"SmallFullScale", 300, 500, {.quality = 75}}),
     [](const auto& info) { return std::string(info.param.name); });
