@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <functional>
 
 #include "codecs/bmp_decoder.h"
 #include "codecs/picture_decoder.h"
@@ -80,7 +81,18 @@ bool CQuorvelDoc::ImportPictureRows(PictureRows& rows, DibError* why) {
 }
 
 bool CQuorvelDoc::LoadBmpFile(const std::filesystem::path& path, DibError* why) {
-    std::unique_ptr<ByteSource> source = OpenFileSource(path);
+    return ImportBySignature(
+        OpenFileSource(path), [&] { return LoadBmpImage(path, why); }, why);
+}
+
+bool CQuorvelDoc::ImportPictureFile(std::span<const std::uint8_t> bytes, DibError* why) {
+    return ImportBySignature(
+        OpenMemorySource(bytes), [&] { return LoadBmpImage(bytes, why); }, why);
+}
+
+bool CQuorvelDoc::ImportBySignature(std::unique_ptr<ByteSource> source,
+                                    const std::function<std::unique_ptr<CDibSection>()>& loadBmp,
+                                    DibError* why) {
     if (!source) return Refuse(why, DibError::fileError);
     std::array<std::uint8_t, kFormatSignatureBytes> head{};
     const std::size_t count = ReadHead(*source, head);
@@ -88,7 +100,7 @@ bool CQuorvelDoc::LoadBmpFile(const std::filesystem::path& path, DibError* why) 
     const PictureFormat format = SniffPictureFormat(std::span(head).first(count));
     if (format == PictureFormat::bmp || format == PictureFormat::unknown) {
         source.reset();
-        const std::unique_ptr<CDibSection> bitmap = LoadBmpImage(path, why);
+        const std::unique_ptr<CDibSection> bitmap = loadBmp();
         if (!bitmap) return false;
         return ImportBitmap(bitmap.get());
     }

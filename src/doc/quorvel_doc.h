@@ -2,8 +2,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <span>
 
+#include "codecs/byte_source.h"
 #include "codecs/picture_rows.h"
 #include "disk/vram_image.h"
 #include "doc/picture_format.h"
@@ -60,9 +63,19 @@ public:
     // reading only the rows it samples. When decoding fails on the way the picture, the modified
     // flag and the views are left as they were, and *why says why.
     virtual bool ImportPictureRows(PictureRows& rows, DibError* why = nullptr);
+    // Imports a picture file held in memory (an image from the clipboard) by the rules of
+    // LoadBmpFile.
+    virtual bool ImportPictureFile(std::span<const std::uint8_t> bytes, DibError* why = nullptr);
 
     VramImage m_vram{};
     bool m_bDiffusion = true;
+
+private:
+    // Reads the format from the source's first bytes: loadBmp loads a BMP (or a file of no known
+    // format, which it refuses by name), the other formats stream through ImportPictureRows.
+    bool ImportBySignature(std::unique_ptr<ByteSource> source,
+                           const std::function<std::unique_ptr<CDibSection>()>& loadBmp,
+                           DibError* why);
 };
 
 }  // namespace quorvel

@@ -165,6 +165,11 @@ TEST(ColourProfiles, WideGamutIsConvertedAndSrgbLeftAlone) {
     EXPECT_EQ(png({.icc = wide, .srgbChunk = true}).At(1, 1), (std::array<int, 3>{180, 90, 40}));
     EXPECT_EQ(png({.icc = {1, 2, 3, 4, 5, 6, 7, 8}}).error, DibError::badColorProfile);
 
+    const Decoded webp = Decode(testing::EncodeWebp(
+        2, 2, [&](int, int) { return sample; }, wide));
+    ASSERT_EQ(webp.error, DibError::none) << DibErrorText(webp.error);
+    EXPECT_EQ(webp.At(1, 1), converted);
+
     // A flat JPEG holds its colour closely enough to show the conversion.
     const auto flat = [](int, int) { return 180u | 90u << 8 | 40u << 16; };
     const Decoded plain = Decode(testing::EncodeJpeg(16, 16, flat, {.quality = 100}));
@@ -205,6 +210,17 @@ TEST(JpegDecoder, ExifOrientationTurnsThePicture) {
             EXPECT_EQ(turned.At(right[o].x, right[o].y), stored.At(w - 1, 0)) << o;
         }
     }
+}
+
+// CMYK as Adobe stores it (inverted): each ink times black, with no profile.
+TEST(JpegDecoder, InvertedCmykIsInkTimesBlack) {
+    const auto ink = [](int, int) { return 255u | 128u << 8 | 0u << 16 | 200u << 24; };
+    const Decoded d = Decode(testing::EncodeJpeg(16, 16, ink, {.quality = 100, .cmyk = true}));
+    ASSERT_EQ(d.error, DibError::none) << DibErrorText(d.error);
+    const auto p = d.At(8, 8);
+    EXPECT_NEAR(p[0], 200, 1);
+    EXPECT_NEAR(p[1], 100, 1);
+    EXPECT_NEAR(p[2], 0, 1);
 }
 
 TEST(ExifOrientation, MalformedBlocksLeaveThePictureAsStored) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -106,6 +107,29 @@ TEST_F(PhotoImport, LosslessFormatsFitLikeTheBmpOfTheirPixels) {
         ASSERT_TRUE(photo && bmp) << c.file;
         EXPECT_EQ(*photo, *bmp) << c.file;
     }
+}
+
+// A picture file held in memory is read by the same rules as one on disk.
+TEST_F(PhotoImport, PictureFilesInMemoryAreChosenByContent) {
+    const auto png =
+        testing::EncodePng(64, 40, [](int x, int y) { return AsRgba(Gradient(x, y)); });
+    const auto bmp = testing::Bmp24(64, 40, Gradient);
+    WriteBytes(dir / "same.bmp", bmp);
+    const auto expected = Import(dir / "same.bmp");
+    ASSERT_TRUE(expected);
+    for (const auto& bytes : {png, bmp}) {
+        DibError why = DibError::notBmp;
+        ASSERT_TRUE(doc.ImportPictureFile(bytes, &why)) << DibErrorText(why);
+        EXPECT_EQ(why, DibError::none);
+        EXPECT_TRUE(std::equal(expected->begin(), expected->begin() + kPictureBytes,
+                               doc.m_vram.begin()));
+    }
+    CQuorvelDoc other;
+    other.OnNewDocument();
+    DibError why = DibError::none;
+    EXPECT_FALSE(other.ImportPictureFile(std::vector<std::uint8_t>(30, 'x'), &why));
+    EXPECT_EQ(why, DibError::notBmp);
+    EXPECT_FALSE(other.IsModified());
 }
 
 // A picture that breaks after its first rows leaves the document as it was.

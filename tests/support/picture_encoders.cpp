@@ -7,6 +7,7 @@
 #include <gif_lib.h>
 #include <lcms2.h>
 #include <webp/encode.h>
+#include <webp/mux.h>
 #include <zlib.h>
 
 #include <array>
@@ -133,8 +134,9 @@ std::vector<std::uint8_t> EncodeJpeg(int width, int height, const PixelColour& c
     jpeg_mem_dest(&info, &buffer, &size);
     info.image_width = static_cast<JDIMENSION>(width);
     info.image_height = static_cast<JDIMENSION>(height);
-    info.input_components = form.grey ? 1 : 3;
-    info.in_color_space = form.grey ? JCS_GRAYSCALE : JCS_RGB;
+    const int components = form.grey ? 1 : form.cmyk ? 4 : 3;
+    info.input_components = components;
+    info.in_color_space = form.grey ? JCS_GRAYSCALE : form.cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, form.quality, TRUE);
     if (form.fullChroma && !form.grey)
@@ -147,18 +149,14 @@ std::vector<std::uint8_t> EncodeJpeg(int width, int height, const PixelColour& c
     }
     if (!form.icc.empty())
         jpeg_write_icc_profile(&info, form.icc.data(), static_cast<unsigned>(form.icc.size()));
-    std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * 3);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * components);
     while (info.next_scanline < info.image_height) {
         const int y = static_cast<int>(info.next_scanline);
         for (int x = 0; x < width; ++x) {
             const std::uint32_t c = colour(x, y);
-            if (form.grey) {
-                row[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(c);
-            } else {
-                for (int k = 0; k < 3; ++k)
-                    row[static_cast<std::size_t>(x) * 3 + k] =
-                        static_cast<std::uint8_t>(c >> (8 * k));
-            }
+            for (int k = 0; k < components; ++k)
+                row[static_cast<std::size_t>(x) * components + k] =
+                    static_cast<std::uint8_t>(c >> (8 * k));
         }
         JSAMPROW rows[1] = {row.data()};
         jpeg_write_scanlines(&info, rows, 1);
@@ -277,7 +275,8 @@ std::vector<std::uint8_t> EncodeGif(int width, int height,
 }
 
 std::vector<std::uint8_t> EncodeWebp(int width, int height,
-                                     const std::function<Rgba(int x, int y)>& pixel) {
+                                     const std::function<Rgba(int x, int y)>& pixel,
+                                     const std::vector<std::uint8_t>& icc) {
     std::vector<std::uint8_t> rgba;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
@@ -290,6 +289,16 @@ std::vector<std::uint8_t> EncodeWebp(int width, int height,
         WebPEncodeLosslessRGBA(rgba.data(), width, height, width * 4, &encoded);
     std::vector<std::uint8_t> out(encoded, encoded + size);
     WebPFree(encoded);
+    if (icc.empty()) return out;
+    WebPMux* mux = WebPMuxNew();
+    const WebPData image{out.data(), out.size()}, profile{icc.data(), icc.size()};
+    WebPMuxSetImage(mux, &image, 1);
+    WebPMuxSetChunk(mux, "ICCP", &profile, 1);
+    WebPData assembled{};
+    WebPMuxAssemble(mux, &assembled);
+    out.assign(assembled.bytes, assembled.bytes + assembled.size);
+    WebPDataClear(&assembled);
+    WebPMuxDelete(mux);
     return out;
 }
 

@@ -19,6 +19,7 @@ struct JpegForm {
     int quality = 90;
     bool progressive = false;
     bool grey = false;
+    bool cmyk = false;            // colour gives C, M, Y in its three bytes and K in the fourth
     bool fullChroma = false;  // 4:4:4 instead of 4:2:0
     int exifOrientation = 0;  // 0: no EXIF block
     bool bigEndianExif = false;
@@ -56,9 +57,10 @@ std::vector<std::uint8_t> EncodeGif(int width, int height,
                                     const std::function<std::uint8_t(int x, int y)>& index,
                                     const GifForm& form = {});
 
-// Lossless, so that the pixels are known exactly.
+// Lossless, so that the pixels are known exactly; with an ICC profile chunk when icc is given.
 std::vector<std::uint8_t> EncodeWebp(int width, int height,
-                                     const std::function<Rgba(int x, int y)>& pixel);
+                                     const std::function<Rgba(int x, int y)>& pixel,
+                                     const std::vector<std::uint8_t>& icc = {});
 
 // An RGB profile with wide primaries (ProPhoto's) and a gamma of 2.2, and sRGB's own.
 std::vector<std::uint8_t> WideGamutProfile();
