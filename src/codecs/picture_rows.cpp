@@ -6,10 +6,9 @@ namespace quorvel {
 
 DibError PictureRows::ReadRow(std::span<std::uint8_t> rgb) {
     const std::size_t bytes = static_cast<std::size_t>(m_width) * kRgbPixelBytes;
-    std::fill(rgb.begin(), rgb.end(), std::uint8_t{0});
-    if (m_error != DibError::none) return m_error;
-    if (rgb.size() < bytes || m_nextRow >= m_height) return m_error = DibError::badDimensions;
-    m_error = DecodeRow(rgb.first(bytes));
+    if (m_error == DibError::none && (rgb.size() < bytes || m_nextRow >= m_height))
+        m_error = DibError::badDimensions;
+    if (m_error == DibError::none) m_error = DecodeRow(rgb.first(bytes));
     if (m_error != DibError::none) {
         std::fill(rgb.begin(), rgb.end(), std::uint8_t{0});
         return m_error;
