@@ -53,10 +53,7 @@ int main(int argc, char** argv) {
     Write(folder / "photo.jpg",
           quorvel::testing::EncodeJpeg(width, height, colour, {.quality = 90}));
     Write(folder / "photo.png", quorvel::testing::EncodePng(width, height, [&](int x, int y) {
-              const std::uint32_t c = colour(x, y);
-              return quorvel::testing::Rgba{static_cast<std::uint16_t>(c & 0xFF),
-                                            static_cast<std::uint16_t>(c >> 8 & 0xFF),
-                                            static_cast<std::uint16_t>(c >> 16), 255};
+              return quorvel::testing::Opaque(colour(x, y));
           }));
     return 0;
 }

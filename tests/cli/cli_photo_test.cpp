@@ -18,11 +18,7 @@ std::uint32_t Colour(int x, int y) {
            0x80u << 16;
 }
 
-testing::Rgba ColourRgba(int x, int y) {
-    const std::uint32_t c = Colour(x, y);
-    return {static_cast<std::uint16_t>(c & 0xFF), static_cast<std::uint16_t>(c >> 8 & 0xFF),
-            static_cast<std::uint16_t>(c >> 16), 255};
-}
+testing::Rgba ColourRgba(int x, int y) { return testing::Opaque(Colour(x, y)); }
 
 // The content tells the format, whatever the name says.
 TEST(CliPhoto, ConvertReadsEachFormatByItsContent) {

@@ -125,11 +125,7 @@ TEST(PngDecoder, ReducesEveryFormToEightBitRgbOverBlack) {
 }
 
 TEST(PngDecoder, InterlacedPictureGivesTheSamePixels) {
-    const auto pixel = [](int x, int y) {
-        const std::uint32_t c = Busy(x, y);
-        return Rgba{static_cast<std::uint16_t>(c & 0xFF), static_cast<std::uint16_t>(c >> 8 & 0xFF),
-                    static_cast<std::uint16_t>(c >> 16), 255};
-    };
+    const auto pixel = [](int x, int y) { return testing::Opaque(Busy(x, y)); };
     const Decoded plain = Decode(testing::EncodePng(37, 21, pixel));
     const Decoded interlaced = Decode(testing::EncodePng(37, 21, pixel, {.interlaced = true}));
     ASSERT_EQ(interlaced.error, DibError::none) << DibErrorText(interlaced.error);
@@ -275,11 +271,7 @@ TEST(WebpDecoder, AlphaIsComposedOverBlack) {
 
 // Cut files and damaged data are refused by name, in every format, never read past their end.
 TEST(PictureDecoders, BrokenFilesGiveTheirNamedErrors) {
-    const auto rgb = [](int x, int y) {
-        const std::uint32_t c = Busy(x, y);
-        return Rgba{static_cast<std::uint16_t>(c & 0xFF), static_cast<std::uint16_t>(c >> 8 & 0xFF),
-                    static_cast<std::uint16_t>(c >> 16), 255};
-    };
+    const auto rgb = [](int x, int y) { return testing::Opaque(Busy(x, y)); };
     const auto png = testing::EncodePng(64, 64, rgb);
     const auto jpeg = testing::EncodeJpeg(64, 64, Busy);
     const auto progressive = testing::EncodeJpeg(64, 64, Busy, {.progressive = true});

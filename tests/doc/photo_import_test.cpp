@@ -29,11 +29,6 @@ std::optional<VramImage> Import(const std::filesystem::path& file) {
     return doc.m_vram;
 }
 
-Rgba AsRgba(std::uint32_t c) {
-    return {static_cast<std::uint16_t>(c & 0xFF), static_cast<std::uint16_t>(c >> 8 & 0xFF),
-            static_cast<std::uint16_t>(c >> 16 & 0xFF), 255};
-}
-
 struct JpegCase {
     const char* name;
     int width, height;
@@ -80,7 +75,7 @@ protected:
 
 // Each format is fitted exactly as a BMP file of the same pixels.
 TEST_F(PhotoImport, LosslessFormatsFitLikeTheBmpOfTheirPixels) {
-    const auto rgba = [](int x, int y) { return AsRgba(Gradient(x, y)); };
+    const auto rgba = [](int x, int y) { return testing::Opaque(Gradient(x, y)); };
     const std::vector<std::uint32_t> palette{0x000000, 0xFF8000, 0x20C040, 0x3040FF};
     const auto index = [](int x, int y) { return static_cast<std::uint8_t>((x / 3 + y / 2) % 4); };
     const struct {
@@ -112,7 +107,7 @@ TEST_F(PhotoImport, LosslessFormatsFitLikeTheBmpOfTheirPixels) {
 // A picture file held in memory is read by the same rules as one on disk.
 TEST_F(PhotoImport, PictureFilesInMemoryAreChosenByContent) {
     const auto png =
-        testing::EncodePng(64, 40, [](int x, int y) { return AsRgba(Gradient(x, y)); });
+        testing::EncodePng(64, 40, [](int x, int y) { return testing::Opaque(Gradient(x, y)); });
     const auto bmp = testing::Bmp24(64, 40, Gradient);
     WriteBytes(dir / "same.bmp", bmp);
     const auto expected = Import(dir / "same.bmp");
@@ -121,8 +116,8 @@ TEST_F(PhotoImport, PictureFilesInMemoryAreChosenByContent) {
         DibError why = DibError::notBmp;
         ASSERT_TRUE(doc.ImportPictureFile(bytes, &why)) << DibErrorText(why);
         EXPECT_EQ(why, DibError::none);
-        EXPECT_TRUE(std::equal(expected->begin(), expected->begin() + kPictureBytes,
-                               doc.m_vram.begin()));
+        EXPECT_TRUE(
+            std::equal(expected->begin(), expected->begin() + kPictureBytes, doc.m_vram.begin()));
     }
     CQuorvelDoc other;
     other.OnNewDocument();
@@ -134,7 +129,8 @@ TEST_F(PhotoImport, PictureFilesInMemoryAreChosenByContent) {
 
 // A picture that breaks after its first rows leaves the document as it was.
 TEST_F(PhotoImport, DecodingFailureHalfWayChangesNothing) {
-    auto png = testing::EncodePng(400, 400, [](int x, int y) { return AsRgba(Gradient(x, y)); });
+    auto png =
+        testing::EncodePng(400, 400, [](int x, int y) { return testing::Opaque(Gradient(x, y)); });
     png.resize(png.size() * 2 / 3);
     WriteBytes(dir / "cut.png", png);
     DibError why = DibError::none;

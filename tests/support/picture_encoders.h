@@ -15,11 +15,18 @@ struct Rgba {
 // Red in bits 0-7, green 8-15, blue 16-23 (the pixel source's form).
 using PixelColour = std::function<std::uint32_t(int x, int y)>;
 
+// An opaque 8-bit pixel of that form.
+inline Rgba Opaque(std::uint32_t colour) {
+    return {static_cast<std::uint16_t>(colour & 0xFF),
+            static_cast<std::uint16_t>(colour >> 8 & 0xFF),
+            static_cast<std::uint16_t>(colour >> 16 & 0xFF), 255};
+}
+
 struct JpegForm {
     int quality = 90;
     bool progressive = false;
     bool grey = false;
-    bool cmyk = false;            // colour gives C, M, Y in its three bytes and K in the fourth
+    bool cmyk = false;        // colour gives C, M, Y in its three bytes and K in the fourth
     bool fullChroma = false;  // 4:4:4 instead of 4:2:0
     int exifOrientation = 0;  // 0: no EXIF block
     bool bigEndianExif = false;
