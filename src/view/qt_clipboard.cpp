@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <utility>
 #include <vector>
@@ -10,9 +11,11 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageReader>
 #include <QMimeData>
 #include <QPainter>
 
+#include "codecs/bmp_decoder.h"
 #include "doc/bmp_file_form.h"
 #include "platform/bitmap_info.h"
 
@@ -37,13 +40,41 @@ const QMimeData* Content() {
     return clipboard ? clipboard->mimeData() : nullptr;
 }
 
+// The first of the content's types that Qt reads as an image. A foreign owner's content also
+// offers each of them as Qt's own image type; content from inside this process does not.
+QString ReadableImageType(const QMimeData& mime) {
+    static const QList<QByteArray> readable = QImageReader::supportedMimeTypes();
+    for (const QString& type : mime.formats())
+        if (readable.contains(type.toLatin1())) return type;
+    return {};
+}
+
 CGlobalMemory FetchPackedDib() {
     const QMimeData* mime = Content();
     if (mime == nullptr) return {};
     if (mime->hasFormat(BmpMimeType()))
         return PackedDibFromBmpFile(Bytes(mime->data(BmpMimeType())));
     if (mime->hasImage()) return PackedDibFromImage(qvariant_cast<QImage>(mime->imageData()));
+    if (const QString type = ReadableImageType(*mime); !type.isEmpty())
+        return PackedDibFromImage(QImage::fromData(mime->data(type)));
     return {};
+}
+
+// The BMP file's picture as the program itself reads it, for the programs that take images.
+QImage ImageOfBmpFile(std::span<const std::uint8_t> file) {
+    const std::unique_ptr<CDibSection> section = LoadBmpImage(file);
+    if (!section) return {};
+    QImage image(section->Width(), section->Height(), QImage::Format_RGB32);
+    if (image.isNull()) return {};
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const std::uint32_t bgr = section->GetPixel(x, y);
+            row[x] = qRgb(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
+                          static_cast<int>((bgr >> 16) & 0xFF));
+        }
+    }
+    return image;
 }
 
 }  // namespace
@@ -85,7 +116,7 @@ bool CQtClipboard::SetData(std::uint32_t format, CGlobalMemory&& block) {
     const QByteArray bmp(reinterpret_cast<const char*>(file.data()),
                          static_cast<qsizetype>(file.size()));
     // Qt renders the image in the forms that other programs ask for, PNG first.
-    const QImage image = QImage::fromData(bmp, "BMP");
+    const QImage image = ImageOfBmpFile(file);
     m_pending->setData(BmpMimeType(), bmp);
     if (!image.isNull()) m_pending->setImageData(image);
     block.Free();
@@ -104,7 +135,8 @@ const CGlobalMemory* CQtClipboard::GetData(std::uint32_t format) {
 bool CQtClipboard::IsFormatAvailable(std::uint32_t format) const {
     if (format != kCfDib) return false;
     const QMimeData* mime = Content();
-    return mime != nullptr && (mime->hasFormat(BmpMimeType()) || mime->hasImage());
+    return mime != nullptr && (mime->hasFormat(BmpMimeType()) || mime->hasImage() ||
+                               !ReadableImageType(*mime).isEmpty());
 }
 
 CGlobalMemory PackedDibFromImage(const QImage& image) {
