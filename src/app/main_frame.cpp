@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QShortcut>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -130,8 +129,7 @@ void CMainFrame::CreateMenuBar() {
         }
         connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
     }
-    auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
-    connect(menuKey, &QShortcut::activated, this, [this] { ToggleMenuBarKeyboard(*menuBar()); });
+    EnableMenuBarKeyboard(*this);
 }
 
 bool CMainFrame::CreateToolBar() {

@@ -3,8 +3,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProxyStyle>
+#include <QShortcut>
+#include <QStyleOption>
 
 namespace quorvel {
 
@@ -14,6 +18,24 @@ void SendEscape(QWidget* target) {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(target, &press);
 }
+
+// Draws the current title of a menu bar that has the focus as the title of an open menu.
+class CMenuBarStyle : public QProxyStyle {
+public:
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        if (element == CE_MenuBarItem && widget != nullptr && widget->hasFocus() &&
+            (option->state & State_Selected)) {
+            if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option)) {
+                QStyleOptionMenuItem shown = *item;
+                shown.state |= State_Sunken;
+                QProxyStyle::drawControl(element, &shown, painter, widget);
+                return;
+            }
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+};
 
 }  // namespace
 
@@ -34,6 +56,15 @@ void ToggleMenuBarKeyboard(QMenuBar& bar) {
     bar.setActiveAction(first);
     if (QWidget* popup = QApplication::activePopupWidget(); popup == first->menu())
         SendEscape(popup);
+}
+
+void EnableMenuBarKeyboard(QMainWindow& frame) {
+    QMenuBar* bar = frame.menuBar();
+    auto* style = new CMenuBarStyle;
+    style->setParent(bar);
+    bar->setStyle(style);
+    auto* key = new QShortcut(QKeySequence(Qt::Key_F10), &frame);
+    QObject::connect(key, &QShortcut::activated, bar, [bar] { ToggleMenuBarKeyboard(*bar); });
 }
 
 }  // namespace quorvel

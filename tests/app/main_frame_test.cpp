@@ -309,10 +309,13 @@ void MainFrameTest::f10HighlightsTheFirstMenuWithoutOpeningIt() {
     Frame().activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&Frame()));
 
+    const QRect title = bar->actionGeometry(file);
+    const QImage plain = bar->grab(title).toImage();
     QTest::keyClick(&Frame(), Qt::Key_F10);
     QCOMPARE(bar->activeAction(), file);
     QVERIFY(QApplication::activePopupWidget() == nullptr);
     QVERIFY(bar->hasFocus());
+    QVERIFY(bar->grab(title).toImage() != plain);
     QTest::keyClick(bar, Qt::Key_Right);
     QCOMPARE(bar->activeAction(), bar->actions().at(1));
     QTest::keyClick(bar, Qt::Key_Left);
