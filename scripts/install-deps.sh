@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake ninja-build clang libclang-rt-dev
+    build-essential cmake ninja-build clang libclang-rt-dev python3
     libgtest-dev libgmock-dev libbenchmark-dev libz80ex-dev zlib1g-dev
     qt6-base-dev qt6-translations-l10n libx11-dev
     xvfb xauth fonts-ipafont-gothic imagemagick openbox

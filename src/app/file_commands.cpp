@@ -28,7 +28,7 @@ QString ToQString(const std::string& text) { return QString::fromStdString(text)
 // character that a file name should not start a suffix with, then the extension.
 QString ProposedName(const CDocument& doc) {
     if (!doc.GetPathName().empty()) return ToQString(doc.GetPathName().string());
-    QString title = ToQString(doc.GetTitle());
+    QString title = DocumentTitle(doc);
     const QString stops = QStringLiteral(" #%;/\\");
     for (qsizetype i = 0; i < title.size(); ++i)
         if (stops.contains(title[i])) {
@@ -94,7 +94,7 @@ bool CQuorvelApp::OpenDocumentFile(const QString& path) {
 bool CQuorvelApp::SaveModified() {
     if (!m_pDocument->IsModified()) return true;
     const QString name = m_pDocument->GetPathName().empty()
-                             ? ToQString(m_pDocument->GetTitle())
+                             ? DocumentTitle(*m_pDocument)
                              : ToQString(CDocument::DisplayName(m_pDocument->GetPathName()));
     switch (m_askSaveChanges(ResourceText(IDS_ASK_TO_SAVE).arg(name))) {
         case SaveAnswer::yes: return DoFileSave();

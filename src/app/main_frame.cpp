@@ -203,8 +203,8 @@ void CMainFrame::UpdateCommandStates() {
 }
 
 void CMainFrame::OnUpdateFrameTitle() {
-    const QString title = QString::fromStdString(m_document.GetTitle()) + QStringLiteral(" - ") +
-                          ResourceText(IDS_APP_TITLE);
+    const QString title =
+        DocumentTitle(m_document) + QStringLiteral(" - ") + ResourceText(IDS_APP_TITLE);
     if (windowTitle() != title) setWindowTitle(title);
 }
 

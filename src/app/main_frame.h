@@ -29,7 +29,8 @@ public:
     CMainFrame(CQuorvelDoc& document, const CCmdTarget& documentCommands, const CCmdTarget& app);
     ~CMainFrame() override;
 
-    // Creates the view, the tool bar and the status bar; false when one of them fails.
+    // Creates the view, the tool bar and the status bar. Creating Qt widgets cannot fail, so
+    // this gives true; start-up still ends the program on false.
     bool OnCreate();
 
     CQuorvelView* GetActiveView() const { return m_pView; }

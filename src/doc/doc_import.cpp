@@ -47,7 +47,6 @@ bool CQuorvelDoc::ImportPackedDib(const CGlobalMemory& block, DibError* why) {
     if (!lock) return Refuse(why, DibError::outOfMemory);
     const std::span<const std::uint8_t> bytes = lock.Bytes();
     const std::uint64_t blockSize = bytes.size();
-    if (blockSize < kBitmapInfoHeaderBytes) return Refuse(why, DibError::truncatedHeader);
 
     const BitmapInfoHeader header = ReadBitmapInfoHeader(bytes.first<kBitmapInfoHeaderBytes>());
     const std::optional<PackedDibLayout> layout = MeasurePackedDib(header);
@@ -64,8 +63,14 @@ bool CQuorvelDoc::ImportPackedDib(const CGlobalMemory& block, DibError* why) {
     return ImportBitmap(section.get());
 }
 
-bool CQuorvelDoc::LoadBmpFile(const std::filesystem::path& path, DibError* why) {
-    const std::unique_ptr<CDibSection> bitmap = LoadBmpImage(path, why);
+bool CQuorvelDoc::LoadBmpFile(const std::filesystem::path& path, DibError* why,
+                              CFileException::Cause* fileCause) {
+    if (fileCause) *fileCause = CFileException::none;
+    std::error_code fileError;
+    const std::unique_ptr<CDibSection> bitmap = LoadBmpImage(path, why, &fileError);
+    if (fileCause && fileError)
+        *fileCause = path.empty() ? CFileException::emptyName
+                                  : CFileException::CauseFromErrno(fileError.value(), path);
     if (!bitmap) return false;
     return ImportBitmap(bitmap.get());
 }

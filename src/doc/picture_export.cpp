@@ -28,9 +28,9 @@ std::array<std::uint8_t, kPictureInfoBytes> PictureBitmapInfo() {
     h.biBitCount = kPictureBitCount;
     h.biCompression = kBiBitfields;
     WriteBitmapInfoHeader(h, std::span(info).first<kBitmapInfoHeaderBytes>());
-    StoreLe32(info.data() + kRedMaskOffset, kPictureRedMask);
-    StoreLe32(info.data() + kGreenMaskOffset, kPictureGreenMask);
-    StoreLe32(info.data() + kBlueMaskOffset, kPictureBlueMask);
+    StoreLe32(info.data() + kRedMaskOffset, kRgb565Masks[0]);
+    StoreLe32(info.data() + kGreenMaskOffset, kRgb565Masks[1]);
+    StoreLe32(info.data() + kBlueMaskOffset, kRgb565Masks[2]);
     return info;
 }
 
@@ -44,7 +44,7 @@ std::unique_ptr<CDibSection> CQuorvelDoc::CreatePictureBitmap() {
         std::uint8_t* row = bits.data() + kPictureRowBytes * (kPictureHeight - 1 - r);
         for (int x = 0; x < kPictureWidth; ++x) {
             const std::size_t at = PictureWordOffset(x, r);
-            const auto grb = static_cast<std::uint16_t>(m_vram[at] | m_vram[at + 1] << 8);
+            const std::uint16_t grb = LoadLe16(m_vram.data() + at);
             StoreLe16(row + 2 * x, GrbTo565(grb));
         }
     }
@@ -75,22 +75,28 @@ CGlobalMemory CQuorvelDoc::CreatePackedDib(std::uint32_t* headerSize, std::uint3
     return block;
 }
 
-bool CQuorvelDoc::SaveBmpFile(const std::filesystem::path& path) {
+bool CQuorvelDoc::SaveBmpFile(const std::filesystem::path& path, DocumentFailure* why) {
+    auto fail = [&](DocumentFailure failure) {
+        if (why) *why = std::move(failure);
+        return false;
+    };
+    const DocumentFailure outOfMemory{DocumentFailure::Kind::saveFailed, CFileException::none, path,
+                                      "out of memory"};
     std::uint32_t headerSize = 0;
     std::uint32_t dataSize = 0;
     const CGlobalMemory block = CreatePackedDib(&headerSize, &dataSize);
-    if (!block) return false;
+    if (!block) return fail(outOfMemory);
     const CGlobalLock lock = block.Lock();
     const std::uint64_t packedBytes = std::uint64_t{headerSize} + dataSize;
-    if (!lock || lock.Bytes().size() < packedBytes) return false;
+    if (!lock || lock.Bytes().size() < packedBytes) return fail(outOfMemory);
     const BmpFileHeaderBytes fileHeader = MakeBmpFileHeader(headerSize, headerSize + dataSize);
     try {
         CAtomicFile file(path);
         file.Write(fileHeader);
         file.Write(lock.Bytes().first(static_cast<std::size_t>(packedBytes)));
         file.Commit();
-    } catch (const CFileException&) {
-        return false;
+    } catch (const CFileException& e) {
+        return fail(DocumentFailure::FromFileException(e));
     }
     return true;
 }

@@ -49,7 +49,4 @@ private:
     std::shared_ptr<void> m_owner;
 };
 
-// The pixel read's failure value.
-inline constexpr std::uint32_t kInvalidPixel = 0xFFFFFFFF;
-
 }  // namespace quorvel

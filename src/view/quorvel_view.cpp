@@ -32,7 +32,6 @@ constexpr int kLineFraction = 10;
 // QImage's RGB16 is the section's 5-6-5 word in the machine's byte order.
 static_assert(std::endian::native == std::endian::little);
 constexpr int k565BitCount = 16;
-constexpr std::array<std::uint32_t, 3> k565Masks = {0xF800, 0x07E0, 0x001F};
 
 }  // namespace
 
@@ -182,7 +181,7 @@ void CQuorvelView::OnDraw(QPainter& painter) {
     const std::unique_ptr<CDibSection> bitmap = GetDocument().CreatePictureBitmap();
     if (!bitmap) return;
     const DibFormat& format = bitmap->Format();
-    if (format.bitCount != k565BitCount || format.masks != k565Masks ||
+    if (format.bitCount != k565BitCount || format.masks != kRgb565Masks ||
         bitmap->Bits().size() < format.pixelBytes)
         return;
 

@@ -35,11 +35,13 @@ public:
     bool LoadRamFile(const std::filesystem::path& path, RamFileError* why) override {
         return Record("LoadRamFile", path, [&] { return CQuorvelDoc::LoadRamFile(path, why); });
     }
-    bool LoadBmpFile(const std::filesystem::path& path, DibError* why) override {
-        return Record("LoadBmpFile", path, [&] { return CQuorvelDoc::LoadBmpFile(path, why); });
+    bool LoadBmpFile(const std::filesystem::path& path, DibError* why,
+                     CFileException::Cause* fileCause) override {
+        return Record("LoadBmpFile", path,
+                      [&] { return CQuorvelDoc::LoadBmpFile(path, why, fileCause); });
     }
-    bool SaveBmpFile(const std::filesystem::path& path) override {
-        return Record("SaveBmpFile", path, [&] { return CQuorvelDoc::SaveBmpFile(path); });
+    bool SaveBmpFile(const std::filesystem::path& path, DocumentFailure* why = nullptr) override {
+        return Record("SaveBmpFile", path, [&] { return CQuorvelDoc::SaveBmpFile(path, why); });
     }
     CGlobalMemory CreatePackedDib(std::uint32_t* headerSize, std::uint32_t* dataSize) override {
         return Record("CreatePackedDib", {}, [&] {
