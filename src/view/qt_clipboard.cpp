@@ -18,6 +18,7 @@
 #include "codecs/bmp_decoder.h"
 #include "doc/bmp_file_form.h"
 #include "platform/bitmap_info.h"
+#include "platform/dib_format.h"
 
 namespace quorvel {
 
@@ -145,7 +146,9 @@ CGlobalMemory PackedDibFromImage(const QImage& image) {
     const auto height = static_cast<std::uint64_t>(image.height());
     const std::uint64_t rowBytes = width * kImagePixelBytes;
     const std::uint64_t pixelBytes = rowBytes * height;
-    if (pixelBytes > kMaxGlobalMemoryBytes - kBitmapInfoHeaderBytes) return {};
+    // The import copies the pixels into memory of its own, within the same limit; a larger
+    // image is not built only to be refused.
+    if (pixelBytes > kMaxDibHeapBytes) return {};
 
     QImage opaque(image.size(), QImage::Format_RGB32);
     if (opaque.isNull()) return {};

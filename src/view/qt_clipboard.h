@@ -38,7 +38,7 @@ private:
 inline constexpr const char* kBmpMimeType = "image/bmp";
 
 // A bottom-up 32-bit packed DIB of the image, transparent parts laid over white; empty for a null
-// image or one too large for a block.
+// image or one with more pixel bytes than the import holds (kMaxDibHeapBytes).
 CGlobalMemory PackedDibFromImage(const QImage& image);
 
 }  // namespace quorvel

@@ -142,6 +142,7 @@ private slots:
     void imageOnlyClipboardIsPasted_data();
     void imageOnlyClipboardIsPasted();
     void transparentPartsArePastedOverWhite();
+    void imageLargerThanTheImportHoldsIsRefused();
     void malformedBmpOnTheClipboardIsRefused();
     void pasteIsOfferedExactlyForBitmaps();
 
@@ -472,6 +473,19 @@ void ViewCommandsTest::transparentPartsArePastedOverWhite() {
     QCOMPARE(m_messages, QStringList());
     QCOMPARE(WordAt(*m_doc, 0, 0), 0x001F);
     QCOMPARE(WordAt(*m_doc, 319, 199), 0xFFFF);
+}
+
+void ViewCommandsTest::imageLargerThanTheImportHoldsIsRefused() {
+    // One row more than 64 MiB of 32-bit pixels allow.
+    QImage image(4096, 4097, QImage::Format_RGB32);
+    QVERIFY(!image.isNull());
+    image.fill(Qt::white);
+    QVERIFY(!PackedDibFromImage(image));
+    QGuiApplication::clipboard()->setImage(image);
+    m_view->OnEditPaste();
+    QCOMPARE(m_messages, QStringList{QStringLiteral("ペーストできないじょ(;_;)")});
+    QVERIFY(!m_doc->IsModified());
+    QVERIFY(PackedDibFromImage(image.copy(0, 0, 4096, 4096)));
 }
 
 void ViewCommandsTest::malformedBmpOnTheClipboardIsRefused() {
