@@ -1,6 +1,5 @@
 #include "view/qt_clipboard.h"
 
-#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <memory>
@@ -171,7 +170,7 @@ CGlobalMemory PackedDibFromImage(const QImage& image) {
         h.biPlanes = 1;
         h.biBitCount = kImageBitCount;
         h.biCompression = kBiRgb;
-        h.biSizeImage = static_cast<std::uint32_t>(std::min<std::uint64_t>(pixelBytes, UINT32_MAX));
+        h.biSizeImage = static_cast<std::uint32_t>(pixelBytes);
         WriteBitmapInfoHeader(h, lock.Bytes().first<kBitmapInfoHeaderBytes>());
         // Rows go bottom first.
         std::uint8_t* rows = lock.Bytes().data() + kBitmapInfoHeaderBytes;
