@@ -172,6 +172,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         Write(root / "fuzz_bmp_loader" / (seed.name + ".bmp"), file);
+        Write(root / "fuzz_clipboard_bmp" / (seed.name + ".bmp"), file);
         const std::span<const std::uint8_t> packed =
             std::span(file).subspan(quorvel::kBitmapFileHeaderBytes);
         Write(root / "fuzz_packed_dib" / (seed.name + ".dib"), packed);
