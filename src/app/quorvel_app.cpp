@@ -8,6 +8,7 @@
 #include "app/app_icon.h"
 #include "app/main_frame.h"
 #include "app/message_box.h"
+#include "app/qt_translation.h"
 #include "app/resource_text.h"
 #include "app/shell_open_server.h"
 #include "framework/command_ids.h"
@@ -43,6 +44,7 @@ CQuorvelApp::CQuorvelApp() {
 CQuorvelApp::~CQuorvelApp() = default;
 
 bool CQuorvelApp::InitInstance(const std::vector<QString>& arguments) {
+    InstallQtTranslation();
     m_pSettings = std::make_unique<QSettings>(QStringLiteral("Pellwyn"), QStringLiteral("Quorvel"));
     QApplication::setWindowIcon(AppIcon());
     QGuiApplication::setDesktopFileName(QStringLiteral("quorvel"));
