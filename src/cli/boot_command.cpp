@@ -1,5 +1,6 @@
 #include "cli/boot_command.h"
 
+#include <algorithm>
 #include <ostream>
 #include <span>
 #include <string>
@@ -22,25 +23,28 @@ namespace {
 // Far beyond any floppy-disk image; a longer file is not read in.
 constexpr std::uintmax_t kMaxDiskFileBytes = 16 * 1024 * 1024;
 
-// The file's bytes, or a reason why they cannot be had.
+// The file's bytes, or a reason why they cannot be had. The file is read to its end, so a pipe or
+// a device works too, and a file of unknown size is stopped at the limit.
 bool ReadDiskFile(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes,
                   std::string& reason) {
+    constexpr std::size_t kChunkBytes = 64 * 1024;
     try {
         CStdioFile file(path, CStdioFile::Mode::read);
-        if (file.Length() > kMaxDiskFileBytes) {
-            reason =
-                "too large for a disk image (over " + std::to_string(kMaxDiskFileBytes) + " bytes)";
-            return false;
-        }
-        bytes.resize(static_cast<std::size_t>(file.Length()));
-        std::size_t got = 0;
-        while (got < bytes.size()) {
+        bytes.clear();
+        bytes.reserve(static_cast<std::size_t>(
+            std::min<std::uintmax_t>(file.Length().value_or(0), kMaxDiskFileBytes + 1)));
+        for (;;) {
+            const std::size_t got = bytes.size();
+            if (got > kMaxDiskFileBytes) {
+                reason = "too large for a disk image (over " + std::to_string(kMaxDiskFileBytes) +
+                         " bytes)";
+                return false;
+            }
+            bytes.resize(got + kChunkBytes);
             const std::size_t n = file.Read(std::span(bytes).subspan(got));
-            if (n == 0) break;
-            got += n;
+            bytes.resize(got + n);
+            if (n == 0) return true;
         }
-        bytes.resize(got);
-        return true;
     } catch (const CFileException& e) {
         reason = CFileException::Reason(e.m_cause);
         return false;

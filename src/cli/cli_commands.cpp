@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <optional>
 #include <ostream>
 #include <system_error>
 
@@ -25,14 +24,6 @@ void Fail(std::ostream& err, const std::filesystem::path& file, const std::strin
     err << "quorvel-cli: " << file.string() << ": " << reason << '\n';
 }
 
-// Why a path names no readable file, if that is why.
-std::optional<std::string> MissingFileReason(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return "file not found";
-    if (std::filesystem::is_directory(path, ec)) return "is a directory";
-    return std::nullopt;
-}
-
 std::string RamFileReason(const RamFileError& why) {
     if (why.kind == RamFileError::Kind::tooShort)
         return "not a RAM file: holds " + std::to_string(why.bytesRead) + " bytes, needs " +
@@ -40,9 +31,9 @@ std::string RamFileReason(const RamFileError& why) {
     return CFileException::Reason(why.fileCause);
 }
 
-std::string BmpFileReason(const std::filesystem::path& path, DibError why) {
-    if (why == DibError::fileError)
-        if (auto missing = MissingFileReason(path)) return *missing;
+std::string BmpFileReason(DibError why, CFileException::Cause fileCause) {
+    if (why == DibError::fileError && fileCause != CFileException::none)
+        return CFileException::Reason(fileCause);
     return DibErrorText(why);
 }
 
@@ -54,8 +45,9 @@ std::string FailureReason(const DocumentFailure& failure) {
 bool WriteOutput(CQuorvelDoc& doc, const std::filesystem::path& output, std::ostream& err) {
     const std::string ext = LowerExtension(output);
     if (ext == ".bmp") {
-        if (!doc.SaveBmpFile(output)) {
-            Fail(err, output, "cannot be written");
+        DocumentFailure why{DocumentFailure::Kind::saveFailed, CFileException::none, output, {}};
+        if (!doc.SaveBmpFile(output, &why)) {
+            Fail(err, output, FailureReason(why));
             return false;
         }
         return true;
@@ -104,9 +96,10 @@ bool PrintReadout(const std::filesystem::path& original, const CQuorvelDoc& doc,
                   const std::filesystem::path& name, std::ostream& out, std::ostream& err) {
     PictureQuality quality;
     DibError why = DibError::none;
+    CFileException::Cause fileCause = CFileException::none;
     if (!MeasurePictureFileQuality(original, std::span(doc.m_vram).first<kPictureBytes>(), quality,
-                                   &why)) {
-        Fail(err, original, BmpFileReason(original, why));
+                                   &why, &fileCause)) {
+        Fail(err, original, BmpFileReason(why, fileCause));
         return false;
     }
     if (quality.pixels == 0) {
@@ -139,8 +132,9 @@ bool LoadSourcePicture(const std::filesystem::path& file, CQuorvelDoc& doc, std:
         return true;
     }
     DibError why = DibError::none;
-    if (!doc.LoadBmpFile(file, &why)) {
-        Fail(err, file, BmpFileReason(file, why));
+    CFileException::Cause fileCause = CFileException::none;
+    if (!doc.LoadBmpFile(file, &why, &fileCause)) {
+        Fail(err, file, BmpFileReason(why, fileCause));
         return false;
     }
     return true;

@@ -12,6 +12,7 @@
 #include "cli/batch_convert.h"
 #include "cli/boot_command.h"
 #include "cli/cli_commands.h"
+#include "cli/standard_output.h"
 #include "cli/terminal.h"
 #include "cli/usage_text.h"
 #include "version_info.h"
@@ -184,9 +185,7 @@ int Boot(const Arguments& args, const std::vector<std::string>& files, const Com
     return RunBoot(request, std::cout, std::cerr);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     Arguments args;
     if (auto error = Parse(argc, argv, args)) return UsageError(*error);
     if (args.Has("--version")) {
@@ -212,6 +211,10 @@ int main(int argc, char** argv) {
         return UsageError(std::string(*foreign) + " does not belong to " + command, help);
 
     const std::vector<std::string> files(args.positional.begin() + 1, args.positional.end());
+    for (const std::string& file : files)
+        if (file.empty()) return UsageError("empty file name as " + command + "'s input", help);
+    if (const auto output = args.Value("--output"); output && output->empty())
+        return UsageError("empty file name after -o", help);
     if (command == "convert") return Convert(args, files, *help);
     if (command == "boot") return Boot(args, files, *help);
     if (command == "export") {
@@ -231,4 +234,12 @@ int main(int argc, char** argv) {
     if (files.size() != 2)
         return UsageError("compare takes an original and a converted file", help);
     return RunCompare(files[0], files[1], std::cout, std::cerr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CheckedStandardOutput out;
+    const int status = Run(argc, argv);
+    return FinishStandardOutput(status, out, std::cerr);
 }

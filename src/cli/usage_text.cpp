@@ -16,6 +16,11 @@ static_assert(quorvel::kBootInstructionLimit == 2'000'000);
 constexpr std::size_t kTextIndent = 2;
 constexpr std::size_t kOptionColumn = 24;
 
+// Every command takes it; the parser knows it apart from the options.
+constexpr OptionHelp kEndOfOptions{
+    "--", "--",
+    "end the options: every argument after it is a file name, also one that starts with -"};
+
 constexpr std::array kConvertOptions{
     OptionHelp{"--output", "-o, --output FILE",
                "the output of a single INPUT, by its extension: .d88 a disk image, .ram the raw "
@@ -30,11 +35,13 @@ constexpr std::array kConvertOptions{
                "refuse to replace an existing output; that input counts as failed"},
     OptionHelp{"--report", "--report",
                "print each output's PSNR and mean CIEDE2000 against its input, as compare does"},
+    kEndOfOptions,
 };
 
 constexpr std::array kExportOptions{
     OptionHelp{"--output", "-o, --output FILE",
                "required: OUTPUT.ram for the VRAM image, OUTPUT.bmp for the picture"},
+    kEndOfOptions,
 };
 
 constexpr std::array kBootOptions{
@@ -43,14 +50,19 @@ constexpr std::array kBootOptions{
     OptionHelp{"--selector", "--selector N",
                "where the board sits: selector 0, 4, 8 or 12 (default 0)"},
     OptionHelp{"--scale", "--scale N", "write the picture 1, 2 or 4 times 320x200 (default 1)"},
+    kEndOfOptions,
 };
+
+constexpr std::array kInfoOptions{kEndOfOptions};
+constexpr std::array kCompareOptions{kEndOfOptions};
 
 constexpr std::array kCommands{
     CommandHelp{"convert", "convert [OPTIONS] [--] INPUT...",
                 "Turns each INPUT into a bootable D88 disk image. An INPUT ending in .ram is a "
                 "RAM file (a raw 131072-byte VRAM image), taken as it is; any other INPUT is a "
-                "BMP file, fitted into 320x200 with its aspect ratio kept and reduced to 16-bit "
-                "colour with serpentine error diffusion. Each INPUT gives its own output: its "
+                "picture, BMP, PNG, JPEG, GIF or WebP as its content shows, fitted into 320x200 "
+                "with its aspect ratio kept and reduced to 16-bit colour with serpentine error "
+                "diffusion. Each INPUT gives its own output: its "
                 "name with .d88, beside it or in DIR. A failing input does not stop the others; "
                 "each failure gets one line on standard error. On a terminal a progress line "
                 "shows how many are done and the current file.",
@@ -64,11 +76,10 @@ constexpr std::array kCommands{
                 kExportOptions,
                 "0 written; 1 the disk image could not be read or the output not written; 2 "
                 "usage error"},
-    CommandHelp{"info",
-                "info [--] INPUT.d88",
+    CommandHelp{"info", "info [--] INPUT.d88",
                 "Checks a D88 disk image and prints its geometry, whether its boot sector holds "
                 "the standard VAB loader, and the CRC-32 of its VRAM image.",
-                {},
+                kInfoOptions,
                 "0 the image is well formed; 1 it could not be read or is malformed; 2 usage "
                 "error"},
     CommandHelp{"boot", "boot [OPTIONS] [--] DISK.d88",
@@ -82,19 +93,19 @@ constexpr std::array kCommands{
                 "0 the board holds the disk's VRAM image; 1 the disk could not be read, the "
                 "loader did not reach its final loop within 2000000 instructions, or the board's "
                 "memory differs from the disk's VRAM image; 2 usage error"},
-    CommandHelp{"compare",
-                "compare [--] ORIGINAL CONVERTED",
+    CommandHelp{"compare", "compare [--] ORIGINAL CONVERTED",
                 "Prints how close CONVERTED (a .d88 disk image, a .ram RAM file or a .bmp file, "
                 "read without diffusion) is to ORIGINAL, the picture it was made from: the PSNR "
                 "in dB and the mean CIEDE2000 colour difference against ORIGINAL fitted into the "
                 "same rectangle with an area-average filter, the black margins left out.",
-                {},
-                "0 compared; 1 a file could not be read; 2 usage error"},
+                kCompareOptions, "0 compared; 1 a file could not be read; 2 usage error"},
 };
 
-constexpr std::string_view kGeneral =
-    "Options may stand before or after the file names; -- ends the options. "
-    "quorvel-cli COMMAND --help shows one command's help.";
+constexpr std::string_view kGeneral[] = {
+    "Options may stand before or after the file names.",
+    "--  ends the options: every argument after it is a file name, also one that starts with -",
+    "quorvel-cli COMMAND --help shows one command's help.",
+};
 
 // Appends text broken into lines of at most kLineWidth, every line indented by indent and the
 // first one starting at column start (already filled by the caller).
@@ -172,7 +183,7 @@ std::string ProgramHelp() {
     std::string out = UsageLines();
     for (const CommandHelp& c : kCommands) out += '\n' + CommandHelpText(c);
     out += '\n';
-    Wrap(out, kGeneral, 0, 0);
+    for (std::string_view line : kGeneral) Wrap(out, line, 0, 0);
     return out;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "doc/bmp_file_form.h"
 #include "doc/quorvel_doc.h"
 #include "framework/atomic_file.h"
 #include "framework/exceptions.h"
@@ -14,17 +15,6 @@ namespace {
 constexpr std::size_t kRedMaskOffset = kBitmapInfoHeaderBytes;
 constexpr std::size_t kGreenMaskOffset = kRedMaskOffset + kMaskBytes;
 constexpr std::size_t kBlueMaskOffset = kGreenMaskOffset + kMaskBytes;
-
-std::array<std::uint8_t, kBitmapFileHeaderBytes> BmpFileHeader(std::uint32_t headerSize,
-                                                               std::uint32_t dataSize) {
-    std::array<std::uint8_t, kBitmapFileHeaderBytes> h{};
-    StoreLe16(h.data() + kFileTypeOffset, kBitmapFileType);
-    StoreLe32(h.data() + kFileSizeOffset,
-              static_cast<std::uint32_t>(kBitmapFileHeaderBytes) + headerSize + dataSize);
-    StoreLe32(h.data() + kFileOffBitsOffset,
-              static_cast<std::uint32_t>(kBitmapFileHeaderBytes) + headerSize);
-    return h;
-}
 
 }  // namespace
 
@@ -85,22 +75,28 @@ CGlobalMemory CQuorvelDoc::CreatePackedDib(std::uint32_t* headerSize, std::uint3
     return block;
 }
 
-bool CQuorvelDoc::SaveBmpFile(const std::filesystem::path& path) {
+bool CQuorvelDoc::SaveBmpFile(const std::filesystem::path& path, DocumentFailure* why) {
+    auto fail = [&](DocumentFailure failure) {
+        if (why) *why = std::move(failure);
+        return false;
+    };
+    const DocumentFailure outOfMemory{DocumentFailure::Kind::saveFailed, CFileException::none, path,
+                                      "out of memory"};
     std::uint32_t headerSize = 0;
     std::uint32_t dataSize = 0;
     const CGlobalMemory block = CreatePackedDib(&headerSize, &dataSize);
-    if (!block) return false;
+    if (!block) return fail(outOfMemory);
     const CGlobalLock lock = block.Lock();
     const std::uint64_t packedBytes = std::uint64_t{headerSize} + dataSize;
-    if (!lock || lock.Bytes().size() < packedBytes) return false;
-    const auto fileHeader = BmpFileHeader(headerSize, dataSize);
+    if (!lock || lock.Bytes().size() < packedBytes) return fail(outOfMemory);
+    const BmpFileHeaderBytes fileHeader = MakeBmpFileHeader(headerSize, headerSize + dataSize);
     try {
         CAtomicFile file(path);
         file.Write(fileHeader);
         file.Write(lock.Bytes().first(static_cast<std::size_t>(packedBytes)));
         file.Commit();
-    } catch (const CFileException&) {
-        return false;
+    } catch (const CFileException& e) {
+        return fail(DocumentFailure::FromFileException(e));
     }
     return true;
 }

@@ -48,9 +48,18 @@ PictureQuality MeasurePictureQuality(const FittedPicture& original,
 
 bool MeasurePictureFileQuality(const std::filesystem::path& original,
                                std::span<const std::uint8_t, kPictureBytes> picture,
-                               PictureQuality& quality, DibError* why) {
-    const std::unique_ptr<CDibSection> bitmap = LoadBmpImage(original, why);
-    if (!bitmap) return false;
+                               PictureQuality& quality, DibError* why,
+                               CFileException::Cause* fileCause) {
+    if (fileCause) *fileCause = CFileException::none;
+    std::error_code fileError;
+    const std::unique_ptr<CDibSection> bitmap = LoadBmpImage(original, why, &fileError);
+    if (!bitmap) {
+        if (fileCause && fileError)
+            *fileCause = original.empty()
+                             ? CFileException::emptyName
+                             : CFileException::CauseFromErrno(fileError.value(), original);
+        return false;
+    }
     quality = MeasurePictureQuality(FitByAreaAverage(DibPixelSource(*bitmap)), picture);
     return true;
 }

@@ -7,6 +7,7 @@
 
 #include "doc/area_average.h"
 #include "doc/picture_format.h"
+#include "framework/exceptions.h"
 #include "platform/dib_error.h"
 
 namespace quorvel {
@@ -24,9 +25,11 @@ PictureQuality MeasurePictureQuality(const FittedPicture& original,
                                      std::span<const std::uint8_t, kPictureBytes> picture);
 
 // Reads the original picture file as the document's import reads it, fits it by area average and
-// measures picture against it; false with *why set when the file cannot be read.
+// measures picture against it; false with *why set when the file cannot be read, and when *why is
+// fileError, *fileCause saying why.
 bool MeasurePictureFileQuality(const std::filesystem::path& original,
                                std::span<const std::uint8_t, kPictureBytes> picture,
-                               PictureQuality& quality, DibError* why = nullptr);
+                               PictureQuality& quality, DibError* why = nullptr,
+                               CFileException::Cause* fileCause = nullptr);
 
 }  // namespace quorvel

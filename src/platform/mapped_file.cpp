@@ -69,7 +69,8 @@ std::unique_ptr<CMappedFile> CMappedFile::Open(const std::filesystem::path& path
         return nullptr;
     }
     if (!S_ISREG(info.st_mode)) {
-        ec = std::make_error_code(std::errc::invalid_argument);
+        ec = std::make_error_code(S_ISDIR(info.st_mode) ? std::errc::is_a_directory
+                                                        : std::errc::invalid_seek);
         ::close(fd);
         return nullptr;
     }

@@ -147,6 +147,45 @@ TEST(Cli, UsageErrorsGiveStatusTwo) {
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"a.ram"});
 }
 
+// After "--" every argument is a file name, also one that starts with a dash.
+TEST(Cli, DoubleDashEndsTheOptions) {
+    TempDir dir;
+    WriteBytes(dir / "-n.ram", Pattern(kImage));
+    EXPECT_EQ(RunCli(dir, {"convert", "-o", "-x.d88", "--", "-n.ram"}).status, 0);
+    // "-o" after "--" is one more input, not the option.
+    auto more = RunCli(dir, {"convert", "--", "-n.ram", "-o"});
+    EXPECT_EQ(more.status, 1);
+    EXPECT_EQ(more.err, "quorvel-cli: -o: file not found\n");
+    EXPECT_TRUE(std::filesystem::exists(dir / "-n.d88"));
+    auto r = RunCli(dir, {"info", "--", "-x.d88"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(RunCli(dir, {"--help"}).out.find("\n--  "), std::string::npos);
+    for (const char* command : {"convert", "export", "info", "boot", "compare"})
+        EXPECT_NE(RunCli(dir, {command, "--help"}).out.find("\n  --  "), std::string::npos)
+            << command;
+}
+
+// Output that cannot be written is a failure: status 1 and a line on the error stream.
+TEST(Cli, OutputThatCannotBeWrittenFails) {
+    TempDir dir;
+    WriteBytes(dir / "pic.ram", Pattern(kImage));
+    ASSERT_EQ(RunCli(dir, {"convert", "pic.ram"}).status, 0);
+    ASSERT_EQ(RunCli(dir, {"convert", "pic.ram", "-o", "pic.bmp"}).status, 0);
+    for (auto args : std::vector<std::vector<std::string>>{
+             {"info", "pic.d88"},
+             {"--help"},
+             {"--version"},
+             {"convert", "--help"},
+             {"boot", "pic.d88", "-o", "board.png"},
+             {"compare", "pic.bmp", "pic.d88"},
+             {"convert", "pic.bmp", "--report", "-o", "again.d88"}}) {
+        auto r = RunCli(dir, args, {.stdoutTo = "/dev/full"});
+        EXPECT_EQ(r.status, 1) << args[0] << ' ' << args.back();
+        EXPECT_EQ(r.err, "quorvel-cli: standard output: disk full\n")
+            << args[0] << ' ' << args.back();
+    }
+}
+
 TEST(Cli, HelpAndVersion) {
     TempDir dir;
     auto help = RunCli(dir, {"--help"});
