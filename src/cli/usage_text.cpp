@@ -95,7 +95,8 @@ constexpr std::array kCommands{
                 "memory differs from the disk's VRAM image; 2 usage error"},
     CommandHelp{"compare", "compare [--] ORIGINAL CONVERTED",
                 "Prints how close CONVERTED (a .d88 disk image, a .ram RAM file or a .bmp file, "
-                "read without diffusion) is to ORIGINAL, the picture it was made from: the PSNR "
+                "read without diffusion) is to ORIGINAL, the picture it was made from, read as "
+                "convert reads it: the PSNR "
                 "in dB and the mean CIEDE2000 colour difference against ORIGINAL fitted into the "
                 "same rectangle with an area-average filter, the black margins left out.",
                 kCompareOptions, "0 compared; 1 a file could not be read; 2 usage error"},

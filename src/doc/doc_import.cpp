@@ -1,11 +1,10 @@
 #include <algorithm>
 #include <array>
-#include <functional>
 
 #include "codecs/bmp_decoder.h"
-#include "codecs/picture_decoder.h"
 #include "doc/dib_pixel_source.h"
 #include "doc/packed_dib_layout.h"
+#include "doc/picture_file.h"
 #include "doc/picture_fitting.h"
 #include "doc/quorvel_doc.h"
 #include "doc/streamed_pixel_source.h"
@@ -66,41 +65,17 @@ bool CQuorvelDoc::ImportPictureRows(PictureRows& rows, DibError* why) {
 
 bool CQuorvelDoc::LoadBmpFile(const std::filesystem::path& path, DibError* why,
                               CFileException::Cause* fileCause) {
-    if (fileCause) *fileCause = CFileException::none;
-    std::error_code fileError;
-    const bool loaded = ImportBySignature(
-        OpenFileSource(path), [&] { return LoadBmpImage(path, why, &fileError); }, why);
-    if (fileCause && fileError)
-        *fileCause = path.empty() ? CFileException::emptyName
-                                  : CFileException::CauseFromErrno(fileError.value(), path);
-    return loaded;
+    return ImportOpenedPicture(OpenPictureFile(path, why, fileCause), why);
 }
 
 bool CQuorvelDoc::ImportPictureFile(std::span<const std::uint8_t> bytes, DibError* why) {
-    return ImportBySignature(
-        OpenMemorySource(bytes), [&] { return LoadBmpImage(bytes, why); }, why);
+    return ImportOpenedPicture(OpenPictureFile(bytes, why), why);
 }
 
-bool CQuorvelDoc::ImportBySignature(std::unique_ptr<ByteSource> source,
-                                    const std::function<std::unique_ptr<CDibSection>()>& loadBmp,
-                                    DibError* why) {
-    // A file that cannot be opened or read goes to the BMP loader too, which says why.
-    std::array<std::uint8_t, kFormatSignatureBytes> head{};
-    const std::size_t count = source ? ReadHead(*source, head) : 0;
-    const PictureFormat format = !source || source->Failed()
-                                     ? PictureFormat::unknown
-                                     : SniffPictureFormat(std::span(head).first(count));
-    if (format == PictureFormat::bmp || format == PictureFormat::unknown) {
-        source.reset();
-        const std::unique_ptr<CDibSection> bitmap = loadBmp();
-        if (!bitmap) return false;
-        return ImportBitmap(bitmap.get());
-    }
-    if (!source->Rewind()) return Refuse(why, DibError::fileError);
-    const std::unique_ptr<PictureRows> rows =
-        OpenPictureRows(std::move(source), {kPictureWidth, kPictureHeight}, why);
-    if (!rows) return false;
-    return ImportPictureRows(*rows, why);
+bool CQuorvelDoc::ImportOpenedPicture(OpenedPicture opened, DibError* why) {
+    if (opened.bitmap) return ImportBitmap(opened.bitmap.get());
+    if (opened.rows) return ImportPictureRows(*opened.rows, why);
+    return false;
 }
 
 }  // namespace quorvel

@@ -3,9 +3,10 @@
 #include <cmath>
 #include <limits>
 
-#include "codecs/bmp_decoder.h"
 #include "doc/colour_difference.h"
 #include "doc/dib_pixel_source.h"
+#include "doc/picture_file.h"
+#include "doc/streamed_pixel_source.h"
 
 namespace quorvel {
 
@@ -50,17 +51,19 @@ bool MeasurePictureFileQuality(const std::filesystem::path& original,
                                std::span<const std::uint8_t, kPictureBytes> picture,
                                PictureQuality& quality, DibError* why,
                                CFileException::Cause* fileCause) {
-    if (fileCause) *fileCause = CFileException::none;
-    std::error_code fileError;
-    const std::unique_ptr<CDibSection> bitmap = LoadBmpImage(original, why, &fileError);
-    if (!bitmap) {
-        if (fileCause && fileError)
-            *fileCause = original.empty()
-                             ? CFileException::emptyName
-                             : CFileException::CauseFromErrno(fileError.value(), original);
+    const OpenedPicture opened = OpenPictureFile(original, why, fileCause);
+    if (opened.bitmap) {
+        quality = MeasurePictureQuality(FitByAreaAverage(DibPixelSource(*opened.bitmap)), picture);
+        return true;
+    }
+    if (!opened.rows) return false;
+    const StreamedPixelSource source(*opened.rows);
+    const FittedPicture fitted = FitByAreaAverage(source);
+    if (source.Error() != DibError::none) {
+        if (why) *why = source.Error();
         return false;
     }
-    quality = MeasurePictureQuality(FitByAreaAverage(DibPixelSource(*bitmap)), picture);
+    quality = MeasurePictureQuality(fitted, picture);
     return true;
 }
 

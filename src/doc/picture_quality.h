@@ -24,8 +24,9 @@ struct PictureQuality {
 PictureQuality MeasurePictureQuality(const FittedPicture& original,
                                      std::span<const std::uint8_t, kPictureBytes> picture);
 
-// Reads the original picture file as the document's import reads it, fits it by area average and
-// measures picture against it; false with *why set when the file cannot be read, and when *why is
+// Reads the original picture file as the document's import reads it (any format it knows, by
+// content, a JPEG at the scale the import decodes it at), fits it by area average and measures
+// picture against it; false with *why set when the file cannot be read, and when *why is
 // fileError, *fileCause saying why.
 bool MeasurePictureFileQuality(const std::filesystem::path& original,
                                std::span<const std::uint8_t, kPictureBytes> picture,
