@@ -149,6 +149,13 @@ std::vector<std::uint8_t> PictureFile(const QByteArray& format) {
     return EncodeWebp(400, 300, PhotoPixel);
 }
 
+// Puts data of one type on the desktop's clipboard, as another program would.
+void OfferOnDesktop(const QString& type, const QByteArray& data) {
+    auto* mime = new QMimeData;
+    mime->setData(type, data);
+    QGuiApplication::clipboard()->setMimeData(mime);
+}
+
 // Each entry of the request as Qt's name filters write it: the text, then the patterns.
 QStringList Filters(const FileDialogRequest& request) {
     QStringList filters;
@@ -546,9 +553,7 @@ void ViewCommandsTest::imageOnlyClipboardIsPasted() {
     CQuorvelDoc reference;
     QVERIFY(reference.LoadBmpFile(m_dir / "same"));
 
-    auto* mime = new QMimeData;
-    mime->setData(type, ToByteArray(file));
-    QGuiApplication::clipboard()->setMimeData(mime);
+    OfferOnDesktop(type, ToByteArray(file));
     QVERIFY(Enabled(ID_EDIT_PASTE));
     QVERIFY(m_view->Execute(ID_EDIT_PASTE));
     QCOMPARE(m_messages, QStringList());
@@ -560,12 +565,15 @@ void ViewCommandsTest::imageOnlyClipboardIsPasted() {
 void ViewCommandsTest::pictureFileLargerThanABitmapIsPasted() {
     constexpr int width = 6000, height = 4000;
     QVERIFY(std::uint64_t{width} * height * 4 > kMaxDibHeapBytes);
-    const std::vector<std::uint8_t> png = quorvel::testing::EncodePng(
-        width, height,
-        [](int x, int) { return quorvel::testing::Opaque(x < width / 2 ? 0x0000FF : 0xFF0000); });
-    auto* mime = new QMimeData;
-    mime->setData(QStringLiteral("image/png"), ToByteArray(png));
-    QGuiApplication::clipboard()->setMimeData(mime);
+    QByteArray png;
+    {
+        QImage image(width, height, QImage::Format_RGB888);
+        QVERIFY(!image.isNull());
+        image.fill(Qt::blue);
+        QPainter(&image).fillRect(0, 0, width / 2, height, Qt::red);
+        png = Encoded(image, "PNG");
+    }
+    OfferOnDesktop(QStringLiteral("image/png"), png);
     m_doc->m_bDiffusion = false;
     m_view->OnEditPaste();
     QCOMPARE(m_messages, QStringList());
@@ -597,9 +605,7 @@ void ViewCommandsTest::brokenPictureFileIsRefused() {
     QFETCH(QByteArray, data);
     FillPattern(*m_doc);
     const VramImage before = m_doc->m_vram;
-    auto* mime = new QMimeData;
-    mime->setData(type, data);
-    QGuiApplication::clipboard()->setMimeData(mime);
+    OfferOnDesktop(type, data);
     QVERIFY(Enabled(ID_EDIT_PASTE));
     m_view->OnEditPaste();
     QCOMPARE(m_messages, QStringList{QStringLiteral("ペーストできないじょ(;_;)")});
@@ -669,9 +675,7 @@ void ViewCommandsTest::malformedBmpOnTheClipboardIsRefused() {
     QByteArray notBmp = bytes(whole, whole.size());
     notBmp[0] = 'X';
     for (const QByteArray& data : {bytes(whole, whole.size() - 1), bytes(whole, 30), notBmp}) {
-        auto* mime = new QMimeData;
-        mime->setData(QStringLiteral("image/bmp"), data);
-        QGuiApplication::clipboard()->setMimeData(mime);
+        OfferOnDesktop(QStringLiteral("image/bmp"), data);
         m_messages.clear();
         m_view->OnEditPaste();
         QCOMPARE(m_messages, QStringList{QStringLiteral("ペーストできないじょ(;_;)")});
@@ -702,9 +706,7 @@ void ViewCommandsTest::pasteIsOfferedExactlyForBitmaps() {
         {"image/x-unknown", "data", false},
     };
     for (const Case& c : cases) {
-        auto* mime = new QMimeData;
-        mime->setData(QString::fromLatin1(c.type), c.data);
-        QGuiApplication::clipboard()->setMimeData(mime);
+        OfferOnDesktop(QString::fromLatin1(c.type), c.data);
         QVERIFY2(Enabled(ID_EDIT_PASTE) == c.offered, c.type);
     }
     // An image that another part of a program holds in no file form.
