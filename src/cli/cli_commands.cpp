@@ -40,6 +40,25 @@ std::string FailureReason(const DocumentFailure& failure) {
     return failure.detail.empty() ? std::string("cannot be read") : failure.detail;
 }
 
+// Reads the disk image at input through read; false after reporting why it is none. Only a
+// regular file can hold a whole image: a FIFO or a device is refused unread.
+template <typename Read>
+bool ReadDiskImage(const std::filesystem::path& input, std::ostream& err, Read read) {
+    try {
+        CStdioFile file(input, CStdioFile::Mode::read);
+        if (!file.Length()) throw CFileException(CFileException::notRegularFile, input);
+        CArchive ar(file, CArchive::load);
+        read(ar);
+    } catch (const CFileException& e) {
+        Fail(err, input, CFileException::Reason(e.m_cause));
+        return false;
+    } catch (const CArchiveException& e) {
+        Fail(err, input, e.what());
+        return false;
+    }
+    return true;
+}
+
 // Writes the document's image to output by its extension; false after reporting a failure.
 bool WriteOutput(CQuorvelDoc& doc, const std::filesystem::path& output, std::ostream& err) {
     const std::string ext = LowerExtension(output);
@@ -100,27 +119,16 @@ int RunConvert(const ConvertRequest& request, std::ostream& err) {
 int RunExport(const ExportRequest& request, std::ostream& err) {
     CQuorvelDoc doc;
     doc.OnNewDocument();
-    if (const DocumentResult result = doc.OnOpenDocument(request.input); !result.ok()) {
-        Fail(err, request.input, FailureReason(result.failure()));
+    if (!ReadDiskImage(request.input, err, [&doc](CArchive& ar) { doc.Serialize(ar); }))
         return kExitBadInput;
-    }
     return WriteOutput(doc, request.output, err) ? kExitSuccess : kExitBadInput;
 }
 
 int RunInfo(const std::filesystem::path& input, std::ostream& out, std::ostream& err) {
     VramImage vram{};
     std::array<std::uint8_t, d88::kSectorBytes> boot{};
-    try {
-        CStdioFile file(input, CStdioFile::Mode::read);
-        CArchive ar(file, CArchive::load);
-        ReadD88Image(ar, vram, &boot);
-    } catch (const CFileException& e) {
-        Fail(err, input, CFileException::Reason(e.m_cause));
+    if (!ReadDiskImage(input, err, [&](CArchive& ar) { ReadD88Image(ar, vram, &boot); }))
         return kExitBadInput;
-    } catch (const CArchiveException& e) {
-        Fail(err, input, e.what());
-        return kExitBadInput;
-    }
     char crc[16];
     std::snprintf(crc, sizeof crc, "%08X", Crc32(vram));
     out << "file: " << input.string() << '\n'
