@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/cli_commands.h"
+#include "framework/atomic_file.h"
 #include "version_info.h"
 
 namespace {
@@ -130,4 +131,7 @@ int Run(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return FinishStandardOutput(Run(argc, argv), std::cerr); }
+int main(int argc, char** argv) {
+    quorvel::RemoveTemporaryFilesOnSignals();
+    return FinishStandardOutput(Run(argc, argv), std::cerr);
+}
