@@ -68,7 +68,8 @@ bool CQuorvelDoc::LoadBmpFile(const std::filesystem::path& path, DibError* why,
                               CFileException::Cause* fileCause) {
     if (fileCause) *fileCause = CFileException::none;
     std::error_code fileError;
-    const std::unique_ptr<CDibSection> bitmap = LoadBmpImage(path, why, &fileError);
+    // Of an uncompressed file only the rows that the picture samples are read.
+    const std::unique_ptr<CDibSection> bitmap = LoadBmpImage(path, why, &fileError, SampledRows);
     if (fileCause && fileError)
         *fileCause = path.empty() ? CFileException::emptyName
                                   : CFileException::CauseFromErrno(fileError.value(), path);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "doc/picture_format.h"
 
@@ -35,6 +36,15 @@ PictureFitting FitToPicture(std::int32_t width, std::int32_t height);
 // 10000.0 added in, so that positions just below 0 fall outside the source.
 inline constexpr double kIndexBias = 10000.0;
 std::int64_t SourceIndex(double biased);
+
+// The source column that picture column x samples and the source row that picture row y samples;
+// outside the source when negative or not below its width or height.
+std::int64_t SourceColumn(const PictureFitting& fit, int x);
+std::int64_t SourceRow(const PictureFitting& fit, int y);
+
+// The source rows that the picture samples for a source of width by height, one flag per row,
+// top row first: the only rows ScanIntoPicture reads.
+std::vector<bool> SampledRows(std::int32_t width, std::int32_t height);
 
 using PictureBytes = std::span<std::uint8_t, kPictureBytes>;
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "codecs/bmp_decoder.h"
+#include "platform/positional_file.h"
 #include "support/bmp_writer.h"
 #include "support/temp_dir.h"
 
@@ -150,9 +151,9 @@ TEST_P(DecodeTest, ReadsExpectedPixelsFromMemoryAndFromFile) {
 
     testing::TempDir dir;
     testing::WriteBytes(dir / "image.bmp", file);
-    auto mapped = LoadBmpImage(dir / "image.bmp", &error);
-    ASSERT_NE(mapped, nullptr) << DibErrorText(error);
-    ExpectPixels(*mapped, c);
+    auto fromFile = LoadBmpImage(dir / "image.bmp", &error);
+    ASSERT_NE(fromFile, nullptr) << DibErrorText(error);
+    ExpectPixels(*fromFile, c);
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, DecodeTest, ::testing::ValuesIn(DecodeCases()),
@@ -208,7 +209,7 @@ TEST(DibCodec, Rle4DecodesNibbleRunsAndClipsAtTheRowEnd) {
     ExpectColours(*section, expected);
 }
 
-TEST(DibCodec, MappedSectionIsWritableWithoutChangingTheFile) {
+TEST(DibCodec, FileSectionIsWritableWithoutChangingTheFile) {
     BmpForm form{.bitCount = 24};
     const std::vector<std::uint8_t> file =
         MakeBmpFile(form, PackRows(form, std::vector<std::uint32_t>(6)));
@@ -343,6 +344,84 @@ TEST_P(RefusalTest, GivesItsOwnError) {
 
 INSTANTIATE_TEST_SUITE_P(Malformed, RefusalTest, ::testing::ValuesIn(RefusalCases()),
                          [](const auto& info) { return TestName(info.param.name); });
+
+// Another program may cut the file short, or empty it, while the picture is still in use.
+TEST(DibCodec, ALoadedSectionOutlivesItsFile) {
+    BmpForm form{.width = 700, .height = 20, .bitCount = 24};
+    std::vector<std::uint32_t> values(700 * 20);
+    for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<std::uint32_t>(i * 77);
+    testing::TempDir dir;
+    testing::WriteBytes(dir / "image.bmp", MakeBmpFile(form, PackRows(form, values)));
+    const auto section = LoadBmpImage(dir / "image.bmp");
+    ASSERT_NE(section, nullptr);
+    std::filesystem::resize_file(dir / "image.bmp", 0);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 700; ++x)
+            ASSERT_EQ(section->GetPixel(x, y),
+                      Colorref(values[static_cast<std::size_t>(y * 700 + x)] & 0xFFFFFF));
+}
+
+// A file that another program cuts short once its headers were read.
+class ShrinkingFile : public CByteSource {
+public:
+    ShrinkingFile(const std::filesystem::path& path, std::uint64_t keep)
+        : m_path(path), m_keep(keep), m_file(CPositionalFile::Open(path, m_ec)) {}
+    std::uint64_t Size() const override { return m_file->Size(); }
+    std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer,
+                       std::error_code& ec) override {
+        const std::size_t got = m_file->ReadAt(offset, buffer, ec);
+        std::filesystem::resize_file(m_path, m_keep);
+        return got;
+    }
+
+private:
+    std::filesystem::path m_path;
+    std::uint64_t m_keep;
+    std::error_code m_ec;
+    std::unique_ptr<CPositionalFile> m_file;
+};
+
+TEST(DibCodec, AFileCutShortWhileBeingReadHasTruncatedPixels) {
+    testing::TempDir dir;
+    BmpForm plain{.width = 64, .height = 64, .bitCount = 24};
+    BmpForm rle{.width = 64,
+                .height = 64,
+                .bitCount = 8,
+                .compression = kBiRle8,
+                .palette = {0x000000, 0xFFFFFF}};
+    std::vector<std::uint8_t> runs;
+    for (int y = 0; y < 64; ++y) runs.insert(runs.end(), {64, 1, 0, 0});
+    runs.insert(runs.end(), {0, 1});
+    for (const auto& file :
+         {MakeBmpFile(plain, PackRows(plain, std::vector<std::uint32_t>(64 * 64))),
+          MakeBmpFile(rle, runs)}) {
+        testing::WriteBytes(dir / "image.bmp", file);
+        ShrinkingFile source(dir / "image.bmp", 200);
+        DibError error = DibError::none;
+        EXPECT_EQ(LoadBmpImage(source, &error), nullptr);
+        EXPECT_EQ(error, DibError::truncatedPixels) << DibErrorText(error);
+    }
+}
+
+// With a selection of rows only those are read; the others stay black.
+TEST(DibCodec, SelectedRowsAreTheOnlyOnesRead) {
+    BmpForm form{.width = 3, .height = 4, .bitCount = 24};
+    const std::vector<std::uint32_t> values(12, 0xABCDEF);
+    testing::TempDir dir;
+    for (std::int32_t height : {4, -4}) {
+        form.height = height;
+        testing::WriteBytes(dir / "image.bmp", MakeBmpFile(form, PackRows(form, values)));
+        const auto section =
+            LoadBmpImage(dir / "image.bmp", nullptr, nullptr, [](std::int32_t w, std::int32_t h) {
+                EXPECT_EQ(w, 3);
+                EXPECT_EQ(h, 4);
+                return std::vector<bool>{false, true, false, true};
+            });
+        ASSERT_NE(section, nullptr);
+        const std::uint32_t o = 0, X = 0xABCDEF;
+        ExpectColours(*section, {o, o, o, X, X, X, o, o, o, X, X, X});
+    }
+}
 
 TEST(DibCodec, FileThatCannotBeReadIsAFileError) {
     testing::TempDir dir;

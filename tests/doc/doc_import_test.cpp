@@ -193,6 +193,18 @@ TEST_F(DocImport, BmpFileOf640By480MatchesTheFitting) {
     ExpectImported();
 }
 
+// A file is read for the sampled rows only; the picture is the one of the whole bitmap.
+TEST_F(DocImport, BmpFilesGiveThePictureOfTheWholeBitmap) {
+    for (auto [w, h] : {std::pair{1000, 700}, {300, 2000}, {2000, 45}}) {
+        const auto file = Bmp24(w, h, Gradient);
+        WriteBytes(dir / "pic.bmp", file);
+        ASSERT_TRUE(doc.LoadBmpFile(dir / "pic.bmp")) << w << "x" << h;
+        const VramImage fromFile = doc.m_vram;
+        ASSERT_TRUE(doc.ImportBitmap(LoadBmpImage(file).get()));
+        EXPECT_EQ(doc.m_vram, fromFile) << w << "x" << h;
+    }
+}
+
 TEST_F(DocImport, UnloadableBmpFilesChangeNothing) {
     WriteBytes(dir / "text.bmp", std::vector<std::uint8_t>(500, 'x'));
     auto cut = Bmp24(64, 64, Gradient);
