@@ -53,27 +53,26 @@ public:
     RleWriter(const DibFormat& f, std::span<std::uint8_t> pixels)
         : m_format(f), m_pixels(pixels), m_nibbles(f.compression == kBiRle4) {}
 
-    // Puts count pixels from the current position, the i-th being index(i); those past the row's
-    // end are clipped.
+    // Puts count pixels from the current position, the i-th being index(i). Only those inside
+    // the row are stored; the rest just move the position on.
     template <typename Index>
     bool Put(unsigned count, Index index) {
-        for (unsigned i = 0; i < count; ++i) {
-            if (m_y >= m_format.rows) return false;
-            if (m_x < m_format.width) {
-                std::uint8_t* line =
-                    m_pixels.data() + static_cast<std::size_t>(m_y) * m_format.stride;
-                const auto x = static_cast<std::size_t>(m_x);
-                const std::uint8_t value = index(i);
-                if (m_nibbles) {
-                    std::uint8_t& b = line[x >> 1];
-                    b = (x & 1) ? static_cast<std::uint8_t>((b & 0xF0) | value)
-                                : static_cast<std::uint8_t>((b & 0x0F) | (value << 4));
-                } else {
-                    line[x] = value;
-                }
+        if (m_y >= m_format.rows) return false;
+        const std::int64_t room = std::max<std::int64_t>(0, m_format.width - m_x);
+        const auto stored = static_cast<unsigned>(std::min<std::int64_t>(count, room));
+        std::uint8_t* line = m_pixels.data() + static_cast<std::size_t>(m_y) * m_format.stride;
+        for (unsigned i = 0; i < stored; ++i) {
+            const auto x = static_cast<std::size_t>(m_x) + i;
+            const std::uint8_t value = index(i);
+            if (m_nibbles) {
+                std::uint8_t& b = line[x >> 1];
+                b = (x & 1) ? static_cast<std::uint8_t>((b & 0xF0) | value)
+                            : static_cast<std::uint8_t>((b & 0x0F) | (value << 4));
+            } else {
+                line[x] = value;
             }
-            ++m_x;
         }
+        m_x += count;
         return true;
     }
     void EndOfLine() {

@@ -209,6 +209,23 @@ TEST(DibCodec, Rle4DecodesNibbleRunsAndClipsAtTheRowEnd) {
     ExpectColours(*section, expected);
 }
 
+// Whatever runs past a row's end is dropped and the stream goes on after it.
+TEST(DibCodec, RunsPastTheRowEndAreDroppedAndTheStreamGoesOn) {
+    BmpForm form{.width = 2,
+                 .height = 2,
+                 .bitCount = 8,
+                 .compression = kBiRle8,
+                 .palette = {0x000000, 0x111111, 0x222222, 0x333333}};
+    const std::vector<std::uint8_t> rle{0,   5, 1,   2, 3, 3, 3, 0,  // absolute run of five, padded
+                                        0,   2, 200, 0,              // delta far to the right
+                                        255, 2,                      // a run wholly past the end
+                                        0,   0, 255, 3,              // top row: 255 of colour 3
+                                        0,   1};
+    auto section = LoadBmpImage(MakeBmpFile(form, rle));
+    ASSERT_NE(section, nullptr);
+    ExpectColours(*section, {0x333333, 0x333333, 0x111111, 0x222222});
+}
+
 TEST(DibCodec, FileSectionIsWritableWithoutChangingTheFile) {
     BmpForm form{.bitCount = 24};
     const std::vector<std::uint8_t> file =
