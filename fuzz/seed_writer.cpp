@@ -82,6 +82,9 @@ std::vector<Seed> BitmapSeeds() {
          {}},
         {"24bpp", {.width = 5, .height = 3, .bitCount = 24}, {}},
         {"24bpp-topdown-gap", {.width = 5, .height = -3, .bitCount = 24, .gap = 6}, {}},
+        // Taller and wider than the picture, so that only some rows and columns are sampled.
+        {"24bpp-tall", {.width = 3, .height = 450, .bitCount = 24}, {}},
+        {"8bpp-wide", {.width = 700, .height = 2, .bitCount = 8, .palette = palette}, {}},
         {"32bpp", {.width = 3, .height = 2, .bitCount = 32}, {}},
         {"32bpp-v5",
          {.headerSize = 124,
@@ -130,6 +133,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         Write(root / "fuzz_bmp_loader" / (seed.name + ".bmp"), file);
+        Write(root / "fuzz_bmp_file" / (seed.name + ".bmp"), file);
         const std::span<const std::uint8_t> packed =
             std::span(file).subspan(quorvel::kBitmapFileHeaderBytes);
         Write(root / "fuzz_packed_dib" / (seed.name + ".dib"), packed);
