@@ -169,61 +169,52 @@ TEST(DibCodec, PixelReadOutsideTheImageFails) {
         EXPECT_EQ(section->GetPixel(x, y), kInvalidPixel) << x << "," << y;
 }
 
-// Run-length images: a 5 by 3 picture built from every kind of run.
-TEST(DibCodec, Rle8DecodesRunsAbsoluteRunsDeltasAndEnds) {
-    BmpForm form{.width = 5,
-                 .height = 3,
-                 .bitCount = 8,
-                 .compression = kBiRle8,
-                 .palette = {0x000000, 0x111111, 0x222222, 0x333333, 0x444444}};
-    const std::vector<std::uint8_t> rle{
-        3, 1,              // bottom row: three of colour 1
-        0, 0,              // end of line
-        0, 3, 2, 3, 4, 0,  // absolute run of three, padded to even
-        0, 2, 1, 1,        // delta: right 1, up 1 (from x 3 of row 1 to x 4 of row 2)
-        1, 4,              // one pixel of colour 4 at (4, top row)
-        0, 1};             // end of bitmap
-    auto section = LoadBmpImage(MakeBmpFile(form, rle));
-    ASSERT_NE(section, nullptr);
-    const std::vector<std::uint32_t> expected{0,        0,        0,        0, 0x444444,  // top row
-                                              0x222222, 0x333333, 0x444444, 0, 0,
-                                              0x111111, 0x111111, 0x111111, 0, 0};
-    ExpectColours(*section, expected);
-    EXPECT_EQ(section->DescribeSection().dsBmih.biCompression, kBiRgb);
-}
+// Run-length images built from every kind of run, and what they decode to.
+struct RleCase {
+    const char* name;
+    BmpForm form;
+    std::vector<std::uint8_t> rle;
+    std::vector<std::uint32_t> expected;  // 0xRRGGBB, top row first
+};
 
-TEST(DibCodec, Rle4DecodesNibbleRunsAndClipsAtTheRowEnd) {
-    BmpForm form{.width = 5,
-                 .height = 2,
-                 .bitCount = 4,
-                 .compression = kBiRle4,
-                 .palette = {0x000000, 0x111111, 0x222222, 0x333333}};
-    const std::vector<std::uint8_t> rle{
-        7, 0x12,                    // bottom row: 1 2 1 2 1, two more clipped at the row end
-        0, 0,    0, 3, 0x32, 0x10,  // absolute run 3 2 1 (two bytes, already even)
-        0, 1};
-    auto section = LoadBmpImage(MakeBmpFile(form, rle));
-    ASSERT_NE(section, nullptr);
-    const std::vector<std::uint32_t> expected{0x333333, 0x222222, 0x111111, 0,        0,
-                                              0x111111, 0x222222, 0x111111, 0x222222, 0x111111};
-    ExpectColours(*section, expected);
-}
-
-// Whatever runs past a row's end is dropped and the stream goes on after it.
-TEST(DibCodec, RunsPastTheRowEndAreDroppedAndTheStreamGoesOn) {
-    BmpForm form{.width = 2,
-                 .height = 2,
-                 .bitCount = 8,
-                 .compression = kBiRle8,
-                 .palette = {0x000000, 0x111111, 0x222222, 0x333333}};
-    const std::vector<std::uint8_t> rle{0,   5, 1,   2, 3, 3, 3, 0,  // absolute run of five, padded
-                                        0,   2, 200, 0,              // delta far to the right
-                                        255, 2,                      // a run wholly past the end
-                                        0,   0, 255, 3,              // top row: 255 of colour 3
-                                        0,   1};
-    auto section = LoadBmpImage(MakeBmpFile(form, rle));
-    ASSERT_NE(section, nullptr);
-    ExpectColours(*section, {0x333333, 0x333333, 0x111111, 0x222222});
+TEST(DibCodec, RunLengthImagesDecodeEveryKindOfRun) {
+    const std::vector<std::uint32_t> palette{0x000000, 0x111111, 0x222222, 0x333333, 0x444444};
+    const RleCase cases[] = {
+        {"rle8 5x3",
+         {.width = 5, .height = 3, .bitCount = 8, .compression = kBiRle8, .palette = palette},
+         {3, 1,                  // bottom row: three of colour 1
+          0, 0,                  // end of line
+          0, 3, 2, 3, 4, 0,      // absolute run of three, padded to even
+          0, 2, 1, 1,            // delta: right 1, up 1 (from x 3 of row 1 to x 4 of row 2)
+          1, 4,                  // one pixel of colour 4 at (4, top row)
+          0, 1},                 // end of bitmap
+         {0, 0, 0, 0, 0x444444,  // top row
+          0x222222, 0x333333, 0x444444, 0, 0,  //
+          0x111111, 0x111111, 0x111111, 0, 0}},
+        {"rle4 clipped at the row end",
+         {.width = 5, .height = 2, .bitCount = 4, .compression = kBiRle4, .palette = palette},
+         {7, 0x12,                 // bottom row: 1 2 1 2 1, two more clipped at the row end
+          0, 0, 0, 3, 0x32, 0x10,  // absolute run 3 2 1 (two bytes, already even)
+          0, 1},
+         {0x333333, 0x222222, 0x111111, 0, 0,  //
+          0x111111, 0x222222, 0x111111, 0x222222, 0x111111}},
+        // Whatever runs past a row's end is dropped and the stream goes on after it.
+        {"rle8 runs past the row end",
+         {.width = 2, .height = 2, .bitCount = 8, .compression = kBiRle8, .palette = palette},
+         {0,   5, 1,   2, 3, 3, 3, 0,  // absolute run of five, padded
+          0,   2, 200, 0,              // delta far to the right
+          255, 2,                      // a run wholly past the end
+          0,   0, 255, 3,              // top row: 255 of colour 3
+          0,   1},
+         {0x333333, 0x333333, 0x111111, 0x222222}},
+    };
+    for (const RleCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto section = LoadBmpImage(MakeBmpFile(c.form, c.rle));
+        ASSERT_NE(section, nullptr);
+        ExpectColours(*section, c.expected);
+        EXPECT_EQ(section->DescribeSection().dsBmih.biCompression, kBiRgb);
+    }
 }
 
 TEST(DibCodec, FileSectionIsWritableWithoutChangingTheFile) {
