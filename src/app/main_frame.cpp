@@ -3,15 +3,21 @@
 #include <QAction>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QStatusBar>
 #include <QToolBar>
 
 #include "app/app_icon.h"
+#include "app/file_dialog.h"
+#include "app/idle_label.h"
 #include "app/lock_keys.h"
+#include "app/menu_bar_keys.h"
+#include "app/message_box.h"
 #include "app/res/menu_resource.h"
 #include "app/resource_text.h"
 #include "framework/command_ids.h"
@@ -29,6 +35,17 @@ const QSize kToolBarImageSize(16, 15);
 
 constexpr std::array<unsigned, 4> kIndicators = {ID_INDICATOR_KANA, ID_INDICATOR_CAPS,
                                                  ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
+
+constexpr unsigned kLastRecentFile = ID_FILE_MRU_FILE4;
+
+// The local files among dropped URLs, in their order.
+QStringList DroppedFiles(const QMimeData* data) {
+    QStringList files;
+    if (data == nullptr) return files;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile()) files << url.toLocalFile();
+    return files;
+}
 
 QString ToolBarImage(unsigned id) {
     switch (id) {
@@ -64,6 +81,10 @@ CMainFrame::~CMainFrame() = default;
 bool CMainFrame::OnCreate() {
     m_pView = new CQuorvelView(m_document, this);
     setCentralWidget(m_pView);
+    m_pView->m_chooseFile = [this](const FileDialogRequest& request) {
+        return ChooseFile(this, request);
+    };
+    m_pView->m_showMessage = [this](const QString& text) { AfxMessageBox(this, text); };
     m_route.SetTargets({m_pView, &m_documentCommands, this, &m_app});
 
     CreateActions();
@@ -108,6 +129,11 @@ void CMainFrame::CreateActions() {
     for (const AcceleratorResource& accelerator : AcceleratorTable())
         keys[accelerator.command].append(QKeySequence(accelerator.keys));
     for (const auto& [id, sequences] : keys) action(id)->setShortcuts(sequences);
+
+    // The menu resource holds one item for the recent files; the others stay hidden till used.
+    m_recentFilePlaceholder = action(ID_FILE_MRU_FILE1)->text();
+    for (unsigned id = ID_FILE_MRU_FILE1 + 1; id <= kLastRecentFile; ++id)
+        action(id)->setVisible(false);
 }
 
 void CMainFrame::CreateMenuBar() {
@@ -118,9 +144,13 @@ void CMainFrame::CreateMenuBar() {
                 menu->addSeparator();
             else
                 menu->addAction(m_actions.at(item.command));
+            if (item.command == ID_FILE_MRU_FILE1)
+                for (unsigned id = ID_FILE_MRU_FILE1 + 1; id <= kLastRecentFile; ++id)
+                    menu->addAction(m_actions.at(id));
         }
         connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
     }
+    EnableMenuBarKeyboard(*this);
 }
 
 bool CMainFrame::CreateToolBar() {
@@ -145,7 +175,7 @@ bool CMainFrame::CreateStatusBar() {
     m_wndStatusBar = new QStatusBar(this);
     m_wndStatusBar->setObjectName(QStringLiteral("statusbar"));
     // Shown while no prompt is; a prompt covers it and takes its place.
-    auto* idle = new QLabel(ResourceText(IDS_IDLE_MESSAGE), m_wndStatusBar);
+    auto* idle = new CIdleLabel(ResourceText(IDS_IDLE_MESSAGE), m_wndStatusBar);
     idle->setObjectName(QStringLiteral("idle"));
     m_wndStatusBar->addWidget(idle, 1);
     for (std::size_t i = 0; i < kIndicators.size(); ++i) {
@@ -167,6 +197,50 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         event->ignore();
     else
         event->accept();
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DroppedFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void CMainFrame::dragMoveEvent(QDragMoveEvent* event) {
+    if (!DroppedFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+    const QStringList files = DroppedFiles(event->mimeData());
+    if (files.isEmpty()) return;
+    event->acceptProposedAction();
+    // The files are opened after the drop has ended, so that no question keeps the dragging
+    // program waiting.
+    QTimer::singleShot(0, this, [this, files] {
+        if (m_openDroppedFiles) m_openDroppedFiles(files);
+    });
+}
+
+void CMainFrame::SetRecentFileLabels(const QStringList& labels) {
+    for (unsigned id = ID_FILE_MRU_FILE1; id <= kLastRecentFile; ++id) {
+        QAction* entry = m_actions.at(id);
+        const auto index = static_cast<qsizetype>(id - ID_FILE_MRU_FILE1);
+        if (index < labels.size()) {
+            entry->setText(labels[index]);
+            entry->setVisible(true);
+        } else if (id == ID_FILE_MRU_FILE1) {
+            entry->setText(m_recentFilePlaceholder);
+        } else {
+            entry->setVisible(false);
+        }
+    }
+    UpdateCommandStates();
+}
+
+void CMainFrame::ActivateFrame() {
+    if (isMinimized())
+        showNormal();
+    else
+        show();
+    raise();
+    activateWindow();
 }
 
 QAction* CMainFrame::CommandAction(unsigned id) const {
@@ -194,8 +268,8 @@ void CMainFrame::UpdateCommandStates() {
 }
 
 void CMainFrame::OnUpdateFrameTitle() {
-    const QString title = QString::fromStdString(m_document.GetTitle()) + QStringLiteral(" - ") +
-                          ResourceText(IDS_APP_TITLE);
+    const QString title =
+        DocumentTitle(m_document) + QStringLiteral(" - ") + ResourceText(IDS_APP_TITLE);
     if (windowTitle() != title) setWindowTitle(title);
 }
 

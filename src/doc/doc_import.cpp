@@ -1,9 +1,13 @@
 #include <algorithm>
+#include <array>
+#include <functional>
 
 #include "codecs/bmp_decoder.h"
+#include "codecs/picture_decoder.h"
 #include "doc/packed_dib_layout.h"
 #include "doc/picture_fitting.h"
 #include "doc/quorvel_doc.h"
+#include "doc/streamed_pixel_source.h"
 
 namespace quorvel {
 
@@ -47,7 +51,6 @@ bool CQuorvelDoc::ImportPackedDib(const CGlobalMemory& block, DibError* why) {
     if (!lock) return Refuse(why, DibError::outOfMemory);
     const std::span<const std::uint8_t> bytes = lock.Bytes();
     const std::uint64_t blockSize = bytes.size();
-    if (blockSize < kBitmapInfoHeaderBytes) return Refuse(why, DibError::truncatedHeader);
 
     const BitmapInfoHeader header = ReadBitmapInfoHeader(bytes.first<kBitmapInfoHeaderBytes>());
     const std::optional<PackedDibLayout> layout = MeasurePackedDib(header);
@@ -64,17 +67,57 @@ bool CQuorvelDoc::ImportPackedDib(const CGlobalMemory& block, DibError* why) {
     return ImportBitmap(section.get());
 }
 
+bool CQuorvelDoc::ImportPictureRows(PictureRows& rows, DibError* why) {
+    const StreamedPixelSource source(rows);
+    auto picture = std::make_unique<std::array<std::uint8_t, kPictureBytes>>();
+    ScanIntoPicture(source, m_bDiffusion, *picture);
+    if (source.Error() != DibError::none) return Refuse(why, source.Error());
+    std::copy(picture->begin(), picture->end(), m_vram.begin());
+    if (why) *why = DibError::none;
+    SetModifiedFlag(true);
+    UpdateAllViews(nullptr, 0);
+    return true;
+}
+
 bool CQuorvelDoc::LoadBmpFile(const std::filesystem::path& path, DibError* why,
                               CFileException::Cause* fileCause) {
     if (fileCause) *fileCause = CFileException::none;
     std::error_code fileError;
-    // Of an uncompressed file only the rows that the picture samples are read.
-    const std::unique_ptr<CDibSection> bitmap = LoadBmpImage(path, why, &fileError, SampledRows);
+    // Of an uncompressed BMP file only the rows that the picture samples are read.
+    const bool loaded = ImportBySignature(
+        OpenFileSource(path), [&] { return LoadBmpImage(path, why, &fileError, SampledRows); },
+        why);
     if (fileCause && fileError)
         *fileCause = path.empty() ? CFileException::emptyName
                                   : CFileException::CauseFromErrno(fileError.value(), path);
-    if (!bitmap) return false;
-    return ImportBitmap(bitmap.get());
+    return loaded;
+}
+
+bool CQuorvelDoc::ImportPictureFile(std::span<const std::uint8_t> bytes, DibError* why) {
+    return ImportBySignature(
+        OpenMemorySource(bytes), [&] { return LoadBmpImage(bytes, why); }, why);
+}
+
+bool CQuorvelDoc::ImportBySignature(std::unique_ptr<ByteSource> source,
+                                    const std::function<std::unique_ptr<CDibSection>()>& loadBmp,
+                                    DibError* why) {
+    // A file that cannot be opened or read goes to the BMP loader too, which says why.
+    std::array<std::uint8_t, kFormatSignatureBytes> head{};
+    const std::size_t count = source ? ReadHead(*source, head) : 0;
+    const PictureFormat format = !source || source->Failed()
+                                     ? PictureFormat::unknown
+                                     : SniffPictureFormat(std::span(head).first(count));
+    if (format == PictureFormat::bmp || format == PictureFormat::unknown) {
+        source.reset();
+        const std::unique_ptr<CDibSection> bitmap = loadBmp();
+        if (!bitmap) return false;
+        return ImportBitmap(bitmap.get());
+    }
+    if (!source->Rewind()) return Refuse(why, DibError::fileError);
+    const std::unique_ptr<PictureRows> rows =
+        OpenPictureRows(std::move(source), {kPictureWidth, kPictureHeight}, why);
+    if (!rows) return false;
+    return ImportPictureRows(*rows, why);
 }
 
 }  // namespace quorvel

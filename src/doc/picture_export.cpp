@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "doc/bmp_file_form.h"
 #include "doc/quorvel_doc.h"
 #include "framework/atomic_file.h"
 #include "framework/exceptions.h"
@@ -14,17 +15,6 @@ namespace {
 constexpr std::size_t kRedMaskOffset = kBitmapInfoHeaderBytes;
 constexpr std::size_t kGreenMaskOffset = kRedMaskOffset + kMaskBytes;
 constexpr std::size_t kBlueMaskOffset = kGreenMaskOffset + kMaskBytes;
-
-std::array<std::uint8_t, kBitmapFileHeaderBytes> BmpFileHeader(std::uint32_t headerSize,
-                                                               std::uint32_t dataSize) {
-    std::array<std::uint8_t, kBitmapFileHeaderBytes> h{};
-    StoreLe16(h.data() + kFileTypeOffset, kBitmapFileType);
-    StoreLe32(h.data() + kFileSizeOffset,
-              static_cast<std::uint32_t>(kBitmapFileHeaderBytes) + headerSize + dataSize);
-    StoreLe32(h.data() + kFileOffBitsOffset,
-              static_cast<std::uint32_t>(kBitmapFileHeaderBytes) + headerSize);
-    return h;
-}
 
 }  // namespace
 
@@ -38,9 +28,9 @@ std::array<std::uint8_t, kPictureInfoBytes> PictureBitmapInfo() {
     h.biBitCount = kPictureBitCount;
     h.biCompression = kBiBitfields;
     WriteBitmapInfoHeader(h, std::span(info).first<kBitmapInfoHeaderBytes>());
-    StoreLe32(info.data() + kRedMaskOffset, kPictureRedMask);
-    StoreLe32(info.data() + kGreenMaskOffset, kPictureGreenMask);
-    StoreLe32(info.data() + kBlueMaskOffset, kPictureBlueMask);
+    StoreLe32(info.data() + kRedMaskOffset, kRgb565Masks[0]);
+    StoreLe32(info.data() + kGreenMaskOffset, kRgb565Masks[1]);
+    StoreLe32(info.data() + kBlueMaskOffset, kRgb565Masks[2]);
     return info;
 }
 
@@ -54,7 +44,7 @@ std::unique_ptr<CDibSection> CQuorvelDoc::CreatePictureBitmap() {
         std::uint8_t* row = bits.data() + kPictureRowBytes * (kPictureHeight - 1 - r);
         for (int x = 0; x < kPictureWidth; ++x) {
             const std::size_t at = PictureWordOffset(x, r);
-            const auto grb = static_cast<std::uint16_t>(m_vram[at] | m_vram[at + 1] << 8);
+            const std::uint16_t grb = LoadLe16(m_vram.data() + at);
             StoreLe16(row + 2 * x, GrbTo565(grb));
         }
     }
@@ -99,7 +89,7 @@ bool CQuorvelDoc::SaveBmpFile(const std::filesystem::path& path, DocumentFailure
     const CGlobalLock lock = block.Lock();
     const std::uint64_t packedBytes = std::uint64_t{headerSize} + dataSize;
     if (!lock || lock.Bytes().size() < packedBytes) return fail(outOfMemory);
-    const auto fileHeader = BmpFileHeader(headerSize, dataSize);
+    const BmpFileHeaderBytes fileHeader = MakeBmpFileHeader(headerSize, headerSize + dataSize);
     try {
         CAtomicFile file(path);
         file.Write(fileHeader);

@@ -12,9 +12,6 @@ namespace quorvel {
 // The picture leaves the program as a 320 by 200 bottom-up 16-bit bit-field DIB: a 40-byte
 // header, the red, green and blue masks of the 5-6-5 layout, then rows of 640 bytes, the
 // picture's bottom row first.
-inline constexpr std::uint32_t kPictureRedMask = 0xF800;
-inline constexpr std::uint32_t kPictureGreenMask = 0x07E0;
-inline constexpr std::uint32_t kPictureBlueMask = 0x001F;
 inline constexpr std::uint16_t kPictureBitCount = 16;
 
 inline constexpr std::size_t kPictureInfoBytes = kBitmapInfoHeaderBytes + kRgbMaskBytes;

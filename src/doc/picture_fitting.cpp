@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/byte_order.h"
+
 namespace quorvel {
 
 namespace {
@@ -14,19 +16,14 @@ constexpr double kRowFactor = 0.005;
 // One error-row entry per picture column plus a guard entry at either end.
 constexpr int kErrorEntries = kPictureWidth + 2;
 
-struct ChannelErrors {
+// A pixel's three channels, or the error carried to it.
+struct Rgb {
     std::int32_t red;
     std::int32_t green;
     std::int32_t blue;
 };
 
-using ErrorRow = std::array<ChannelErrors, kErrorEntries>;
-
-struct Sample {
-    std::int32_t red;
-    std::int32_t green;
-    std::int32_t blue;
-};
+using ErrorRow = std::array<Rgb, kErrorEntries>;
 
 constexpr std::uint32_t kRedShift = 0;
 constexpr std::uint32_t kGreenShift = 8;
@@ -36,7 +33,7 @@ constexpr std::uint32_t kChannelMask = 0xFF;
 constexpr std::int32_t kFiveBitKeep = 0xF8;
 constexpr std::int32_t kSixBitKeep = 0xFC;
 
-constexpr std::uint16_t Quantise(const Sample& c) {
+constexpr std::uint16_t Quantise(const Rgb& c) {
     return static_cast<std::uint16_t>(((c.green & kSixBitKeep) << 8) |
                                       ((c.red & kFiveBitKeep) << 2) | (c.blue >> 3));
 }
@@ -47,8 +44,8 @@ constexpr std::int32_t SixBitError(std::int32_t v) { return v - ((v & kSixBitKee
 constexpr std::int32_t Clamp(std::int32_t v) { return std::clamp<std::int32_t>(v, 0, 255); }
 
 // Sierra Lite: half ahead in the row, a quarter below and a quarter below-behind.
-void Spread(std::int32_t error, std::int32_t ChannelErrors::*channel, ChannelErrors& ahead,
-            ChannelErrors& below, ChannelErrors& belowBehind) {
+void Spread(std::int32_t error, std::int32_t Rgb::*channel, Rgb& ahead, Rgb& below,
+            Rgb& belowBehind) {
     const std::int32_t half = error / 2;
     const std::int32_t quarter = half / 2;
     ahead.*channel += half;
@@ -109,7 +106,7 @@ void ScanIntoPicture(const PixelSource& source, bool diffusion, PictureBytes pic
         const int direction = y % 2 == 0 ? 1 : -1;
         int x = direction > 0 ? 0 : kPictureWidth - 1;
         for (int i = 0; i < kPictureWidth; ++i, x += direction) {
-            Sample c{0, 0, 0};
+            Rgb c{0, 0, 0};
             const std::int64_t rx = columns[x];
             if (rowInside && rx >= 0 && rx < width) {
                 const std::uint32_t v =
@@ -119,21 +116,19 @@ void ScanIntoPicture(const PixelSource& source, bool diffusion, PictureBytes pic
                      static_cast<std::int32_t>((v >> kBlueShift) & kChannelMask)};
             }
             if (diffusion) {
-                const ChannelErrors& carried = current[x + 1];
+                const Rgb& carried = current[x + 1];
                 c = {Clamp(c.red + carried.red), Clamp(c.green + carried.green),
                      Clamp(c.blue + carried.blue)};
             }
             const std::uint16_t word = Quantise(c);
-            const std::size_t at = PictureWordOffset(x, y);
-            picture[at] = static_cast<std::uint8_t>(word & 0xFF);
-            picture[at + 1] = static_cast<std::uint8_t>(word >> 8);
+            StoreLe16(picture.data() + PictureWordOffset(x, y), word);
             if (diffusion) {
-                ChannelErrors& ahead = current[x + direction + 1];
-                ChannelErrors& below = next[x + 1];
-                ChannelErrors& belowBehind = next[x - direction + 1];
-                Spread(FiveBitError(c.red), &ChannelErrors::red, ahead, below, belowBehind);
-                Spread(SixBitError(c.green), &ChannelErrors::green, ahead, below, belowBehind);
-                Spread(FiveBitError(c.blue), &ChannelErrors::blue, ahead, below, belowBehind);
+                Rgb& ahead = current[x + direction + 1];
+                Rgb& below = next[x + 1];
+                Rgb& belowBehind = next[x - direction + 1];
+                Spread(FiveBitError(c.red), &Rgb::red, ahead, below, belowBehind);
+                Spread(SixBitError(c.green), &Rgb::green, ahead, below, belowBehind);
+                Spread(FiveBitError(c.blue), &Rgb::blue, ahead, below, belowBehind);
             }
         }
     }

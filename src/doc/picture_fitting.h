@@ -10,7 +10,7 @@ namespace quorvel {
 
 // What the import needs of a bitmap: its size and a read of one pixel. Read is called only for
 // 0 <= x < Width() and 0 <= y < Height(), with (0, 0) the top-left pixel, and returns red in
-// bits 0-7, green in bits 8-15 and blue in bits 16-23; kFailedPixelRead (all bits set) when the
+// bits 0-7, green in bits 8-15 and blue in bits 16-23; kInvalidPixel (all bits set) when the
 // read fails, which counts as white.
 class PixelSource {
 public:
@@ -19,8 +19,6 @@ public:
     virtual std::int32_t Height() const = 0;
     virtual std::uint32_t Read(std::int32_t x, std::int32_t y) const = 0;
 };
-
-inline constexpr std::uint32_t kFailedPixelRead = 0xFFFFFFFF;
 
 // Where the picture samples the source: the step in source pixels per picture pixel and the
 // source position of picture column 0 and row 0.

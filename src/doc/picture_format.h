@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "disk/vram_image.h"
+#include "platform/bitmap_info.h"
 
 namespace quorvel {
 
@@ -25,7 +26,7 @@ constexpr std::size_t PictureWordOffset(int x, int y) {
 
 // The GRB word rearranged into the common 16-bit 5-6-5 red-green-blue layout.
 constexpr std::uint16_t GrbTo565(std::uint16_t g) {
-    return static_cast<std::uint16_t>(((g >> 5) & 0x07E0) | ((g & kGrbRedMask) << 6) |
+    return static_cast<std::uint16_t>(((g >> 5) & kRgb565Masks[1]) | ((g & kGrbRedMask) << 6) |
                                       (g & kGrbBlueMask));
 }
 

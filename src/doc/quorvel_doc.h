@@ -2,8 +2,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <span>
 
+#include "codecs/byte_source.h"
+#include "codecs/picture_rows.h"
 #include "disk/vram_image.h"
 #include "doc/picture_format.h"
 #include "framework/document.h"
@@ -45,8 +49,9 @@ public:
                                           std::uint32_t* dataSize = nullptr);
     // Imports a packed DIB after checking that the block holds what its header describes.
     virtual bool ImportPackedDib(const CGlobalMemory& block, DibError* why = nullptr);
-    // Imports a BMP file in any form the loader reads. When *why is fileError, *fileCause says
-    // why the file could not be read.
+    // Imports a picture file, BMP, PNG, JPEG, GIF or WebP as its content shows: a BMP file
+    // through ImportBitmap, the others streamed through ImportPictureRows. When *why is
+    // fileError, *fileCause says why the file could not be read.
     virtual bool LoadBmpFile(const std::filesystem::path& path, DibError* why = nullptr,
                              CFileException::Cause* fileCause = nullptr);
     // Writes the picture as a 128066-byte BMP file. The file is replaced whole or, on any failure,
@@ -56,9 +61,23 @@ public:
     // opened or holds fewer bytes leaves the image and the modified flag as they were. The views
     // repaint whatever the result. On failure *why says what went wrong.
     virtual bool LoadRamFile(const std::filesystem::path& path, RamFileError* why = nullptr);
+    // Fits a decoder's rows into the picture as ImportBitmap fits a bitmap of the same pixels,
+    // reading only the rows it samples. When decoding fails on the way the picture, the modified
+    // flag and the views are left as they were, and *why says why.
+    virtual bool ImportPictureRows(PictureRows& rows, DibError* why = nullptr);
+    // Imports a picture file held in memory (an image from the clipboard) by the rules of
+    // LoadBmpFile.
+    virtual bool ImportPictureFile(std::span<const std::uint8_t> bytes, DibError* why = nullptr);
 
     VramImage m_vram{};
     bool m_bDiffusion = true;
+
+private:
+    // Reads the format from the source's first bytes: loadBmp loads a BMP (or a file of no known
+    // format, which it refuses by name), the other formats stream through ImportPictureRows.
+    bool ImportBySignature(std::unique_ptr<ByteSource> source,
+                           const std::function<std::unique_ptr<CDibSection>()>& loadBmp,
+                           DibError* why);
 };
 
 }  // namespace quorvel

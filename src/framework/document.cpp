@@ -44,7 +44,7 @@ void CDocument::SendInitialUpdate() {
 bool CDocument::OnNewDocument() {
     DeleteContents();
     m_strPathName.clear();
-    m_strTitle = kUntitledTitle;
+    m_strTitle.clear();
     SetModifiedFlag(false);
     return true;
 }

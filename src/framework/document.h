@@ -22,9 +22,6 @@ public:
     virtual void OnInitialUpdate() {}
 };
 
-// The title of a document that has no file.
-inline constexpr const char* kUntitledTitle = "無題";
-
 // Why opening or saving a document failed.
 struct DocumentFailure {
     enum class Kind {
@@ -66,6 +63,7 @@ public:
     void SetModifiedFlag(bool modified = true) { m_bModified = modified; }
     const std::filesystem::path& GetPathName() const { return m_strPathName; }
     void SetPathName(const std::filesystem::path& path);
+    // The file's display name; empty while the document has no file.
     const std::string& GetTitle() const { return m_strTitle; }
     void SetTitle(std::string title) { m_strTitle = std::move(title); }
 
@@ -75,7 +73,7 @@ public:
     void UpdateAllViews(CView* sender, long hint = 0);
     void SendInitialUpdate();
 
-    // Clears the contents, the path and the modified flag and takes the untitled title.
+    // Clears the contents, the path, the title and the modified flag.
     virtual bool OnNewDocument();
     virtual void DeleteContents() {}
     virtual void Serialize(CArchive& ar) = 0;
@@ -97,7 +95,7 @@ public:
 private:
     bool m_bModified = false;
     std::filesystem::path m_strPathName;
-    std::string m_strTitle = kUntitledTitle;
+    std::string m_strTitle;  // empty while the document has no file
     std::vector<CView*> m_viewList;
 };
 

@@ -37,6 +37,12 @@ inline constexpr std::size_t kBiSizeOffset = 0, kBiWidthOffset = 4, kBiHeightOff
 inline constexpr std::size_t kMaskBytes = 4, kRgbMaskBytes = 3 * kMaskBytes,
                              kRgbaMaskBytes = 4 * kMaskBytes;
 
+// The red, green and blue masks of the common 16-bit 5-6-5 layout.
+inline constexpr std::array<std::uint32_t, 3> kRgb565Masks{0xF800, 0x07E0, 0x001F};
+
+// A pixel read's failure value (all 32 bits set); good reads are 0x00BBGGRR.
+inline constexpr std::uint32_t kInvalidPixel = 0xFFFFFFFF;
+
 // The 12-byte core header: size, then 16-bit width, height, planes and bit count.
 inline constexpr std::size_t kBcWidthOffset = 4, kBcHeightOffset = 6, kBcPlanesOffset = 8,
                              kBcBitCountOffset = 10;

@@ -66,20 +66,20 @@ std::uint64_t DibStride(std::int64_t width, int bitCount) {
     return (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(bitCount) + 31) / 32 * 4;
 }
 
-DibError ParseDibInfo(std::span<const std::uint8_t> info, std::uint64_t tableLimit,
-                      bool allowShortTable, DibFormat& f) {
-    f = DibFormat{};
+namespace {
+
+// Step 1: the header's size and fields, widened into the 40-byte form.
+DibError ReadHeader(std::span<const std::uint8_t> info, DibFormat& f, std::int64_t& width,
+                    std::int64_t& height) {
     if (info.size() < sizeof(std::uint32_t)) return DibError::truncatedHeader;
     const std::uint32_t size = LoadLe32(info.data());
     const bool core = size == kBitmapCoreHeaderBytes;
-    const bool os2 = IsOs2Size(size);
     const bool windows = size == kBitmapInfoHeaderBytes || size == kBitmapV2HeaderBytes ||
                          size == kBitmapV3HeaderBytes || size == kBitmapV4HeaderBytes ||
                          size == kBitmapV5HeaderBytes;
-    if (!core && !os2 && !windows) return DibError::unsupportedHeader;
+    if (!core && !IsOs2Size(size) && !windows) return DibError::unsupportedHeader;
     if (info.size() < size) return DibError::truncatedHeader;
 
-    std::int64_t width = 0, height = 0;
     BitmapInfoHeader& h = f.header;
     if (core) {
         width = LoadLe16(info.data() + kBcWidthOffset);
@@ -99,10 +99,15 @@ DibError ParseDibInfo(std::span<const std::uint8_t> info, std::uint64_t tableLim
     h.biHeight = static_cast<std::int32_t>(height);
     f.headerBytes = size;
     f.coreHeader = core;
+    return DibError::none;
+}
 
+// Step 2: planes, compression, depth and dimensions, and the layout they give.
+DibError CheckFormat(DibFormat& f, std::int64_t width, std::int64_t height) {
+    BitmapInfoHeader& h = f.header;
     if (h.biPlanes != 1) return DibError::unsupportedHeader;
-    std::uint32_t compression = h.biCompression;
-    if (os2 && (compression == kOs2Huffman || compression == kOs2Rle24))
+    const std::uint32_t compression = h.biCompression;
+    if (IsOs2Size(f.headerBytes) && (compression == kOs2Huffman || compression == kOs2Rle24))
         return DibError::unsupportedCompression;
     if (compression == kBiJpeg || compression == kBiPng) return DibError::embeddedImage;
     if (compression > kBiAlphaBitfields) return DibError::unsupportedCompression;
@@ -127,33 +132,42 @@ DibError ParseDibInfo(std::span<const std::uint8_t> info, std::uint64_t tableLim
     f.pixelBytes = f.stride * static_cast<std::uint64_t>(rows);
     f.compression = fields ? kBiBitfields : compression;
     h.biCompression = f.compression;
-
-    // Masks follow a 40-byte header; longer headers hold them at the same place inside.
-    std::uint64_t masksAfter = 0;
-    if (fields) {
-        if (size == kBitmapInfoHeaderBytes)
-            masksAfter = compression == kBiAlphaBitfields ? kRgbaMaskBytes : kRgbMaskBytes;
-        if (info.size() < kBitmapInfoHeaderBytes + kRgbMaskBytes) return DibError::truncatedHeader;
-        for (std::size_t i = 0; i < 3; ++i)
-            f.masks[i] = LoadLe32(info.data() + kBitmapInfoHeaderBytes + i * kMaskBytes);
-        if (info.size() < size + masksAfter) return DibError::truncatedHeader;
-    } else if (f.bitCount == 16) {
-        f.masks = kDefault16Masks;
-    } else if (f.bitCount == 32) {
-        f.masks = kDefault32Masks;
-    }
     switch (f.bitCount) {
         case 16: f.kind = DibPixelKind::masked16; break;
         case 24: f.kind = DibPixelKind::rgb24; break;
         case 32: f.kind = DibPixelKind::masked32; break;
         default: f.kind = DibPixelKind::indexed; break;
     }
+    return DibError::none;
+}
+
+// Step 3: the masks in effect, stored or default, and where the colour table starts. Masks
+// follow a 40-byte header; longer headers hold them at the same place inside.
+DibError ReadMasks(std::span<const std::uint8_t> info, bool alphaFields, DibFormat& f) {
+    std::uint64_t masksAfter = 0;
+    if (f.compression == kBiBitfields) {
+        if (f.headerBytes == kBitmapInfoHeaderBytes)
+            masksAfter = alphaFields ? kRgbaMaskBytes : kRgbMaskBytes;
+        if (info.size() < kBitmapInfoHeaderBytes + kRgbMaskBytes) return DibError::truncatedHeader;
+        for (std::size_t i = 0; i < 3; ++i)
+            f.masks[i] = LoadLe32(info.data() + kBitmapInfoHeaderBytes + i * kMaskBytes);
+        if (info.size() < f.headerBytes + masksAfter) return DibError::truncatedHeader;
+    } else if (f.bitCount == 16) {
+        f.masks = kDefault16Masks;
+    } else if (f.bitCount == 32) {
+        f.masks = kDefault32Masks;
+    }
     if ((f.kind == DibPixelKind::masked16 || f.kind == DibPixelKind::masked32) && !CheckMasks(f))
         return DibError::badMasks;
+    f.tableOffset = f.headerBytes + masksAfter;
+    return DibError::none;
+}
 
-    const std::uint64_t entryBytes = core ? kRgbTripleBytes : kRgbQuadBytes;
-    f.tableOffset = size + masksAfter;
-    std::uint64_t entries = core ? 0 : h.biClrUsed;
+// Step 4: the colour table of an indexed depth, entries past tableLimit black when allowed.
+DibError ReadPalette(std::span<const std::uint8_t> info, std::uint64_t tableLimit,
+                     bool allowShortTable, DibFormat& f) {
+    const std::uint64_t entryBytes = f.coreHeader ? kRgbTripleBytes : kRgbQuadBytes;
+    std::uint64_t entries = f.coreHeader ? 0 : f.header.biClrUsed;
     if (f.kind == DibPixelKind::indexed) {
         const std::uint64_t full = std::uint64_t{1} << f.bitCount;
         if (entries == 0) entries = full;
@@ -173,6 +187,19 @@ DibError ParseDibInfo(std::span<const std::uint8_t> info, std::uint64_t tableLim
     }
     f.tableBytes = entries * entryBytes;
     return DibError::none;
+}
+
+}  // namespace
+
+DibError ParseDibInfo(std::span<const std::uint8_t> info, std::uint64_t tableLimit,
+                      bool allowShortTable, DibFormat& f) {
+    f = DibFormat{};
+    std::int64_t width = 0, height = 0;
+    if (DibError e = ReadHeader(info, f, width, height); e != DibError::none) return e;
+    const bool alphaFields = f.header.biCompression == kBiAlphaBitfields;
+    if (DibError e = CheckFormat(f, width, height); e != DibError::none) return e;
+    if (DibError e = ReadMasks(info, alphaFields, f); e != DibError::none) return e;
+    return ReadPalette(info, tableLimit, allowShortTable, f);
 }
 
 std::shared_ptr<std::uint8_t> AllocDibPixels(std::uint64_t bytes, DibFill fill) {

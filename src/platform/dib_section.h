@@ -59,7 +59,4 @@ private:
     std::vector<std::uint64_t> m_rowOffsets;  // for a section of some rows: where each row lies
 };
 
-// The pixel read's failure value.
-inline constexpr std::uint32_t kInvalidPixel = 0xFFFFFFFF;
-
 }  // namespace quorvel

@@ -17,6 +17,8 @@ using testing::WriteBytes;
 constexpr std::size_t kPictureBytes = 128000;
 constexpr std::size_t kBmpFileBytes = 128066;
 
+// These tests write their BMP files with their own small writer, not the shared one in support/,
+// so that the program is checked against an independent reading of the format.
 void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }

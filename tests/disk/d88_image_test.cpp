@@ -64,38 +64,42 @@ TEST(D88Writer, NewDocumentImageIsByteExact) {
                         0xB0, 0x13, 0x00, 0x00, 0xB0, 0x24, 0x00, 0x00, 0xB0, 0x35, 0x00, 0x00};
     EXPECT_TRUE(std::equal(head.begin(), head.end(), image.begin()));
     const Bytes record0 = {0, 0, 1, 1, 0x10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
-    EXPECT_TRUE(std::equal(record0.begin(), record0.end(), image.begin() + 688));
+    EXPECT_TRUE(std::equal(record0.begin(), record0.end(), image.begin() + d88::RecordOffset(0)));
     Bytes record1 = record0;
     record1[2] = 2;
-    EXPECT_TRUE(std::equal(record1.begin(), record1.end(), image.begin() + 688 + 272));
-    EXPECT_EQ(Crc32(std::span(image).subspan(688 + 16, 256)), 0x3A1C6F72u);
+    EXPECT_TRUE(std::equal(record1.begin(), record1.end(), image.begin() + d88::RecordOffset(1)));
+    EXPECT_EQ(Crc32(std::span(image).subspan(d88::RecordOffset(0) + d88::kSectorHeaderBytes,
+                                             d88::kSectorBytes)),
+              0x3A1C6F72u);
     EXPECT_EQ(image[32 + 4 * 83] | image[33 + 4 * 83] << 8 | image[34 + 4 * 83] << 16, 361904);
 }
 
 TEST(D88Writer, VramBytesLieAtTheirOffsetsAndOtherSectorsAreZero) {
     const VramImage vram = PatternImage();
     const Bytes image = WriteImage(vram);
+    // Written out rather than through the layout's functions, so that it checks them too.
     for (std::size_t i = 0; i < vram.size(); ++i)
         ASSERT_EQ(image[688 + 272 * (i / 256 + 1) + 16 + i % 256], vram[i]) << i;
     EXPECT_EQ(image[976], vram[0]);
     EXPECT_EQ(image[1248], vram[256]);
     EXPECT_EQ(image[140223], vram[131071]);
     for (int s = 513; s < 1344; ++s) {
-        auto data = std::span(image).subspan(688 + 272 * s + 16, 256);
+        auto data = std::span(image).subspan(d88::RecordOffset(s) + d88::kSectorHeaderBytes,
+                                             d88::kSectorBytes);
         ASSERT_TRUE(std::all_of(data.begin(), data.end(), [](auto b) { return b == 0; })) << s;
         d88::SectorId id = d88::RecordId(s);
-        ASSERT_EQ(image[688 + 272 * s], id.cylinder);
-        ASSERT_EQ(image[688 + 272 * s + 1], id.side);
-        ASSERT_EQ(image[688 + 272 * s + 2], id.sector);
+        ASSERT_EQ(image[d88::RecordOffset(s) + d88::kSectorCylinderOffset], id.cylinder);
+        ASSERT_EQ(image[d88::RecordOffset(s) + d88::kSectorSideOffset], id.side);
+        ASSERT_EQ(image[d88::RecordOffset(s) + d88::kSectorNumberOffset], id.sector);
     }
 }
 
 TEST(D88Reader, RoundTripAndIgnoredBytes) {
     const VramImage vram = PatternImage();
     Bytes image = WriteImage(vram);
-    image[1] = 'X';                          // disk name
-    image[20] = 0x77;                        // reserved header bytes
-    image[688 + 16 + 5] ^= 0xFF;             // boot sector data
+    image[1] = 'X';                                                     // disk name
+    image[20] = 0x77;                                                   // reserved header bytes
+    image[d88::RecordOffset(0) + d88::kSectorHeaderBytes + 5] ^= 0xFF;  // boot sector data
     image[d88::RecordOffset(700) + 16] = 9;  // data of a sector after the picture
     image.insert(image.end(), 1000, 0xEE);   // bytes after the last record
     VramImage read{};

@@ -12,7 +12,6 @@
 namespace quorvel {
 namespace {
 
-using testing::Le16At;
 using testing::ReadBytes;
 using testing::SetPictureWord;
 using testing::TempDir;
@@ -52,7 +51,7 @@ TEST_P(Conversion, EveryPixelCarriesAllSixteenBits) {
     const auto packed = PackedBytes(doc);
     ASSERT_EQ(packed.size(), kPackedPictureBytes);
     for (std::size_t at = kPictureInfoBytes; at < packed.size(); at += 2)
-        ASSERT_EQ(Le16At(&packed[at]), GetParam().rgb565) << at;
+        ASSERT_EQ(LoadLe16(&packed[at]), GetParam().rgb565) << at;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -101,8 +100,8 @@ TEST_F(Export, RowsAreStoredBottomUp) {
         std::uint16_t word;
     } const corners[] = {{127412, 1}, {52, 2}, {128050, 3}, {52 + 638, 4}};
     for (const auto& c : corners) {
-        EXPECT_EQ(Le16At(&packed[c.packedOffset]), c.word) << c.packedOffset;
-        EXPECT_EQ(Le16At(&file[c.packedOffset + 14]), c.word) << c.packedOffset;
+        EXPECT_EQ(LoadLe16(&packed[c.packedOffset]), c.word) << c.packedOffset;
+        EXPECT_EQ(LoadLe16(&file[c.packedOffset + 14]), c.word) << c.packedOffset;
     }
 
     const auto bitmap = doc.CreatePictureBitmap();

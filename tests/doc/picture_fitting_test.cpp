@@ -5,13 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <set>
 #include <vector>
+
+#include "support/picture_fixtures.h"
+#include "support/reference_fitting.h"
 
 namespace quorvel {
 namespace {
 
-using Colour = std::function<std::uint32_t(std::int32_t x, std::int32_t y)>;
+using testing::Colour;
+using testing::Gradient;
+using testing::Grey;
+using testing::ReferenceScan;
 
 // A source of any size whose pixels a function gives; counts reads and flags any read outside.
 class FunctionSource : public PixelSource {
@@ -34,8 +41,6 @@ private:
     Colour m_colour;
 };
 
-constexpr std::uint32_t Grey(std::uint32_t v) { return v | v << 8 | v << 16; }
-
 // The colour whose GRB word, taken without diffusion, is exactly w.
 constexpr std::uint32_t ColourOfWord(std::uint16_t w) {
     const std::uint32_t green = ((w >> 10) & 0x3F) << 2;
@@ -46,10 +51,7 @@ constexpr std::uint32_t ColourOfWord(std::uint16_t w) {
 
 class Picture {
 public:
-    std::uint16_t Word(int x, int y) const {
-        const std::size_t at = PictureWordOffset(x, y);
-        return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8);
-    }
+    std::uint16_t Word(int x, int y) const { return testing::PictureWord(bytes, x, y); }
     std::set<std::uint16_t> Distinct() const {
         std::set<std::uint16_t> words;
         for (int y = 0; y < kPictureHeight; ++y)
@@ -203,8 +205,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(UniformCase{Grey(128), false, 0x8210}, UniformCase{Grey(100), true, 0x658C},
                       UniformCase{Grey(255), false, 0xFFFF}, UniformCase{Grey(255), true, 0xFFFF},
                       UniformCase{Grey(0), false, 0x0000}, UniformCase{Grey(0), true, 0x0000},
-                      UniformCase{kFailedPixelRead, false, 0xFFFF},
-                      UniformCase{kFailedPixelRead, true, 0xFFFF},
+                      UniformCase{kInvalidPixel, false, 0xFFFF},
+                      UniformCase{kInvalidPixel, true, 0xFFFF},
                       UniformCase{0xFF000000 | Grey(128), false, 0x8210}));
 
 TEST(Diffusion, Grey128AlternatesBetweenFourWords) {
@@ -215,14 +217,30 @@ TEST(Diffusion, Grey128AlternatesBetweenFourWords) {
     EXPECT_EQ(p.Distinct(), (std::set<std::uint16_t>{0x8210, 0x7DEF, 0x81EF, 0x7E10}));
 }
 
-std::uint32_t Gradient(std::int32_t x, std::int32_t y) {
-    return static_cast<std::uint32_t>(((x * 7 + y * 3) & 0xFF) | ((x * y + 13) & 0xFF) << 8 |
-                                      (((x ^ y) * 5) & 0xFF) << 16);
+// The reference model against the fast scan: margins, serpentine order, shares into the guard
+// entries and clamping, on sources of every shape and random content.
+TEST(Diffusion, ScanEqualsTheReferenceModel) {
+    const std::pair<std::int32_t, std::int32_t> sizes[] = {{320, 200}, {640, 480}, {97, 61},
+                                                           {1, 1},     {1, 500},   {999, 2},
+                                                           {321, 199}, {64, 48},   {33, 24}};
+    std::mt19937 random(20261222);
+    for (const auto& size : sizes) {
+        const std::int32_t w = size.first;
+        const std::int32_t h = size.second;
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * h);
+        for (auto& p : pixels) p = random();
+        const Colour colour = [&](std::int32_t x, std::int32_t y) {
+            return pixels[static_cast<std::size_t>(y) * w + x];
+        };
+        FunctionSource source(w, h, colour);
+        for (bool diffusion : {false, true})
+            EXPECT_EQ(Scan(source, diffusion).bytes, ReferenceScan(w, h, colour, diffusion))
+                << w << "x" << h << " diffusion " << diffusion;
+    }
 }
 
-// Pictures of a busy source, checked against a separate model of the import (margins, serpentine
-// order, shares into the guard entries, clamping) by their CRC-32.
-TEST(Diffusion, BusySourceMatchesTheModel) {
+// Pinned pictures of a busy source, by their CRC-32 as the reference model gives them.
+TEST(Diffusion, BusySourceMatchesThePinnedPictures) {
     struct {
         std::int32_t width, height;
         bool diffusion;
@@ -234,6 +252,8 @@ TEST(Diffusion, BusySourceMatchesTheModel) {
     };
     for (const auto& c : cases) {
         FunctionSource source(c.width, c.height, Gradient);
+        EXPECT_EQ(Crc32(ReferenceScan(c.width, c.height, Gradient, c.diffusion)), c.crc)
+            << "reference " << c.width << "x" << c.height << " diffusion " << c.diffusion;
         EXPECT_EQ(Crc32(Scan(source, c.diffusion).bytes), c.crc)
             << c.width << "x" << c.height << " diffusion " << c.diffusion;
     }

@@ -1,21 +1,19 @@
 #include "doc/quorvel_doc.h"
 
+#include "disk/d88_layout.h"
+
 #include <gtest/gtest.h>
 
+#include "support/counting_view.h"
 #include "support/temp_dir.h"
 
 namespace quorvel {
 namespace {
 
+using testing::CountingView;
 using testing::ReadBytes;
 using testing::TempDir;
 using testing::WriteBytes;
-
-class CountingView : public CView {
-public:
-    void OnUpdate(CView*, long) override { ++updates; }
-    int updates = 0;
-};
 
 // A document whose image is a known pattern, with one view attached.
 class DocTest : public ::testing::Test {
@@ -47,7 +45,7 @@ TEST_F(DocTest, NewDocumentIsBlackAndKeepsTheDiffusionSwitch) {
     EXPECT_EQ(doc.m_vram, VramImage{});
     EXPECT_FALSE(doc.IsModified());
     EXPECT_FALSE(doc.m_bDiffusion);
-    EXPECT_EQ(doc.GetTitle(), kUntitledTitle);
+    EXPECT_TRUE(doc.GetTitle().empty());
     EXPECT_TRUE(CQuorvelDoc().m_bDiffusion);
 }
 
@@ -99,14 +97,14 @@ TEST_F(DocTest, DiskImageRoundTripKeepsEveryByte) {
 TEST_F(DocTest, FailedDiskOpenLeavesANewBlackDocument) {
     ASSERT_TRUE(doc.OnSaveDocument(dir / "pic.d88").ok());
     auto image = ReadBytes(dir / "pic.d88");
-    image[688 + 272 * 300 + 7] = 0x10;  // a deleted-data mark
+    image[d88::RecordOffset(300) + d88::kSectorDeletedOffset] = 0x10;  // a deleted-data mark
     WriteBytes(dir / "bad.d88", image);
     doc.SetModifiedFlag(true);
     const DocumentResult failure = doc.OnOpenDocument(dir / "bad.d88");
     ASSERT_FALSE(failure.ok());
     EXPECT_EQ(failure.failure().kind, DocumentFailure::Kind::formatError);
     EXPECT_EQ(doc.m_vram, VramImage{});
-    EXPECT_EQ(doc.GetTitle(), kUntitledTitle);
+    EXPECT_TRUE(doc.GetTitle().empty());
     EXPECT_TRUE(doc.GetPathName().empty());
     EXPECT_FALSE(doc.IsModified());
 }

@@ -6,11 +6,13 @@
 #include <unistd.h>
 
 #include "framework/exceptions.h"
+#include "support/counting_view.h"
 #include "support/temp_dir.h"
 
 namespace quorvel {
 namespace {
 
+using testing::CountingView;
 using testing::ReadBytes;
 using testing::TempDir;
 using testing::WriteBytes;
@@ -40,14 +42,6 @@ public:
     std::array<std::uint8_t, 4> m_data{'X', 'X', 'X', 'X'};
     bool m_failWrite = false;
     int m_newCount = 0;
-};
-
-class CountingView : public CView {
-public:
-    void OnUpdate(CView*, long) override { ++updates; }
-    void OnInitialUpdate() override { ++initial; }
-    int updates = 0;
-    int initial = 0;
 };
 
 TEST(DocumentOpen, TakesPathTitleAndClearsModifiedFlag) {
@@ -102,7 +96,7 @@ TEST(DocumentOpen, FormatErrorRenewsTheDocument) {
     EXPECT_EQ(failure.failure().kind, DocumentFailure::Kind::formatError);
     EXPECT_EQ(doc.m_newCount, 1);
     EXPECT_EQ(doc.m_data, (std::array<std::uint8_t, 4>{}));
-    EXPECT_EQ(doc.GetTitle(), kUntitledTitle);
+    EXPECT_TRUE(doc.GetTitle().empty());
     EXPECT_TRUE(doc.GetPathName().empty());
     EXPECT_FALSE(doc.IsModified());
 }

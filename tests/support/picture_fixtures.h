@@ -10,14 +10,10 @@
 #include "doc/quorvel_doc.h"
 #include "framework/document.h"
 #include "platform/bitmap_info.h"
+#include "platform/byte_order.h"
+#include "support/counting_view.h"
 
 namespace quorvel::testing {
-
-class CountingView : public CView {
-public:
-    void OnUpdate(CView*, long) override { ++updates; }
-    int updates = 0;
-};
 
 using Colour = std::function<std::uint32_t(std::int32_t x, std::int32_t y)>;
 
@@ -29,18 +25,14 @@ inline std::uint32_t Gradient(std::int32_t x, std::int32_t y) {
                                       (((x ^ y) * 5) & 0xFF) << 16);
 }
 
-inline std::uint16_t PictureWord(const VramImage& vram, int x, int y) {
-    const std::size_t at = PictureWordOffset(x, y);
-    return static_cast<std::uint16_t>(vram[at] | vram[at + 1] << 8);
+// The picture word of column x, row y in the VRAM image or a bare picture.
+inline std::uint16_t PictureWord(std::span<const std::uint8_t> picture, int x, int y) {
+    return LoadLe16(picture.data() + PictureWordOffset(x, y));
 }
 
 inline void SetPictureWord(VramImage& vram, int x, int y, std::uint16_t w) {
-    const std::size_t at = PictureWordOffset(x, y);
-    vram[at] = static_cast<std::uint8_t>(w);
-    vram[at + 1] = static_cast<std::uint8_t>(w >> 8);
+    StoreLe16(vram.data() + PictureWordOffset(x, y), w);
 }
-
-inline std::uint16_t Le16At(const std::uint8_t* p) { return LoadLe16(p); }
 
 // A document with a view and a picture and spare bytes that no conversion would produce.
 class PictureDocTest : public ::testing::Test {
