@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -39,6 +40,8 @@ protected:
             std::filesystem::create_directory(dir / name);
         for (const char* name : {"loop.ram", "loop.bmp", "loop.d88"})
             std::filesystem::create_symlink(name, dir / name);
+        // No program writes to it: whoever opened it to wait for one would hang.
+        ASSERT_EQ(mkfifo((dir / "fifo.bmp").c_str(), 0600), 0);
     }
 
     TempDir dir;
@@ -66,6 +69,7 @@ TEST_F(CliErrors, EachCauseHasOneTextInEveryCommand) {
         {{"convert", "loop.bmp"}, "loop.bmp", "symbolic-link loop"},
         {{"export", "loop.d88", "-o", "x.ram"}, "loop.d88", "symbolic-link loop"},
         {{"info", "loop.d88"}, "loop.d88", "symbolic-link loop"},
+        {{"convert", "fifo.bmp"}, "fifo.bmp", "not a regular file"},
     };
     for (const ErrorCase& c : cases) ExpectFailure(dir, c);
     EXPECT_FALSE(std::filesystem::exists(dir / "x.ram"));
