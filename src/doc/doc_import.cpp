@@ -95,7 +95,12 @@ bool CQuorvelDoc::LoadBmpFile(const std::filesystem::path& path, DibError* why,
 
 bool CQuorvelDoc::ImportPictureFile(std::span<const std::uint8_t> bytes, DibError* why) {
     return ImportBySignature(
-        OpenMemorySource(bytes), [&] { return LoadBmpImage(bytes, why); }, why);
+        OpenMemorySource(bytes),
+        [&] {
+            CMemorySource memory(bytes);
+            return LoadBmpImage(memory, why, nullptr, SampledRows);
+        },
+        why);
 }
 
 bool CQuorvelDoc::ImportBySignature(std::unique_ptr<ByteSource> source,
