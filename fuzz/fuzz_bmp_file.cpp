@@ -10,12 +10,9 @@
 #include <span>
 #include <string>
 
-#include "codecs/bmp_decoder.h"
-#include "doc/picture_fitting.h"
 #include "doc/quorvel_doc.h"
 #include "framework/archive.h"
 #include "framework/file.h"
-#include "platform/byte_source.h"
 
 namespace {
 
@@ -69,10 +66,10 @@ bool SameImage(const quorvel::CQuorvelDoc& a, const quorvel::CQuorvelDoc& b) {
 
 }  // namespace
 
-// The bytes as a BMP file on disk, loaded as the command-line tool loads one: the document reads
-// the file for the rows the picture samples. The file reader must agree with the same reader over
-// the bytes in memory, error for error and picture for picture, and an imported picture must
-// come back whole from the disk image it is saved as.
+// The bytes as a picture file on disk, loaded as the command-line tool loads one: the document
+// reads the file by its content, of a BMP file only the rows the picture samples. The file must
+// give what the same bytes give from memory, error for error and picture for picture, and an
+// imported picture must come back whole from the disk image it is saved as.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const auto state = std::make_unique<State>();
     const std::span<const std::uint8_t> bytes(data, size);
@@ -87,17 +84,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (fileError == quorvel::DibError::fileError || cause != quorvel::CFileException::none)
         __builtin_trap();
 
-    quorvel::CMemorySource memory(bytes);
-    quorvel::DibError memoryError = quorvel::DibError::none;
-    const auto section = quorvel::LoadBmpImage(memory, &memoryError, nullptr, quorvel::SampledRows);
-    if (loaded != (section != nullptr) || fileError != memoryError) __builtin_trap();
-    if (!loaded) return 0;
-
     quorvel::CQuorvelDoc& fromMemory = state->fromMemory;
     fromMemory.OnNewDocument();
     fromMemory.m_bDiffusion = diffusion;
-    if (!fromMemory.ImportBitmap(section.get()) || !SameImage(fromFile, fromMemory))
+    quorvel::DibError memoryError = quorvel::DibError::none;
+    if (fromMemory.ImportPictureFile(bytes, &memoryError) != loaded || memoryError != fileError)
         __builtin_trap();
+    if (!loaded) return 0;
+    if (!SameImage(fromFile, fromMemory)) __builtin_trap();
 
     quorvel::CMemFile disk;
     quorvel::CArchive store(disk, quorvel::CArchive::store);

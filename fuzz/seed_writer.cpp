@@ -183,6 +183,12 @@ int main(int argc, char** argv) {
     }
 
     WritePictureSeeds(root);
+    // The document's file load reads every picture format by its content.
+    for (const char* decoder :
+         {"fuzz_png_decoder", "fuzz_jpeg_decoder", "fuzz_gif_decoder", "fuzz_webp_decoder"})
+        for (const auto& seed : fs::directory_iterator(root / decoder))
+            fs::copy_file(seed.path(), root / "fuzz_bmp_file" / seed.path().filename(),
+                          fs::copy_options::overwrite_existing);
 
     quorvel::VramImage vram{};
     for (std::size_t i = 0; i < vram.size(); ++i) vram[i] = static_cast<std::uint8_t>(i * 7);
