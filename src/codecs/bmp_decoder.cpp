@@ -18,7 +18,7 @@ std::unique_ptr<CDibSection> Fail(DibError* error, DibError e) {
 // Reads the rows of an uncompressed image that held selects (as stored, bottom row first unless
 // the image is top-down), from offBits on, one after another into pixels; neighbouring rows in
 // one read each.
-DibError ReadRows(CByteSource& source, std::uint64_t offBits, const DibFormat& format,
+DibError ReadRows(CPositionalSource& source, std::uint64_t offBits, const DibFormat& format,
                   const std::vector<bool>& held, std::span<std::uint8_t> pixels,
                   std::error_code& ec) {
     const std::size_t rows = held.size();
@@ -53,7 +53,7 @@ std::vector<bool> StoredRows(const DibFormat& format, const RowSelection& select
 
 }  // namespace
 
-std::unique_ptr<CDibSection> LoadBmpImage(CByteSource& source, DibError* error,
+std::unique_ptr<CDibSection> LoadBmpImage(CPositionalSource& source, DibError* error,
                                           std::error_code* fileError, const RowSelection& rows) {
     std::error_code ec;
     auto failed = [&](DibError e) {

@@ -8,9 +8,9 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/byte_source.h"
 #include "platform/dib_error.h"
 #include "platform/dib_section.h"
+#include "platform/positional_source.h"
 
 namespace quorvel {
 
@@ -32,7 +32,7 @@ std::unique_ptr<CDibSection> LoadBmpImage(const std::filesystem::path& path,
                                           std::error_code* fileError = nullptr,
                                           const RowSelection& rows = {});
 // The same from any source of bytes.
-std::unique_ptr<CDibSection> LoadBmpImage(CByteSource& source, DibError* error = nullptr,
+std::unique_ptr<CDibSection> LoadBmpImage(CPositionalSource& source, DibError* error = nullptr,
                                           std::error_code* fileError = nullptr,
                                           const RowSelection& rows = {});
 // The same for a file held in memory, all rows.

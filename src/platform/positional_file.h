@@ -5,13 +5,13 @@
 #include <memory>
 #include <system_error>
 
-#include "platform/byte_source.h"
+#include "platform/positional_source.h"
 
 namespace quorvel {
 
 // A regular file opened for reading at any position, without a mapping: a file that another
 // program cuts short reads as shorter, never as a fault.
-class CPositionalFile : public CByteSource {
+class CPositionalFile : public CPositionalSource {
 public:
     // Null with ec set when the file cannot be opened or is not a regular file: a folder gives
     // is_a_directory, a pipe, socket or device invalid_seek.

@@ -370,7 +370,7 @@ TEST(DibCodec, ALoadedSectionOutlivesItsFile) {
 }
 
 // A file that another program cuts short once its headers were read.
-class ShrinkingFile : public CByteSource {
+class ShrinkingFile : public CPositionalSource {
 public:
     ShrinkingFile(const std::filesystem::path& path, std::uint64_t keep)
         : m_path(path), m_keep(keep), m_file(CPositionalFile::Open(path, m_ec)) {}

@@ -8,9 +8,9 @@
 namespace quorvel {
 
 // Bytes that can be read at any position: a file, or bytes held in memory.
-class CByteSource {
+class CPositionalSource {
 public:
-    virtual ~CByteSource() = default;
+    virtual ~CPositionalSource() = default;
     // The size when the source was opened; the bytes may end earlier if a file is cut short.
     virtual std::uint64_t Size() const = 0;
     // Reads up to buffer.size() bytes from offset and returns how many it read: fewer only where
@@ -20,7 +20,7 @@ public:
 };
 
 // Bytes held in memory, which must outlive the source.
-class CMemorySource : public CByteSource {
+class CMemorySource : public CPositionalSource {
 public:
     explicit CMemorySource(std::span<const std::uint8_t> bytes) : m_bytes(bytes) {}
 
