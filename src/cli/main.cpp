@@ -15,6 +15,7 @@
 #include "cli/standard_output.h"
 #include "cli/terminal.h"
 #include "cli/usage_text.h"
+#include "framework/atomic_file.h"
 #include "version_info.h"
 
 namespace {
@@ -239,6 +240,7 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    quorvel::RemoveTemporaryFilesOnSignals();
     CheckedStandardOutput out;
     const int status = Run(argc, argv);
     return FinishStandardOutput(status, out, std::cerr);

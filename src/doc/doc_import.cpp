@@ -65,11 +65,12 @@ bool CQuorvelDoc::ImportPictureRows(PictureRows& rows, DibError* why) {
 
 bool CQuorvelDoc::LoadBmpFile(const std::filesystem::path& path, DibError* why,
                               CFileException::Cause* fileCause) {
-    return ImportOpenedPicture(OpenPictureFile(path, why, fileCause), why);
+    // Of a BMP file only the rows that the picture samples are read.
+    return ImportOpenedPicture(OpenPictureFile(path, why, fileCause, SampledRows), why);
 }
 
 bool CQuorvelDoc::ImportPictureFile(std::span<const std::uint8_t> bytes, DibError* why) {
-    return ImportOpenedPicture(OpenPictureFile(bytes, why), why);
+    return ImportOpenedPicture(OpenPictureFile(bytes, why, SampledRows), why);
 }
 
 bool CQuorvelDoc::ImportOpenedPicture(OpenedPicture opened, DibError* why) {

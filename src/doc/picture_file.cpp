@@ -7,6 +7,7 @@
 #include "codecs/bmp_decoder.h"
 #include "codecs/picture_decoder.h"
 #include "doc/picture_format.h"
+#include "platform/positional_source.h"
 
 namespace quorvel {
 
@@ -40,20 +41,27 @@ OpenedPicture OpenPictureBySignature(std::unique_ptr<ByteSource> source,
 }  // namespace
 
 OpenedPicture OpenPictureFile(const std::filesystem::path& path, DibError* why,
-                              CFileException::Cause* fileCause) {
+                              CFileException::Cause* fileCause, const RowSelection& bmpRows) {
     if (fileCause) *fileCause = CFileException::none;
     std::error_code fileError;
     OpenedPicture opened = OpenPictureBySignature(
-        OpenFileSource(path), [&] { return LoadBmpImage(path, why, &fileError); }, why);
+        OpenFileSource(path), [&] { return LoadBmpImage(path, why, &fileError, bmpRows); }, why);
     if (fileCause && fileError)
         *fileCause = path.empty() ? CFileException::emptyName
                                   : CFileException::CauseFromErrno(fileError.value(), path);
     return opened;
 }
 
-OpenedPicture OpenPictureFile(std::span<const std::uint8_t> bytes, DibError* why) {
+OpenedPicture OpenPictureFile(std::span<const std::uint8_t> bytes, DibError* why,
+                              const RowSelection& bmpRows) {
+    // Read as from a file, so that the same bytes give the same picture or error.
     return OpenPictureBySignature(
-        OpenMemorySource(bytes), [&] { return LoadBmpImage(bytes, why); }, why);
+        OpenMemorySource(bytes),
+        [&] {
+            CMemorySource memory(bytes);
+            return LoadBmpImage(memory, why, nullptr, bmpRows);
+        },
+        why);
 }
 
 }  // namespace quorvel

@@ -5,6 +5,7 @@
 #include <memory>
 #include <span>
 
+#include "codecs/bmp_decoder.h"
 #include "codecs/picture_rows.h"
 #include "framework/exceptions.h"
 #include "platform/dib_error.h"
@@ -24,9 +25,12 @@ struct OpenedPicture {
 // Reads the format from the file's first bytes, never from its name. A file of no known format
 // (or one that cannot be opened) goes to the BMP loader, which says why it refuses it; when *why
 // is fileError, *fileCause says why the file could not be read. Empty with *why set on failure.
+// Of a BMP file only the rows bmpRows selects are read (all when it is empty); the rest are black.
 OpenedPicture OpenPictureFile(const std::filesystem::path& path, DibError* why = nullptr,
-                              CFileException::Cause* fileCause = nullptr);
+                              CFileException::Cause* fileCause = nullptr,
+                              const RowSelection& bmpRows = {});
 // A picture file held in memory by the same rules.
-OpenedPicture OpenPictureFile(std::span<const std::uint8_t> bytes, DibError* why = nullptr);
+OpenedPicture OpenPictureFile(std::span<const std::uint8_t> bytes, DibError* why = nullptr,
+                              const RowSelection& bmpRows = {});
 
 }  // namespace quorvel

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "doc/picture_format.h"
 
@@ -38,6 +39,10 @@ std::int64_t SourceIndex(double biased);
 // 0..width-1 or 0..height-1 the picture pixel is a margin.
 std::int64_t SampleColumn(const PictureFitting& fit, int x);
 std::int64_t SampleRow(const PictureFitting& fit, int y);
+
+// The source rows that the picture samples for a source of width by height, one flag per row,
+// top row first: the only rows ScanIntoPicture reads.
+std::vector<bool> SampledRows(std::int32_t width, std::int32_t height);
 
 using PictureBytes = std::span<std::uint8_t, kPictureBytes>;
 

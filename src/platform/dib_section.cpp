@@ -33,6 +33,30 @@ std::unique_ptr<CDibSection> CDibSection::Adopt(const DibFormat& format,
                                             CDibSection(format, bits, std::move(owner)));
 }
 
+std::unique_ptr<CDibSection> CDibSection::AdoptRows(const DibFormat& format,
+                                                    std::span<std::uint8_t> bits,
+                                                    const std::vector<bool>& held,
+                                                    std::shared_ptr<void> owner) {
+    if (held.size() != static_cast<std::size_t>(format.rows)) return nullptr;
+    std::vector<std::uint64_t> offsets;
+    try {
+        offsets.assign(held.size(), kRowNotHeld);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    std::uint64_t next = 0;
+    for (std::size_t row = 0; row < held.size(); ++row)
+        if (held[row]) {
+            offsets[row] = next;
+            next += format.stride;
+        }
+    if (bits.size() != next) return nullptr;
+    std::unique_ptr<CDibSection> section(new (std::nothrow)
+                                             CDibSection(format, bits, std::move(owner)));
+    if (section) section->m_rowOffsets = std::move(offsets);
+    return section;
+}
+
 std::unique_ptr<CDibSection> CDibSection::Create(std::span<const std::uint8_t> bitmapInfo,
                                                  DibError* error) {
     auto fail = [error](DibError e) {
@@ -81,7 +105,9 @@ std::uint32_t CDibSection::GetPixel(int x, int y) const {
     const DibFormat& f = m_format;
     if (x < 0 || y < 0 || x >= f.width || y >= f.rows) return kInvalidPixel;
     const auto row = static_cast<std::size_t>(f.topDown ? y : f.rows - 1 - y);
-    const std::uint8_t* line = m_bits.data() + row * static_cast<std::size_t>(f.stride);
+    std::uint64_t offset = row * f.stride;
+    if (!m_rowOffsets.empty() && (offset = m_rowOffsets[row]) == kRowNotHeld) return 0;
+    const std::uint8_t* line = m_bits.data() + offset;
     const auto ux = static_cast<std::size_t>(x);
     std::uint32_t value = 0;
     switch (f.kind) {

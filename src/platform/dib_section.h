@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "platform/bitmap_info.h"
 #include "platform/dib_error.h"
@@ -19,10 +20,16 @@ public:
     static std::unique_ptr<CDibSection> Create(std::span<const std::uint8_t> bitmapInfo,
                                                DibError* error = nullptr);
 
-    // A section over pixel memory that owner keeps alive (a mapped file or a heap block); bits
-    // must hold format.pixelBytes bytes laid out as format describes, uncompressed.
+    // A section over pixel memory that owner keeps alive; bits must hold format.pixelBytes bytes
+    // laid out as format describes, uncompressed.
     static std::unique_ptr<CDibSection> Adopt(const DibFormat& format, std::span<std::uint8_t> bits,
                                               std::shared_ptr<void> owner);
+    // A section that holds only some of its rows, one after another in bits: held[r] tells whether
+    // row r, as stored, is there. A pixel of a row not held reads as 0; Bits() are the held rows.
+    static std::unique_ptr<CDibSection> AdoptRows(const DibFormat& format,
+                                                  std::span<std::uint8_t> bits,
+                                                  const std::vector<bool>& held,
+                                                  std::shared_ptr<void> owner);
 
     virtual ~CDibSection();
     CDibSection(const CDibSection&) = delete;
@@ -42,11 +49,14 @@ public:
     const DibFormat& Format() const { return m_format; }
 
 private:
+    static constexpr std::uint64_t kRowNotHeld = ~std::uint64_t{0};
+
     CDibSection(const DibFormat& format, std::span<std::uint8_t> bits, std::shared_ptr<void> owner);
 
     DibFormat m_format;
     std::span<std::uint8_t> m_bits;
     std::shared_ptr<void> m_owner;
+    std::vector<std::uint64_t> m_rowOffsets;  // for a section of some rows: where each row lies
 };
 
 }  // namespace quorvel

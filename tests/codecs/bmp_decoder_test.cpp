@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "codecs/bmp_decoder.h"
+#include "platform/positional_file.h"
 #include "support/bmp_writer.h"
 #include "support/temp_dir.h"
 
@@ -150,9 +151,9 @@ TEST_P(DecodeTest, ReadsExpectedPixelsFromMemoryAndFromFile) {
 
     testing::TempDir dir;
     testing::WriteBytes(dir / "image.bmp", file);
-    auto mapped = LoadBmpImage(dir / "image.bmp", &error);
-    ASSERT_NE(mapped, nullptr) << DibErrorText(error);
-    ExpectPixels(*mapped, c);
+    auto fromFile = LoadBmpImage(dir / "image.bmp", &error);
+    ASSERT_NE(fromFile, nullptr) << DibErrorText(error);
+    ExpectPixels(*fromFile, c);
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, DecodeTest, ::testing::ValuesIn(DecodeCases()),
@@ -168,47 +169,55 @@ TEST(DibCodec, PixelReadOutsideTheImageFails) {
         EXPECT_EQ(section->GetPixel(x, y), kInvalidPixel) << x << "," << y;
 }
 
-// Run-length images: a 5 by 3 picture built from every kind of run.
-TEST(DibCodec, Rle8DecodesRunsAbsoluteRunsDeltasAndEnds) {
-    BmpForm form{.width = 5,
-                 .height = 3,
-                 .bitCount = 8,
-                 .compression = kBiRle8,
-                 .palette = {0x000000, 0x111111, 0x222222, 0x333333, 0x444444}};
-    const std::vector<std::uint8_t> rle{
-        3, 1,              // bottom row: three of colour 1
-        0, 0,              // end of line
-        0, 3, 2, 3, 4, 0,  // absolute run of three, padded to even
-        0, 2, 1, 1,        // delta: right 1, up 1 (from x 3 of row 1 to x 4 of row 2)
-        1, 4,              // one pixel of colour 4 at (4, top row)
-        0, 1};             // end of bitmap
-    auto section = LoadBmpImage(MakeBmpFile(form, rle));
-    ASSERT_NE(section, nullptr);
-    const std::vector<std::uint32_t> expected{0,        0,        0,        0, 0x444444,  // top row
-                                              0x222222, 0x333333, 0x444444, 0, 0,
-                                              0x111111, 0x111111, 0x111111, 0, 0};
-    ExpectColours(*section, expected);
-    EXPECT_EQ(section->DescribeSection().dsBmih.biCompression, kBiRgb);
+// Run-length images built from every kind of run, and what they decode to.
+struct RleCase {
+    const char* name;
+    BmpForm form;
+    std::vector<std::uint8_t> rle;
+    std::vector<std::uint32_t> expected;  // 0xRRGGBB, top row first
+};
+
+TEST(DibCodec, RunLengthImagesDecodeEveryKindOfRun) {
+    const std::vector<std::uint32_t> palette{0x000000, 0x111111, 0x222222, 0x333333, 0x444444};
+    const RleCase cases[] = {
+        {"rle8 5x3",
+         {.width = 5, .height = 3, .bitCount = 8, .compression = kBiRle8, .palette = palette},
+         {3, 1,                  // bottom row: three of colour 1
+          0, 0,                  // end of line
+          0, 3, 2, 3, 4, 0,      // absolute run of three, padded to even
+          0, 2, 1, 1,            // delta: right 1, up 1 (from x 3 of row 1 to x 4 of row 2)
+          1, 4,                  // one pixel of colour 4 at (4, top row)
+          0, 1},                 // end of bitmap
+         {0, 0, 0, 0, 0x444444,  // top row
+          0x222222, 0x333333, 0x444444, 0, 0,  //
+          0x111111, 0x111111, 0x111111, 0, 0}},
+        {"rle4 clipped at the row end",
+         {.width = 5, .height = 2, .bitCount = 4, .compression = kBiRle4, .palette = palette},
+         {7, 0x12,                 // bottom row: 1 2 1 2 1, two more clipped at the row end
+          0, 0, 0, 3, 0x32, 0x10,  // absolute run 3 2 1 (two bytes, already even)
+          0, 1},
+         {0x333333, 0x222222, 0x111111, 0, 0,  //
+          0x111111, 0x222222, 0x111111, 0x222222, 0x111111}},
+        // Whatever runs past a row's end is dropped and the stream goes on after it.
+        {"rle8 runs past the row end",
+         {.width = 2, .height = 2, .bitCount = 8, .compression = kBiRle8, .palette = palette},
+         {0,   5, 1,   2, 3, 3, 3, 0,  // absolute run of five, padded
+          0,   2, 200, 0,              // delta far to the right
+          255, 2,                      // a run wholly past the end
+          0,   0, 255, 3,              // top row: 255 of colour 3
+          0,   1},
+         {0x333333, 0x333333, 0x111111, 0x222222}},
+    };
+    for (const RleCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto section = LoadBmpImage(MakeBmpFile(c.form, c.rle));
+        ASSERT_NE(section, nullptr);
+        ExpectColours(*section, c.expected);
+        EXPECT_EQ(section->DescribeSection().dsBmih.biCompression, kBiRgb);
+    }
 }
 
-TEST(DibCodec, Rle4DecodesNibbleRunsAndClipsAtTheRowEnd) {
-    BmpForm form{.width = 5,
-                 .height = 2,
-                 .bitCount = 4,
-                 .compression = kBiRle4,
-                 .palette = {0x000000, 0x111111, 0x222222, 0x333333}};
-    const std::vector<std::uint8_t> rle{
-        7, 0x12,                    // bottom row: 1 2 1 2 1, two more clipped at the row end
-        0, 0,    0, 3, 0x32, 0x10,  // absolute run 3 2 1 (two bytes, already even)
-        0, 1};
-    auto section = LoadBmpImage(MakeBmpFile(form, rle));
-    ASSERT_NE(section, nullptr);
-    const std::vector<std::uint32_t> expected{0x333333, 0x222222, 0x111111, 0,        0,
-                                              0x111111, 0x222222, 0x111111, 0x222222, 0x111111};
-    ExpectColours(*section, expected);
-}
-
-TEST(DibCodec, MappedSectionIsWritableWithoutChangingTheFile) {
+TEST(DibCodec, FileSectionIsWritableWithoutChangingTheFile) {
     BmpForm form{.bitCount = 24};
     const std::vector<std::uint8_t> file =
         MakeBmpFile(form, PackRows(form, std::vector<std::uint32_t>(6)));
@@ -343,6 +352,84 @@ TEST_P(RefusalTest, GivesItsOwnError) {
 
 INSTANTIATE_TEST_SUITE_P(Malformed, RefusalTest, ::testing::ValuesIn(RefusalCases()),
                          [](const auto& info) { return TestName(info.param.name); });
+
+// Another program may cut the file short, or empty it, while the picture is still in use.
+TEST(DibCodec, ALoadedSectionOutlivesItsFile) {
+    BmpForm form{.width = 700, .height = 20, .bitCount = 24};
+    std::vector<std::uint32_t> values(700 * 20);
+    for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<std::uint32_t>(i * 77);
+    testing::TempDir dir;
+    testing::WriteBytes(dir / "image.bmp", MakeBmpFile(form, PackRows(form, values)));
+    const auto section = LoadBmpImage(dir / "image.bmp");
+    ASSERT_NE(section, nullptr);
+    std::filesystem::resize_file(dir / "image.bmp", 0);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 700; ++x)
+            ASSERT_EQ(section->GetPixel(x, y),
+                      Colorref(values[static_cast<std::size_t>(y * 700 + x)] & 0xFFFFFF));
+}
+
+// A file that another program cuts short once its headers were read.
+class ShrinkingFile : public CPositionalSource {
+public:
+    ShrinkingFile(const std::filesystem::path& path, std::uint64_t keep)
+        : m_path(path), m_keep(keep), m_file(CPositionalFile::Open(path, m_ec)) {}
+    std::uint64_t Size() const override { return m_file->Size(); }
+    std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer,
+                       std::error_code& ec) override {
+        const std::size_t got = m_file->ReadAt(offset, buffer, ec);
+        std::filesystem::resize_file(m_path, m_keep);
+        return got;
+    }
+
+private:
+    std::filesystem::path m_path;
+    std::uint64_t m_keep;
+    std::error_code m_ec;
+    std::unique_ptr<CPositionalFile> m_file;
+};
+
+TEST(DibCodec, AFileCutShortWhileBeingReadHasTruncatedPixels) {
+    testing::TempDir dir;
+    BmpForm plain{.width = 64, .height = 64, .bitCount = 24};
+    BmpForm rle{.width = 64,
+                .height = 64,
+                .bitCount = 8,
+                .compression = kBiRle8,
+                .palette = {0x000000, 0xFFFFFF}};
+    std::vector<std::uint8_t> runs;
+    for (int y = 0; y < 64; ++y) runs.insert(runs.end(), {64, 1, 0, 0});
+    runs.insert(runs.end(), {0, 1});
+    for (const auto& file :
+         {MakeBmpFile(plain, PackRows(plain, std::vector<std::uint32_t>(64 * 64))),
+          MakeBmpFile(rle, runs)}) {
+        testing::WriteBytes(dir / "image.bmp", file);
+        ShrinkingFile source(dir / "image.bmp", 200);
+        DibError error = DibError::none;
+        EXPECT_EQ(LoadBmpImage(source, &error), nullptr);
+        EXPECT_EQ(error, DibError::truncatedPixels) << DibErrorText(error);
+    }
+}
+
+// With a selection of rows only those are read; the others stay black.
+TEST(DibCodec, SelectedRowsAreTheOnlyOnesRead) {
+    BmpForm form{.width = 3, .height = 4, .bitCount = 24};
+    const std::vector<std::uint32_t> values(12, 0xABCDEF);
+    testing::TempDir dir;
+    for (std::int32_t height : {4, -4}) {
+        form.height = height;
+        testing::WriteBytes(dir / "image.bmp", MakeBmpFile(form, PackRows(form, values)));
+        const auto section =
+            LoadBmpImage(dir / "image.bmp", nullptr, nullptr, [](std::int32_t w, std::int32_t h) {
+                EXPECT_EQ(w, 3);
+                EXPECT_EQ(h, 4);
+                return std::vector<bool>{false, true, false, true};
+            });
+        ASSERT_NE(section, nullptr);
+        const std::uint32_t o = 0, X = 0xABCDEF;
+        ExpectColours(*section, {o, o, o, X, X, X, o, o, o, X, X, X});
+    }
+}
 
 TEST(DibCodec, FileThatCannotBeReadIsAFileError) {
     testing::TempDir dir;
