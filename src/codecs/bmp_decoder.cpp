@@ -61,6 +61,11 @@ std::unique_ptr<CDibSection> LoadFromBytes(std::span<const std::uint8_t> fileByt
     if (mapping) {
         section = CDibSection::Adopt(
             format, mapping->Bytes().subspan(static_cast<std::size_t>(offBits), bytes), mapping);
+        // The section owns the mapping, so the mapping outlives the release.
+        if (section)
+            section->SetPageRelease([file = mapping.get()](std::span<const std::uint8_t> range) {
+                file->ReleasePages(range);
+            });
     } else {
         auto pixels = AllocDibPixels(format.pixelBytes);
         if (!pixels) return Fail(error, DibError::outOfMemory);

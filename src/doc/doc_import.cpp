@@ -2,6 +2,7 @@
 
 #include "codecs/bmp_decoder.h"
 #include "doc/packed_dib_layout.h"
+#include "doc/picture_conversion.h"
 #include "doc/picture_fitting.h"
 #include "doc/quorvel_doc.h"
 
@@ -19,6 +20,11 @@ public:
     std::uint32_t Read(std::int32_t x, std::int32_t y) const override {
         return m_bitmap.GetPixel(x, y);
     }
+    const std::uint8_t* ReadRowBgr(std::int32_t x, std::int32_t y, std::int32_t count,
+                                   std::span<std::uint8_t> scratch) const override {
+        return m_bitmap.GetPixelRowBgr(x, y, count, scratch);
+    }
+    void ReleaseRowsAbove(std::int32_t y) const override { m_bitmap.ReleaseRowsAbove(y); }
 
 private:
     const CDibSection& m_bitmap;
@@ -35,7 +41,8 @@ bool Refuse(DibError* why, DibError error) {
 bool CQuorvelDoc::ImportBitmap(const CDibSection* bitmap) {
     if (!bitmap) return false;
     const DibPixelSource source(*bitmap);
-    ScanIntoPicture(source, m_bDiffusion, std::span(m_vram).first<kPictureBytes>());
+    ConvertIntoPicture(source, m_conversion, m_bDiffusion,
+                       std::span(m_vram).first<kPictureBytes>());
     SetModifiedFlag(true);
     UpdateAllViews(nullptr, 0);
     return true;

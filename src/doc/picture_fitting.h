@@ -17,6 +17,15 @@ public:
     virtual std::int32_t Width() const = 0;
     virtual std::int32_t Height() const = 0;
     virtual std::uint32_t Read(std::int32_t x, std::int32_t y) const = 0;
+
+    // Pixels x to x + count - 1 of row y, all inside the source, as Read gives them but three
+    // bytes each: blue, green, red, the order of 24-bit bitmaps. Either the source's own bytes,
+    // valid until the next call, or written to scratch (at least 3 * count bytes). Sources that
+    // hold such rows give them without a copy.
+    virtual const std::uint8_t* ReadRowBgr(std::int32_t x, std::int32_t y, std::int32_t count,
+                                           std::span<std::uint8_t> scratch) const;
+    // Rows above y will not be read again, so a source may let their memory go.
+    virtual void ReleaseRowsAbove(std::int32_t) const {}
 };
 
 // Where the picture samples the source: the step in source pixels per picture pixel and the
@@ -26,6 +35,10 @@ struct PictureFitting {
     double originX;
     double originY;
 };
+
+// The column and row factors, multiplied in: dividing by 320 and 200 rounds differently.
+inline constexpr double kColumnFactor = 0.003125;
+inline constexpr double kRowFactor = 0.005;
 
 PictureFitting FitToPicture(std::int32_t width, std::int32_t height);
 

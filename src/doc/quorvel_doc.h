@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "disk/vram_image.h"
+#include "doc/conversion_settings.h"
 #include "doc/picture_format.h"
 #include "framework/document.h"
 #include "framework/exceptions.h"
@@ -36,8 +37,8 @@ public:
     // can be created. Reads only the picture, never the spare bytes.
     virtual std::unique_ptr<CDibSection> CreatePictureBitmap();
     // Fits the bitmap into the picture and replaces all 64000 words, diffusing the error when the
-    // switch is on; marks the document modified and updates the views. A null bitmap changes
-    // nothing and gives false.
+    // switch is on, as m_conversion asks; marks the document modified and updates the views. A
+    // null bitmap changes nothing and gives false.
     virtual bool ImportBitmap(const CDibSection* bitmap);
     // The picture as a 128052-byte packed DIB (header, masks, pixels); empty on failure. The
     // header and pixel-data sizes (52 and 128000) are stored once the section was described.
@@ -57,6 +58,8 @@ public:
 
     VramImage m_vram{};
     bool m_bDiffusion = true;
+    // How imports sample, frame and dither; the defaults are the program's own conversion.
+    ConversionSettings m_conversion;
 };
 
 }  // namespace quorvel

@@ -77,31 +77,66 @@ DibSectionDescription CDibSection::DescribeSection() const {
     return d;
 }
 
-std::uint32_t CDibSection::GetPixel(int x, int y) const {
+const std::uint8_t* CDibSection::RowStart(int y) const {
+    const auto row = static_cast<std::size_t>(m_format.topDown ? y : m_format.rows - 1 - y);
+    return m_bits.data() + row * static_cast<std::size_t>(m_format.stride);
+}
+
+std::uint32_t CDibSection::PixelOf(const std::uint8_t* line, std::size_t x) const {
     const DibFormat& f = m_format;
-    if (x < 0 || y < 0 || x >= f.width || y >= f.rows) return kInvalidPixel;
-    const auto row = static_cast<std::size_t>(f.topDown ? y : f.rows - 1 - y);
-    const std::uint8_t* line = m_bits.data() + row * static_cast<std::size_t>(f.stride);
-    const auto ux = static_cast<std::size_t>(x);
     std::uint32_t value = 0;
     switch (f.kind) {
         case DibPixelKind::indexed: {
-            const std::size_t bit = ux * static_cast<std::size_t>(f.bitCount);
+            const std::size_t bit = x * static_cast<std::size_t>(f.bitCount);
             const int shift = 8 - f.bitCount - static_cast<int>(bit & 7);
             const unsigned index = (line[bit >> 3] >> shift) & ((1u << f.bitCount) - 1);
             return f.palette[index];
         }
         case DibPixelKind::rgb24: {
-            const std::uint8_t* p = line + 3 * ux;
+            const std::uint8_t* p = line + 3 * x;
             return static_cast<std::uint32_t>(p[2]) | (static_cast<std::uint32_t>(p[1]) << 8) |
                    (static_cast<std::uint32_t>(p[0]) << 16);
         }
-        case DibPixelKind::masked16: value = LoadLe16(line + 2 * ux); break;
-        case DibPixelKind::masked32: value = LoadLe32(line + 4 * ux); break;
+        case DibPixelKind::masked16: value = LoadLe16(line + 2 * x); break;
+        case DibPixelKind::masked32: value = LoadLe32(line + 4 * x); break;
     }
     return ExpandField(value, f.maskShift[0], f.maskWidth[0]) |
            (ExpandField(value, f.maskShift[1], f.maskWidth[1]) << 8) |
            (ExpandField(value, f.maskShift[2], f.maskWidth[2]) << 16);
+}
+
+std::uint32_t CDibSection::GetPixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= m_format.width || y >= m_format.rows) return kInvalidPixel;
+    return PixelOf(RowStart(y), static_cast<std::size_t>(x));
+}
+
+const std::uint8_t* CDibSection::GetPixelRowBgr(int x, int y, int count,
+                                                std::span<std::uint8_t> scratch) const {
+    const std::uint8_t* line = RowStart(y);
+    const auto ux = static_cast<std::size_t>(x);
+    if (m_format.kind == DibPixelKind::rgb24) return line + 3 * ux;
+    std::uint8_t* out = scratch.data();
+    for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i, out += 3) {
+        const std::uint32_t v = PixelOf(line, ux + i);
+        out[0] = static_cast<std::uint8_t>(v >> 16);
+        out[1] = static_cast<std::uint8_t>(v >> 8);
+        out[2] = static_cast<std::uint8_t>(v);
+    }
+    return scratch.data();
+}
+
+void CDibSection::ReleaseRowsAbove(int y) const {
+    constexpr std::uint64_t kReleaseBytes = 1u << 20;
+    // Rows wanted again from the top: a new pass over the rows has begun.
+    if (y < m_releasedRows) m_releasedRows = 0;
+    if (!m_releasePages || y <= m_releasedRows || y > m_format.rows) return;
+    const std::uint64_t stride = m_format.stride;
+    if (static_cast<std::uint64_t>(y - m_releasedRows) * stride < kReleaseBytes) return;
+    const auto bytes = static_cast<std::size_t>((y - m_releasedRows) * stride);
+    const std::size_t firstRow =
+        static_cast<std::size_t>(m_format.topDown ? m_releasedRows : m_format.rows - y);
+    m_releasePages(m_bits.subspan(firstRow * static_cast<std::size_t>(stride), bytes));
+    m_releasedRows = y;
 }
 
 }  // namespace quorvel

@@ -4,6 +4,12 @@
 
 #ifdef _WIN32
 #include <windows.h>
+void CMappedFile::ReleasePages(std::span<const std::uint8_t> range) const {
+    const PageRange pages = WholePages(range);
+    // Unlocking pages that are not locked takes them out of the working set.
+    if (pages.size != 0) VirtualUnlock(pages.start, pages.size);
+}
+
 #else
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -15,6 +21,36 @@ namespace quorvel {
 
 // An empty file has nothing to map; its span points here and is never written (size 0).
 static std::uint8_t g_emptyFile[1];
+
+namespace {
+
+struct PageRange {
+    void* start;
+    std::size_t size;
+};
+
+std::size_t PageSize() {
+#ifdef _WIN32
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    return info.dwPageSize;
+#else
+    return static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+#endif
+}
+
+// The whole pages inside range.
+PageRange WholePages(std::span<const std::uint8_t> range) {
+    static const std::size_t page = PageSize();
+    const auto begin = reinterpret_cast<std::uintptr_t>(range.data());
+    const std::uintptr_t end = begin + range.size();
+    const std::uintptr_t first = (begin + page - 1) / page * page;
+    const std::uintptr_t last = end / page * page;
+    if (last <= first) return {nullptr, 0};
+    return {reinterpret_cast<void*>(first), last - first};
+}
+
+}  // namespace
 
 #ifdef _WIN32
 
@@ -99,6 +135,11 @@ std::unique_ptr<CMappedFile> CMappedFile::Open(const std::filesystem::path& path
 
 CMappedFile::~CMappedFile() {
     if (m_size != 0) munmap(m_data, m_size);
+}
+
+void CMappedFile::ReleasePages(std::span<const std::uint8_t> range) const {
+    const PageRange pages = WholePages(range);
+    if (pages.size != 0) madvise(pages.start, pages.size, MADV_DONTNEED);
 }
 
 #endif

@@ -21,6 +21,10 @@ public:
     CMappedFile& operator=(const CMappedFile&) = delete;
 
     std::span<std::uint8_t> Bytes() const { return {m_data, m_size}; }
+    // The whole pages inside range (a part of Bytes()) are not needed for now: their memory goes
+    // back to the system, and a later read loads them from the file again, losing what was
+    // written to them.
+    void ReleasePages(std::span<const std::uint8_t> range) const;
 
 private:
     CMappedFile(std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}

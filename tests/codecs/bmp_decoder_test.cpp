@@ -25,13 +25,29 @@ std::string TestName(const std::string& text) {
     return name;
 }
 
-// Compares every pixel with colours given as 0xRRGGBB, top row first.
+// A row's pixels from x on as GetPixelRowBgr gives them, in GetPixel's form.
+std::vector<std::uint32_t> RowFrom(const CDibSection& section, int x, int y) {
+    const int count = section.Width() - x;
+    std::vector<std::uint8_t> scratch(3 * static_cast<std::size_t>(count));
+    const std::uint8_t* bgr = section.GetPixelRowBgr(x, y, count, scratch);
+    std::vector<std::uint32_t> row;
+    for (int i = 0; i < count; ++i, bgr += 3)
+        row.push_back(Colorref(bgr[2] << 16 | bgr[1] << 8 | bgr[0]));
+    return row;
+}
+
+// Compares every pixel with colours given as 0xRRGGBB, top row first, read one by one and as
+// whole rows and rows' tails.
 void ExpectColours(const CDibSection& section, const std::vector<std::uint32_t>& expected) {
-    for (int y = 0; y < section.Height(); ++y)
-        for (int x = 0; x < section.Width(); ++x)
-            EXPECT_EQ(section.GetPixel(x, y),
-                      Colorref(expected[static_cast<std::size_t>(y * section.Width() + x)]))
-                << "pixel " << x << "," << y;
+    for (int y = 0; y < section.Height(); ++y) {
+        std::vector<std::uint32_t> row;
+        for (int x = 0; x < section.Width(); ++x) {
+            row.push_back(Colorref(expected[static_cast<std::size_t>(y * section.Width() + x)]));
+            EXPECT_EQ(section.GetPixel(x, y), row.back()) << "pixel " << x << "," << y;
+        }
+        EXPECT_EQ(RowFrom(section, 0, y), row) << "row " << y;
+        EXPECT_EQ(RowFrom(section, 1, y), std::vector(row.begin() + 1, row.end())) << "row " << y;
+    }
 }
 
 // A 3 by 2 image (odd width, so rows carry padding) in one form, and the colours it must read as.
@@ -220,6 +236,26 @@ TEST(DibCodec, MappedSectionIsWritableWithoutChangingTheFile) {
     std::fill(section->Bits().begin(), section->Bits().end(), 0xFF);
     EXPECT_EQ(section->GetPixel(2, 1), 0x00FFFFFFu);
     EXPECT_EQ(testing::ReadBytes(dir / "image.bmp"), file);
+}
+
+// Rows given back read again from the file, pass after pass.
+TEST(DibCodec, ReleasedRowsOfAMappedSectionReadAgainFromTheFile) {
+    BmpForm form{.width = 1000, .height = 900, .bitCount = 24};
+    std::vector<std::uint32_t> values(1000 * 900);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = static_cast<std::uint32_t>(i * 2654435761u) & 0xFFFFFF;
+    testing::TempDir dir;
+    testing::WriteBytes(dir / "image.bmp", MakeBmpFile(form, PackRows(form, values)));
+    auto section = LoadBmpImage(dir / "image.bmp");
+    ASSERT_NE(section, nullptr);
+    for (int pass = 0; pass < 2; ++pass)
+        for (int y = 0; y < 900; ++y) {
+            for (int x : {0, 517, 999})
+                ASSERT_EQ(section->GetPixel(x, y),
+                          Colorref(values[static_cast<std::size_t>(y) * 1000 + x]))
+                    << x << ", " << y << " pass " << pass;
+            section->ReleaseRowsAbove(y + 1);
+        }
 }
 
 // Bytes of a file whose header fields are overwritten after the form is built.

@@ -9,6 +9,7 @@
 #include <set>
 #include <vector>
 
+#include "support/function_source.h"
 #include "support/picture_fixtures.h"
 #include "support/reference_fitting.h"
 
@@ -16,30 +17,10 @@ namespace quorvel {
 namespace {
 
 using testing::Colour;
+using testing::FunctionSource;
 using testing::Gradient;
 using testing::Grey;
 using testing::ReferenceScan;
-
-// A source of any size whose pixels a function gives; counts reads and flags any read outside.
-class FunctionSource : public PixelSource {
-public:
-    FunctionSource(std::int32_t width, std::int32_t height, Colour colour)
-        : m_width(width), m_height(height), m_colour(std::move(colour)) {}
-    std::int32_t Width() const override { return m_width; }
-    std::int32_t Height() const override { return m_height; }
-    std::uint32_t Read(std::int32_t x, std::int32_t y) const override {
-        ++reads;
-        if (x < 0 || y < 0 || x >= m_width || y >= m_height)
-            ADD_FAILURE() << "read outside the source at " << x << ", " << y;
-        return m_colour(x, y);
-    }
-    mutable int reads = 0;
-
-private:
-    std::int32_t m_width;
-    std::int32_t m_height;
-    Colour m_colour;
-};
 
 // The colour whose GRB word, taken without diffusion, is exactly w.
 constexpr std::uint32_t ColourOfWord(std::uint16_t w) {

@@ -1,0 +1,52 @@
+#include "doc/picture_sampling.h"
+
+#include "doc/area_resampling.h"
+
+namespace quorvel {
+
+namespace {
+
+std::int64_t PointIndex(const AxisFrame& axis, int i) {
+    return SourceIndex(((i * axis.step) + axis.origin) + kIndexBias);
+}
+
+}  // namespace
+
+const std::uint8_t* PixelSource::ReadRowBgr(std::int32_t x, std::int32_t y, std::int32_t count,
+                                            std::span<std::uint8_t> scratch) const {
+    std::uint8_t* out = scratch.data();
+    for (std::int32_t i = 0; i < count; ++i, out += 3) {
+        const Rgb c = UnpackPixel(Read(x + i, y));
+        out[0] = static_cast<std::uint8_t>(c.blue);
+        out[1] = static_cast<std::uint8_t>(c.green);
+        out[2] = static_cast<std::uint8_t>(c.red);
+    }
+    return scratch.data();
+}
+
+PointRows::PointRows(const PixelSource& source, const PictureFrame& frame)
+    : m_source(source), m_frame(frame) {
+    for (int x = 0; x < kPictureWidth; ++x) m_columns[x] = PointIndex(frame.columns, x);
+}
+
+void PointRows::Row(int y, SampleRow& out) {
+    const std::int64_t ry = PointIndex(m_frame.rows, y);
+    const bool rowInside = ry >= 0 && ry < m_frame.rows.length;
+    for (int x = 0; x < kPictureWidth; ++x) {
+        const std::int64_t rx = m_columns[x];
+        out[x] = rowInside && rx >= 0 && rx < m_frame.columns.length
+                     ? UnpackPixel(m_source.Read(static_cast<std::int32_t>(rx),
+                                                 static_cast<std::int32_t>(ry)))
+                     : Rgb{0, 0, 0};
+    }
+}
+
+std::unique_ptr<PictureRows> SamplePicture(const PixelSource& source, Resampling resampling,
+                                           Framing framing) {
+    const PictureFrame frame = FramePicture(source.Width(), source.Height(), framing);
+    if (resampling == Resampling::area && AreaRows::Averages(frame))
+        return std::make_unique<AreaRows>(source, frame);
+    return std::make_unique<PointRows>(source, frame);
+}
+
+}  // namespace quorvel
