@@ -94,6 +94,7 @@ int RunConvert(const ConvertRequest& request, std::ostream& err) {
         }
     } else {
         doc.m_bDiffusion = request.diffusion;
+        doc.m_conversion = request.settings;
         DibError why = DibError::none;
         if (!doc.LoadBmpFile(request.input, &why)) {
             Fail(err, request.input, BmpFileReason(request.input, why));

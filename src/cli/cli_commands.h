@@ -4,6 +4,8 @@
 #include <iosfwd>
 #include <string>
 
+#include "doc/conversion_settings.h"
+
 namespace quorvel::cli {
 
 inline constexpr int kExitSuccess = 0;
@@ -13,7 +15,8 @@ inline constexpr int kExitUsage = 2;
 struct ConvertRequest {
     std::filesystem::path input;
     std::filesystem::path output;
-    bool diffusion = true;  // for a BMP input
+    bool diffusion = true;          // for a BMP input
+    ConversionSettings settings{};  // for a BMP input
 };
 
 struct ExportRequest {

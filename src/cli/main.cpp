@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,7 +14,7 @@ namespace {
 using namespace quorvel::cli;
 
 constexpr std::string_view kUsage =
-    "usage: quorvel-cli convert INPUT [--no-diffusion] [-o OUTPUT]\n"
+    "usage: quorvel-cli convert INPUT [--no-diffusion] [CONVERSION OPTIONS] [-o OUTPUT]\n"
     "       quorvel-cli export INPUT.d88 -o OUTPUT\n"
     "       quorvel-cli info INPUT.d88\n"
     "       quorvel-cli --help | --version\n"
@@ -29,6 +30,16 @@ constexpr std::string_view kUsage =
     "info     checks a D88 disk image and prints its geometry, its boot sector and the CRC-32\n"
     "         of its VRAM image\n"
     "\n"
+    "conversion options, for a BMP input (defaults first):\n"
+    "  --resample point|area    point: one source pixel per picture pixel; area: the average of\n"
+    "                           the source area each picture pixel covers\n"
+    "  --dither sierra-lite|floyd-steinberg|atkinson|ordered|none\n"
+    "                           how the colours are reduced while diffusion is on; ordered is an\n"
+    "                           8x8 Bayer matrix, none the plain reduction of --no-diffusion\n"
+    "  --linear                 dither in linear light rather than on the sRGB values\n"
+    "  --frame fit|fill|stretch fit: the whole picture with black margins; fill: 320x200\n"
+    "                           covered, the centre kept; stretch: the whole picture, aspect lost\n"
+    "\n"
     "Options may stand before or after the file names.\n"
     "exit status: 0 success, 1 unreadable or malformed input, 2 usage error\n";
 
@@ -43,7 +54,44 @@ struct Arguments {
     bool help = false;
     bool version = false;
     bool noDiffusion = false;
+    quorvel::ConversionSettings settings;
+    // The first conversion option given, for the commands that take none.
+    std::optional<std::string> conversionOption;
 };
+
+// The choices of a conversion option as the usage lists them: "a|b|c".
+template <typename Choice>
+std::string ChoiceList(std::span<const quorvel::ChoiceName<Choice>> names) {
+    std::string list;
+    for (const auto& entry : names) list += (list.empty() ? "" : "|") + std::string(entry.name);
+    return list;
+}
+
+// Takes the value of a conversion option that names one of its choices; an error message when
+// the value is missing or names none.
+template <typename Choice>
+std::optional<std::string> TakeChoice(std::string_view option,
+                                      std::optional<std::string_view> value,
+                                      std::optional<Choice> (*parse)(std::string_view),
+                                      std::span<const quorvel::ChoiceName<Choice>> names,
+                                      Choice& choice) {
+    if (!value) return "option " + std::string(option) + " needs one of " + ChoiceList(names);
+    const std::optional<Choice> parsed = parse(*value);
+    if (!parsed)
+        return "option " + std::string(option) + " takes " + ChoiceList(names) + ", not " +
+               std::string(*value);
+    choice = *parsed;
+    return std::nullopt;
+}
+
+// "--name" of "--name=value".
+std::string_view OptionName(std::string_view arg) { return arg.substr(0, arg.find('=')); }
+
+std::optional<std::string_view> OptionValue(std::string_view arg) {
+    const auto equals = arg.find('=');
+    if (equals == std::string_view::npos) return std::nullopt;
+    return arg.substr(equals + 1);
+}
 
 // Parses options wherever they stand; returns an error message on a usage error.
 std::optional<std::string> Parse(int argc, char** argv, Arguments& args) {
@@ -60,6 +108,25 @@ std::optional<std::string> Parse(int argc, char** argv, Arguments& args) {
             args.version = true;
         } else if (arg == "--no-diffusion") {
             args.noDiffusion = true;
+        } else if (arg == "--linear") {
+            args.settings.linearLight = true;
+            if (!args.conversionOption) args.conversionOption = arg;
+        } else if (auto name = OptionName(arg);
+                   name == "--resample" || name == "--dither" || name == "--frame") {
+            std::optional<std::string_view> value = OptionValue(arg);
+            if (!value && i + 1 < argc) value = argv[++i];
+            std::optional<std::string> error;
+            if (name == "--resample")
+                error = TakeChoice(name, value, quorvel::ParseResampling,
+                                   quorvel::ResamplingNames(), args.settings.resampling);
+            else if (name == "--dither")
+                error = TakeChoice(name, value, quorvel::ParseDithering, quorvel::DitheringNames(),
+                                   args.settings.dithering);
+            else
+                error = TakeChoice(name, value, quorvel::ParseFraming, quorvel::FramingNames(),
+                                   args.settings.framing);
+            if (error) return error;
+            if (!args.conversionOption) args.conversionOption = std::string(name);
         } else if (arg == "-o" || arg == "--output") {
             if (i + 1 >= argc) return "option " + std::string(arg) + " needs a file name";
             if (args.output) return "option -o given twice";
@@ -71,6 +138,13 @@ std::optional<std::string> Parse(int argc, char** argv, Arguments& args) {
             return "unknown option " + std::string(arg);
         }
     }
+    return std::nullopt;
+}
+
+// Why the arguments do not suit a command other than convert, if they do not.
+std::optional<std::string> OnlyForConvert(const Arguments& args) {
+    if (args.noDiffusion) return "--no-diffusion belongs to convert";
+    if (args.conversionOption) return *args.conversionOption + " belongs to convert";
     return std::nullopt;
 }
 
@@ -100,7 +174,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string> files(args.positional.begin() + 1, args.positional.end());
     if (command == "convert") {
         if (files.size() != 1) return UsageError("convert takes one input file");
-        ConvertRequest request{files[0], {}, !args.noDiffusion};
+        ConvertRequest request{files[0], {}, !args.noDiffusion, args.settings};
         request.output = args.output ? std::filesystem::path(*args.output)
                                      : std::filesystem::path(files[0]).replace_extension(".d88");
         if (!HasExtension(request.output, {".d88", ".ram", ".bmp"}))
@@ -110,7 +184,7 @@ int main(int argc, char** argv) {
     }
     if (command == "export") {
         if (files.size() != 1) return UsageError("export takes one input file");
-        if (args.noDiffusion) return UsageError("--no-diffusion belongs to convert");
+        if (auto error = OnlyForConvert(args)) return UsageError(*error);
         if (!args.output) return UsageError("export needs -o OUTPUT");
         ExportRequest request{files[0], *args.output};
         if (!HasExtension(request.output, {".ram", ".bmp"}))
@@ -120,7 +194,7 @@ int main(int argc, char** argv) {
     if (command == "info") {
         if (files.size() != 1) return UsageError("info takes one input file");
         if (args.output) return UsageError("info takes no -o");
-        if (args.noDiffusion) return UsageError("--no-diffusion belongs to convert");
+        if (auto error = OnlyForConvert(args)) return UsageError(*error);
         return RunInfo(files[0], std::cout, std::cerr);
     }
     return UsageError("unknown command " + command);
