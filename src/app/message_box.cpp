@@ -26,10 +26,10 @@ QString DocumentFailureMessage(const DocumentFailure& failure) {
     switch (failure.kind) {
         case DocumentFailure::Kind::formatError: return ResourceText(IDS_FILE_FORMAT_ERROR);
         case DocumentFailure::Kind::fileError: {
-            // The causes follow one another from "generic", as their texts do.
+            // The standard causes follow one another from "generic", as their texts do.
             const int cause = failure.fileCause == CFileException::none
                                   ? CFileException::genericException
-                                  : failure.fileCause;
+                                  : CFileException::StandardCause(failure.fileCause);
             const unsigned id = IDS_FILE_GENERIC_ERROR + (cause - CFileException::genericException);
             const QString path = QString::fromStdString(failure.path.string());
             return ResourceText(id).arg(path);

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
-#include <optional>
+#include <iostream>
 #include <ostream>
-#include <system_error>
 
 #include "disk/d88_image.h"
 #include "doc/quorvel_doc.h"
@@ -23,14 +23,6 @@ void Fail(std::ostream& err, const std::filesystem::path& file, const std::strin
     err << "quorvel-cli: " << file.string() << ": " << reason << '\n';
 }
 
-// Why a path names no readable file, if that is why.
-std::optional<std::string> MissingFileReason(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return "file not found";
-    if (std::filesystem::is_directory(path, ec)) return "is a directory";
-    return std::nullopt;
-}
-
 std::string RamFileReason(const RamFileError& why) {
     if (why.kind == RamFileError::Kind::tooShort)
         return "not a RAM file: holds " + std::to_string(why.bytesRead) + " bytes, needs " +
@@ -38,9 +30,9 @@ std::string RamFileReason(const RamFileError& why) {
     return CFileException::Reason(why.fileCause);
 }
 
-std::string BmpFileReason(const std::filesystem::path& path, DibError why) {
-    if (why == DibError::fileError)
-        if (auto missing = MissingFileReason(path)) return *missing;
+std::string BmpFileReason(DibError why, CFileException::Cause fileCause) {
+    if (why == DibError::fileError && fileCause != CFileException::none)
+        return CFileException::Reason(fileCause);
     return DibErrorText(why);
 }
 
@@ -52,8 +44,9 @@ std::string FailureReason(const DocumentFailure& failure) {
 bool WriteOutput(CQuorvelDoc& doc, const std::filesystem::path& output, std::ostream& err) {
     const std::string ext = LowerExtension(output);
     if (ext == ".bmp") {
-        if (!doc.SaveBmpFile(output)) {
-            Fail(err, output, "cannot be written");
+        DocumentFailure why{DocumentFailure::Kind::saveFailed, CFileException::none, output, {}};
+        if (!doc.SaveBmpFile(output, &why)) {
+            Fail(err, output, FailureReason(why));
             return false;
         }
         return true;
@@ -96,8 +89,9 @@ int RunConvert(const ConvertRequest& request, std::ostream& err) {
         doc.m_bDiffusion = request.diffusion;
         doc.m_conversion = request.settings;
         DibError why = DibError::none;
-        if (!doc.LoadBmpFile(request.input, &why)) {
-            Fail(err, request.input, BmpFileReason(request.input, why));
+        CFileException::Cause fileCause = CFileException::none;
+        if (!doc.LoadBmpFile(request.input, &why, &fileCause)) {
+            Fail(err, request.input, BmpFileReason(why, fileCause));
             return kExitBadInput;
         }
     }
@@ -139,6 +133,18 @@ int RunInfo(const std::filesystem::path& input, std::ostream& out, std::ostream&
         << '\n'
         << "VRAM image CRC-32: " << crc << '\n';
     return kExitSuccess;
+}
+
+int FinishStandardOutput(int status, std::ostream& err) {
+    // The stream writes through the C library's stdout, whose flush reports the system's error.
+    errno = 0;
+    std::cout.flush();
+    const bool flushed = std::fflush(stdout) == 0;
+    const int error = errno;
+    if (flushed && !std::ferror(stdout) && std::cout.good()) return status;
+    err << "quorvel-cli: standard output: "
+        << CFileException::Reason(CFileException::CauseFromErrno(error != 0 ? error : EIO)) << '\n';
+    return status == kExitSuccess ? kExitBadInput : status;
 }
 
 }  // namespace quorvel::cli

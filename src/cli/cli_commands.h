@@ -30,6 +30,10 @@ int RunConvert(const ConvertRequest& request, std::ostream& err);
 int RunExport(const ExportRequest& request, std::ostream& err);
 int RunInfo(const std::filesystem::path& input, std::ostream& out, std::ostream& err);
 
+// Writes out what the program printed; when that fails, reports it on err and returns
+// kExitBadInput instead of a successful status.
+int FinishStandardOutput(int status, std::ostream& err);
+
 // Lower-case extension with its dot, e.g. ".d88".
 std::string LowerExtension(const std::filesystem::path& path);
 

@@ -14,9 +14,9 @@ namespace {
 using namespace quorvel::cli;
 
 constexpr std::string_view kUsage =
-    "usage: quorvel-cli convert INPUT [--no-diffusion] [CONVERSION OPTIONS] [-o OUTPUT]\n"
-    "       quorvel-cli export INPUT.d88 -o OUTPUT\n"
-    "       quorvel-cli info INPUT.d88\n"
+    "usage: quorvel-cli convert [--no-diffusion] [CONVERSION OPTIONS] [-o OUTPUT] [--] INPUT\n"
+    "       quorvel-cli export -o OUTPUT [--] INPUT.d88\n"
+    "       quorvel-cli info [--] INPUT.d88\n"
     "       quorvel-cli --help | --version\n"
     "\n"
     "convert  turns a picture into a bootable D88 disk image. INPUT ending in .ram is a RAM file\n"
@@ -41,6 +41,7 @@ constexpr std::string_view kUsage =
     "                           covered, the centre kept; stretch: the whole picture, aspect lost\n"
     "\n"
     "Options may stand before or after the file names.\n"
+    "--  ends the options: every argument after it is a file name, also one that starts with -\n"
     "exit status: 0 success, 1 unreadable or malformed input, 2 usage error\n";
 
 int UsageError(const std::string& message) {
@@ -155,9 +156,7 @@ bool HasExtension(const std::filesystem::path& path, std::initializer_list<const
     return false;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     Arguments args;
     if (auto error = Parse(argc, argv, args)) return UsageError(*error);
     if (args.help) {
@@ -172,6 +171,9 @@ int main(int argc, char** argv) {
 
     const std::string command = args.positional.front();
     const std::vector<std::string> files(args.positional.begin() + 1, args.positional.end());
+    for (const std::string& file : files)
+        if (file.empty()) return UsageError("empty file name as " + command + "'s input");
+    if (args.output && args.output->empty()) return UsageError("empty file name after -o");
     if (command == "convert") {
         if (files.size() != 1) return UsageError("convert takes one input file");
         ConvertRequest request{files[0], {}, !args.noDiffusion, args.settings};
@@ -199,3 +201,7 @@ int main(int argc, char** argv) {
     }
     return UsageError("unknown command " + command);
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return FinishStandardOutput(Run(argc, argv), std::cerr); }

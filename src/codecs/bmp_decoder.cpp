@@ -79,9 +79,11 @@ std::unique_ptr<CDibSection> LoadFromBytes(std::span<const std::uint8_t> fileByt
 
 }  // namespace
 
-std::unique_ptr<CDibSection> LoadBmpImage(const std::filesystem::path& path, DibError* error) {
+std::unique_ptr<CDibSection> LoadBmpImage(const std::filesystem::path& path, DibError* error,
+                                          std::error_code* fileError) {
     std::error_code ec;
     std::shared_ptr<CMappedFile> mapping = CMappedFile::Open(path, ec);
+    if (fileError) *fileError = ec;
     if (!mapping) return Fail(error, DibError::fileError);
     return LoadFromBytes(mapping->Bytes(), mapping, error);
 }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <span>
+#include <system_error>
 
 #include "platform/dib_error.h"
 #include "platform/dib_section.h"
@@ -15,8 +16,11 @@ namespace quorvel {
 // the file, so only the pages whose pixels are read are loaded, and writes through Bits() stay in
 // this process. The file must not be shortened while the section lives. Run-length images are
 // decoded into memory within kMaxDibHeapBytes.
+// When the file cannot be opened, read or mapped, *error is fileError and *fileError the system's
+// reason.
 std::unique_ptr<CDibSection> LoadBmpImage(const std::filesystem::path& path,
-                                          DibError* error = nullptr);
+                                          DibError* error = nullptr,
+                                          std::error_code* fileError = nullptr);
 // The same rules for a file held in memory; the pixels are copied into the section.
 std::unique_ptr<CDibSection> LoadBmpImage(std::span<const std::uint8_t> fileBytes,
                                           DibError* error = nullptr);

@@ -70,8 +70,14 @@ bool CQuorvelDoc::ImportPackedDib(const CGlobalMemory& block, DibError* why) {
     return ImportBitmap(section.get());
 }
 
-bool CQuorvelDoc::LoadBmpFile(const std::filesystem::path& path, DibError* why) {
-    const std::unique_ptr<CDibSection> bitmap = LoadBmpImage(path, why);
+bool CQuorvelDoc::LoadBmpFile(const std::filesystem::path& path, DibError* why,
+                              CFileException::Cause* fileCause) {
+    if (fileCause) *fileCause = CFileException::none;
+    std::error_code fileError;
+    const std::unique_ptr<CDibSection> bitmap = LoadBmpImage(path, why, &fileError);
+    if (fileCause && fileError)
+        *fileCause = path.empty() ? CFileException::emptyName
+                                  : CFileException::CauseFromErrno(fileError.value(), path);
     if (!bitmap) return false;
     return ImportBitmap(bitmap.get());
 }

@@ -85,22 +85,28 @@ CGlobalMemory CQuorvelDoc::CreatePackedDib(std::uint32_t* headerSize, std::uint3
     return block;
 }
 
-bool CQuorvelDoc::SaveBmpFile(const std::filesystem::path& path) {
+bool CQuorvelDoc::SaveBmpFile(const std::filesystem::path& path, DocumentFailure* why) {
+    auto fail = [&](DocumentFailure failure) {
+        if (why) *why = std::move(failure);
+        return false;
+    };
+    const DocumentFailure outOfMemory{DocumentFailure::Kind::saveFailed, CFileException::none, path,
+                                      "out of memory"};
     std::uint32_t headerSize = 0;
     std::uint32_t dataSize = 0;
     const CGlobalMemory block = CreatePackedDib(&headerSize, &dataSize);
-    if (!block) return false;
+    if (!block) return fail(outOfMemory);
     const CGlobalLock lock = block.Lock();
     const std::uint64_t packedBytes = std::uint64_t{headerSize} + dataSize;
-    if (!lock || lock.Bytes().size() < packedBytes) return false;
+    if (!lock || lock.Bytes().size() < packedBytes) return fail(outOfMemory);
     const auto fileHeader = BmpFileHeader(headerSize, dataSize);
     try {
         CAtomicFile file(path);
         file.Write(fileHeader);
         file.Write(lock.Bytes().first(static_cast<std::size_t>(packedBytes)));
         file.Commit();
-    } catch (const CFileException&) {
-        return false;
+    } catch (const CFileException& e) {
+        return fail(DocumentFailure::FromFileException(e));
     }
     return true;
 }

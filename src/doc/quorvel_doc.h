@@ -46,11 +46,13 @@ public:
                                           std::uint32_t* dataSize = nullptr);
     // Imports a packed DIB after checking that the block holds what its header describes.
     virtual bool ImportPackedDib(const CGlobalMemory& block, DibError* why = nullptr);
-    // Imports a BMP file in any form the loader reads.
-    virtual bool LoadBmpFile(const std::filesystem::path& path, DibError* why = nullptr);
+    // Imports a BMP file in any form the loader reads. When *why is fileError, *fileCause says
+    // why the file could not be read.
+    virtual bool LoadBmpFile(const std::filesystem::path& path, DibError* why = nullptr,
+                             CFileException::Cause* fileCause = nullptr);
     // Writes the picture as a 128066-byte BMP file. The file is replaced whole or, on any failure,
-    // left as it was.
-    virtual bool SaveBmpFile(const std::filesystem::path& path);
+    // left as it was, and *why says what failed.
+    virtual bool SaveBmpFile(const std::filesystem::path& path, DocumentFailure* why = nullptr);
     // Replaces the VRAM image with the first 131072 bytes of the file. A file that cannot be
     // opened or holds fewer bytes leaves the image and the modified flag as they were. The views
     // repaint whatever the result. On failure *why says what went wrong.

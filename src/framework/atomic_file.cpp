@@ -9,13 +9,15 @@
 namespace quorvel {
 
 CAtomicFile::CAtomicFile(std::filesystem::path target) : m_target(std::move(target)) {
+    if (m_target.empty()) throw CFileException(CFileException::emptyName, m_target);
     std::error_code ec;
     if (std::filesystem::is_directory(m_target, ec))
-        throw CFileException(CFileException::accessDenied, m_target);
+        throw CFileException(CFileException::isDirectory, m_target);
     errno = 0;
     std::FILE* raw = os::CreateTemporaryBeside(m_target, m_temporary);
     if (raw == nullptr)
-        throw CFileException(CFileException::CauseFromErrno(errno != 0 ? errno : EIO), m_target);
+        throw CFileException(CFileException::CauseFromErrno(errno != 0 ? errno : EIO, m_target),
+                             m_target);
     std::fclose(raw);
     try {
         m_file = std::make_unique<CStdioFile>(m_temporary, CStdioFile::Mode::write);
@@ -65,7 +67,7 @@ void CAtomicFile::Commit() {
             std::filesystem::perm_options::replace, ec);
     }
     std::filesystem::rename(m_temporary, m_target, ec);
-    if (ec) throw CFileException(CFileException::CauseFromErrno(ec.value()), m_target);
+    if (ec) throw CFileException(CFileException::CauseFromErrno(ec.value(), m_target), m_target);
     m_committed = true;
 }
 

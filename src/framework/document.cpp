@@ -10,14 +10,9 @@
 
 namespace quorvel {
 
-namespace {
-
-DocumentFailure FileFailure(const CFileException& e) {
-    return {DocumentFailure::Kind::fileError, e.m_cause, e.m_strFileName,
-            CFileException::Reason(e.m_cause)};
+DocumentFailure DocumentFailure::FromFileException(const CFileException& e) {
+    return {Kind::fileError, e.m_cause, e.m_strFileName, CFileException::Reason(e.m_cause)};
 }
-
-}  // namespace
 
 std::filesystem::path CDocument::FullPath(const std::filesystem::path& path) {
     std::error_code ec;
@@ -62,7 +57,7 @@ DocumentResult CDocument::OnOpenDocument(const std::filesystem::path& path) {
         file = std::make_unique<CStdioFile>(path, CStdioFile::Mode::read);
     } catch (const CFileException& e) {
         SetModifiedFlag(wasModified);
-        return FileFailure(e);
+        return DocumentFailure::FromFileException(e);
     }
 
     // Marked modified while the contents are mixed, so a failure below renews the document.
@@ -70,7 +65,7 @@ DocumentResult CDocument::OnOpenDocument(const std::filesystem::path& path) {
     DeleteContents();
     std::optional<DocumentFailure> failure;
     try {
-        if (file->Length() != 0) {
+        if (file->Length().value_or(0) != 0) {
             CArchive ar(*file, CArchive::load);
             Serialize(ar);
         }
@@ -78,7 +73,7 @@ DocumentResult CDocument::OnOpenDocument(const std::filesystem::path& path) {
         failure = DocumentFailure{DocumentFailure::Kind::formatError, CFileException::none,
                                   file->Path(), e.what()};
     } catch (const CFileException& e) {
-        failure = FileFailure(e);
+        failure = DocumentFailure::FromFileException(e);
     } catch (const std::bad_alloc&) {
         failure = DocumentFailure{DocumentFailure::Kind::loadFailed, CFileException::none,
                                   file->Path(), "out of memory"};
@@ -100,7 +95,7 @@ DocumentResult CDocument::OnSaveDocument(const std::filesystem::path& path) {
         Serialize(ar);
         file.Commit();
     } catch (const CFileException& e) {
-        return FileFailure(e);
+        return DocumentFailure::FromFileException(e);
     } catch (const CArchiveException& e) {
         return DocumentFailure{DocumentFailure::Kind::saveFailed, CFileException::none, path,
                                e.what()};

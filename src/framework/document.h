@@ -34,6 +34,9 @@ struct DocumentFailure {
     CFileException::Cause fileCause = CFileException::none;
     std::filesystem::path path;
     std::string detail;  // a short English reason
+
+    // A fileError with the exception's cause, file and reason.
+    static DocumentFailure FromFileException(const CFileException& e);
 };
 
 // The outcome of opening or saving a document: ok(), or the failure.

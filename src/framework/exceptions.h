@@ -32,13 +32,15 @@ public:
 
 class CFileException : public CException {
 public:
+    // The first fourteen are the framework's standard causes, one message text each; the rest
+    // tell a failure more exactly and are reported as the standard cause StandardCause gives.
     enum Cause {
         none = 0,
         genericException,
         fileNotFound,
         badPath,
         tooManyOpenFiles,
-        accessDenied,
+        accessDenied,  // the target may not be written: read-only file or folder, file system
         invalidFile,
         removeCurrentDir,
         directoryFull,
@@ -47,16 +49,30 @@ public:
         sharingViolation,
         lockViolation,
         diskFull,
-        endOfFile
+        endOfFile,
+        permissionDenied,  // the system refused the file to this user
+        isDirectory,
+        folderNotFound,
+        symlinkLoop,
+        nameTooLong,
+        fileTooLarge,  // over the process's or the file system's file-size limit
+        notRegularFile,
+        emptyName,
     };
+    static constexpr Cause kLastStandardCause = endOfFile;
 
     CFileException(Cause cause, std::filesystem::path fileName);
 
     // The cause a C library errno value stands for.
     static Cause CauseFromErrno(int error);
+    // The same for a failure on path: a missing file whose folder is missing too gives
+    // folderNotFound.
+    static Cause CauseFromErrno(int error, const std::filesystem::path& path);
 
-    // A short English reason, for the command-line tool.
+    // The one short English text for each cause, for the command-line tool.
     static const char* Reason(Cause cause);
+    // The standard cause that reports cause where only those have texts.
+    static Cause StandardCause(Cause cause);
 
     Cause m_cause;
     std::filesystem::path m_strFileName;

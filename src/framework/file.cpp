@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
-#include <system_error>
 
 #include "framework/exceptions.h"
 #include "framework/os_file.h"
@@ -14,18 +13,21 @@ namespace quorvel {
 namespace {
 
 [[noreturn]] void ThrowErrno(const std::filesystem::path& path, int error) {
-    throw CFileException(CFileException::CauseFromErrno(error), path);
+    throw CFileException(CFileException::CauseFromErrno(error, path), path);
 }
 
 }  // namespace
 
 CStdioFile::CStdioFile(const std::filesystem::path& path, Mode mode) : m_path(path) {
+    if (path.empty()) throw CFileException(CFileException::emptyName, path);
     errno = 0;
     if (mode == Mode::read) {
-        std::error_code ec;
-        if (std::filesystem::is_directory(path, ec)) ThrowErrno(path, EISDIR);
+        os::FileKind kind;
+        m_file = os::OpenForReading(path, kind);
+        if (m_file != nullptr && kind.regular) m_length = kind.size;
+    } else {
+        m_file = os::OpenFile(path, "wb");
     }
-    m_file = os::OpenFile(path, mode == Mode::read ? "rb" : "wb");
     if (m_file == nullptr) ThrowErrno(path, errno != 0 ? errno : EIO);
     // Archives move a file in many small transfers; a large buffer keeps the system calls few.
     m_buffer = std::make_unique<char[]>(kBufferBytes);
@@ -57,12 +59,6 @@ void CStdioFile::Close() {
     if (!closed && flushed) error = errno;
     m_file = nullptr;
     if (!flushed || !closed) ThrowErrno(m_path, error != 0 ? error : EIO);
-}
-
-std::uintmax_t CStdioFile::Length() const {
-    std::error_code ec;
-    std::uintmax_t size = std::filesystem::file_size(m_path, ec);
-    return ec ? 0 : size;
 }
 
 std::size_t CMemFile::Read(std::span<std::uint8_t> buffer) {

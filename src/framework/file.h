@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -24,7 +25,7 @@ class CStdioFile : public CFile {
 public:
     enum class Mode { read, write };
 
-    // Throws CFileException when the file cannot be opened.
+    // Throws CFileException when the file cannot be opened; a folder is never opened.
     CStdioFile(const std::filesystem::path& path, Mode mode);
     ~CStdioFile() override;
     CStdioFile(const CStdioFile&) = delete;
@@ -34,7 +35,9 @@ public:
     void Write(std::span<const std::uint8_t> buffer) override;
     // Flushes to the device and closes; throws on failure.
     void Close();
-    std::uintmax_t Length() const;
+    // The size of a regular file opened for reading, as it was when opened; nullopt for a file
+    // whose size the system cannot tell (a FIFO, a device) and for files opened for writing.
+    std::optional<std::uintmax_t> Length() const { return m_length; }
     const std::filesystem::path& Path() const { return m_path; }
 
 private:
@@ -43,6 +46,7 @@ private:
     std::unique_ptr<char[]> m_buffer;
     std::FILE* m_file = nullptr;
     std::filesystem::path m_path;
+    std::optional<std::uintmax_t> m_length;
 };
 
 // An in-memory stream: reads from the bytes it was given, appends what is written.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 
@@ -8,6 +9,16 @@ namespace quorvel::os {
 
 // Opens path with the C library's mode; on failure returns null and leaves errno set.
 std::FILE* OpenFile(const std::filesystem::path& path, const char* mode);
+
+// What the system says of a file that is open.
+struct FileKind {
+    bool regular = false;
+    std::uintmax_t size = 0;  // of a regular file
+};
+
+// Opens path for reading, without waiting for a writer when it is a FIFO, and tells what it is.
+// A folder is refused with EISDIR. On failure returns null and leaves errno set.
+std::FILE* OpenForReading(const std::filesystem::path& path, FileKind& kind);
 
 // Creates and opens for writing a new file beside target whose name no other file has.
 // On failure returns null and leaves errno set.

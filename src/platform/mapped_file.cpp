@@ -4,12 +4,6 @@
 
 #ifdef _WIN32
 #include <windows.h>
-void CMappedFile::ReleasePages(std::span<const std::uint8_t> range) const {
-    const PageRange pages = WholePages(range);
-    // Unlocking pages that are not locked takes them out of the working set.
-    if (pages.size != 0) VirtualUnlock(pages.start, pages.size);
-}
-
 #else
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -89,6 +83,12 @@ CMappedFile::~CMappedFile() {
     if (m_size != 0) UnmapViewOfFile(m_data);
 }
 
+void CMappedFile::ReleasePages(std::span<const std::uint8_t> range) const {
+    const PageRange pages = WholePages(range);
+    // Unlocking pages that are not locked takes them out of the working set.
+    if (pages.size != 0) VirtualUnlock(pages.start, pages.size);
+}
+
 #else
 
 std::unique_ptr<CMappedFile> CMappedFile::Open(const std::filesystem::path& path,
@@ -105,7 +105,8 @@ std::unique_ptr<CMappedFile> CMappedFile::Open(const std::filesystem::path& path
         return nullptr;
     }
     if (!S_ISREG(info.st_mode)) {
-        ec = std::make_error_code(std::errc::invalid_argument);
+        ec = std::make_error_code(S_ISDIR(info.st_mode) ? std::errc::is_a_directory
+                                                        : std::errc::invalid_seek);
         ::close(fd);
         return nullptr;
     }

@@ -13,7 +13,8 @@ namespace quorvel {
 // shortened while it is mapped.
 class CMappedFile {
 public:
-    // Null with ec set when the file cannot be opened or mapped, or is not a regular file.
+    // Null with ec set when the file cannot be opened or mapped, or is not a regular file: a folder
+    // gives is_a_directory, a pipe or device invalid_seek.
     static std::unique_ptr<CMappedFile> Open(const std::filesystem::path& path,
                                              std::error_code& ec);
     ~CMappedFile();

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,19 +34,41 @@ inline std::string Slurp(const std::filesystem::path& path) {
     return ss.str();
 }
 
-// Runs the built quorvel-cli with args in dir and collects its exit status and output.
-inline CliResult RunCli(const TempDir& dir, const std::vector<std::string>& args) {
-    std::string command =
-        "cd " + ShellQuote(dir.path().string()) + " && " + ShellQuote(QUORVEL_CLI_PATH);
+// How a run differs from the plain one. prefix is shell text run before the program in the same
+// command: limits to set, or a command that runs the program. stdoutTo, when not empty, is the
+// file that receives the program's output instead of the result.
+struct CliOptions {
+    std::string prefix = {};
+    std::string stdoutTo = {};
+};
+
+// Runs the built quorvel-cli with args in dir and collects its exit status and output; status -1
+// when the program was killed or ran for more than a minute.
+inline CliResult RunCli(const TempDir& dir, const std::vector<std::string>& args,
+                        const CliOptions& options = {}) {
+    std::string command = "cd " + ShellQuote(dir.path().string()) + " && " + options.prefix +
+                          " timeout -k 5 60 " + ShellQuote(QUORVEL_CLI_PATH);
     for (const auto& a : args) command += " " + ShellQuote(a);
     const auto outPath = dir.path().parent_path() / (dir.path().filename().string() + ".out");
     const auto errPath = dir.path().parent_path() / (dir.path().filename().string() + ".err");
-    command += " >" + ShellQuote(outPath.string()) + " 2>" + ShellQuote(errPath.string());
+    const std::string out = options.stdoutTo.empty() ? outPath.string() : options.stdoutTo;
+    command += " >" + ShellQuote(out) + " 2>" + ShellQuote(errPath.string());
     int raw = std::system(command.c_str());
-    CliResult result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(outPath), Slurp(errPath)};
+    const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    // timeout reports a timed-out or killed program as 124 and up.
+    CliResult result{status >= 124 ? -1 : status, Slurp(outPath), Slurp(errPath)};
     std::filesystem::remove(outPath);
     std::filesystem::remove(errPath);
     return result;
+}
+
+// The prefix that runs the program without the superuser's power over permissions: none for an
+// ordinary user; for root, a switch to the user nobody. Nullopt when root cannot switch.
+inline std::optional<std::string> UnprivilegedPrefix() {
+    if (geteuid() != 0) return std::string();
+    const std::string prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups";
+    if (std::system((prefix + " true 2>/dev/null").c_str()) != 0) return std::nullopt;
+    return prefix;
 }
 
 }  // namespace quorvel::testing

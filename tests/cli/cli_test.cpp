@@ -147,6 +147,30 @@ TEST(Cli, UsageErrorsGiveStatusTwo) {
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"a.ram"});
 }
 
+// After "--" every argument is a file name, also one that starts with a dash.
+TEST(Cli, DoubleDashEndsTheOptions) {
+    TempDir dir;
+    WriteBytes(dir / "-n.ram", Pattern(kImage));
+    EXPECT_EQ(RunCli(dir, {"convert", "-o", "-x.d88", "--", "-n.ram"}).status, 0);
+    EXPECT_EQ(RunCli(dir, {"convert", "--", "-n.ram", "-o"}).status, 2);
+    auto r = RunCli(dir, {"info", "--", "-x.d88"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(RunCli(dir, {"--help"}).out.find("\n--  "), std::string::npos);
+}
+
+// Output that cannot be written is a failure: status 1 and a line on the error stream.
+TEST(Cli, OutputThatCannotBeWrittenFails) {
+    TempDir dir;
+    WriteBytes(dir / "pic.ram", Pattern(kImage));
+    ASSERT_EQ(RunCli(dir, {"convert", "pic.ram"}).status, 0);
+    for (auto args :
+         std::vector<std::vector<std::string>>{{"info", "pic.d88"}, {"--help"}, {"--version"}}) {
+        auto r = RunCli(dir, args, {.stdoutTo = "/dev/full"});
+        EXPECT_EQ(r.status, 1) << args[0];
+        EXPECT_EQ(r.err, "quorvel-cli: standard output: disk full\n") << args[0];
+    }
+}
+
 TEST(Cli, HelpAndVersion) {
     TempDir dir;
     auto help = RunCli(dir, {"--help"});

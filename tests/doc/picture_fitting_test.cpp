@@ -190,7 +190,9 @@ TEST(Diffusion, ScanEqualsTheReferenceModel) {
                                                            {1, 1},     {1, 500},   {999, 2},
                                                            {321, 199}, {64, 48},   {33, 24}};
     std::mt19937 random(20261222);
-    for (auto [w, h] : sizes) {
+    for (const auto& size : sizes) {
+        const std::int32_t w = size.first;
+        const std::int32_t h = size.second;
         std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * h);
         for (auto& p : pixels) p = random();
         const Colour colour = [&](std::int32_t x, std::int32_t y) {

@@ -94,7 +94,7 @@ TEST(DocumentOpen, UnopenableFileKeepsEverything) {
 
     const DocumentResult folder = doc.OnOpenDocument(dir.path());
     ASSERT_FALSE(folder.ok());
-    EXPECT_EQ(folder.failure().fileCause, CFileException::badPath);
+    EXPECT_EQ(folder.failure().fileCause, CFileException::isDirectory);
 }
 
 TEST(DocumentSave, ReplacesFileKeepingPermissions) {

@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "cli_runner.h"
+
+namespace quorvel {
+namespace {
+
+using testing::RunCli;
+using testing::TempDir;
+using testing::WriteBytes;
+
+constexpr std::size_t kImage = 131072;
+
+struct ErrorCase {
+    std::vector<std::string> args;
+    std::string file;    // the name the message reports
+    std::string reason;  // the whole reason after the name
+};
+
+// A failure is one line, "quorvel-cli: FILE: REASON", status 1, whatever the command.
+void ExpectFailure(const TempDir& dir, const ErrorCase& c, const std::string& prefix = "") {
+    const auto r = RunCli(dir, c.args, {.prefix = prefix});
+    std::string shown;
+    for (const auto& a : c.args) shown += a + " ";
+    EXPECT_EQ(r.status, 1) << shown;
+    EXPECT_EQ(r.err, "quorvel-cli: " + c.file + ": " + c.reason + "\n") << shown;
+}
+
+// A disk image, a RAM file and a BMP file of the same picture, and a folder for each extension.
+class CliErrors : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WriteBytes(dir / "pic.ram", std::vector<std::uint8_t>(kImage, 0x11));
+        ASSERT_EQ(RunCli(dir, {"convert", "pic.ram", "-o", "pic.d88"}).status, 0);
+        ASSERT_EQ(RunCli(dir, {"convert", "pic.ram", "-o", "pic.bmp"}).status, 0);
+        for (const char* name : {"folder.ram", "folder.bmp", "folder.d88"})
+            std::filesystem::create_directory(dir / name);
+        for (const char* name : {"loop.ram", "loop.bmp", "loop.d88"})
+            std::filesystem::create_symlink(name, dir / name);
+    }
+
+    TempDir dir;
+};
+
+TEST_F(CliErrors, EachCauseHasOneTextInEveryCommand) {
+    const ErrorCase cases[] = {
+        {{"convert", "folder.ram"}, "folder.ram", "is a directory"},
+        {{"convert", "folder.bmp"}, "folder.bmp", "is a directory"},
+        {{"export", "folder.d88", "-o", "x.ram"}, "folder.d88", "is a directory"},
+        {{"info", "folder.d88"}, "folder.d88", "is a directory"},
+        {{"convert", "pic.ram", "-o", "folder.d88"}, "folder.d88", "is a directory"},
+        {{"convert", "pic.ram", "-o", "folder.ram"}, "folder.ram", "is a directory"},
+        {{"convert", "pic.ram", "-o", "folder.bmp"}, "folder.bmp", "is a directory"},
+        {{"export", "pic.d88", "-o", "folder.bmp"}, "folder.bmp", "is a directory"},
+        {{"convert", "missing.ram"}, "missing.ram", "file not found"},
+        {{"convert", "missing.bmp"}, "missing.bmp", "file not found"},
+        {{"info", "missing.d88"}, "missing.d88", "file not found"},
+        {{"convert", "none/pic.bmp"}, "none/pic.bmp", "folder not found"},
+        {{"convert", "pic.ram", "-o", "none/x.d88"}, "none/x.d88", "folder not found"},
+        {{"convert", "pic.ram", "-o", "none/x.ram"}, "none/x.ram", "folder not found"},
+        {{"convert", "pic.ram", "-o", "none/x.bmp"}, "none/x.bmp", "folder not found"},
+        {{"export", "pic.d88", "-o", "none/x.bmp"}, "none/x.bmp", "folder not found"},
+        {{"convert", "loop.ram"}, "loop.ram", "symbolic-link loop"},
+        {{"convert", "loop.bmp"}, "loop.bmp", "symbolic-link loop"},
+        {{"export", "loop.d88", "-o", "x.ram"}, "loop.d88", "symbolic-link loop"},
+        {{"info", "loop.d88"}, "loop.d88", "symbolic-link loop"},
+    };
+    for (const ErrorCase& c : cases) ExpectFailure(dir, c);
+    EXPECT_FALSE(std::filesystem::exists(dir / "x.ram"));
+}
+
+TEST_F(CliErrors, UnreadableFilesArePermissionDeniedEverywhere) {
+    const auto prefix = testing::UnprivilegedPrefix();
+    if (!prefix)
+        GTEST_SKIP() << "running as root without setpriv: no user to whom reads are denied";
+    // The other user may enter the folder, but read none of the files.
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all |
+                                                 std::filesystem::perms::group_exec |
+                                                 std::filesystem::perms::others_exec);
+    for (const char* name : {"pic.ram", "pic.bmp", "pic.d88"})
+        std::filesystem::permissions(dir / name, std::filesystem::perms::none);
+    const ErrorCase cases[] = {
+        {{"convert", "pic.ram", "-o", "x.d88"}, "pic.ram", "permission denied"},
+        {{"convert", "pic.bmp", "-o", "x.d88"}, "pic.bmp", "permission denied"},
+        {{"export", "pic.d88", "-o", "x.ram"}, "pic.d88", "permission denied"},
+        {{"info", "pic.d88"}, "pic.d88", "permission denied"},
+    };
+    for (const ErrorCase& c : cases) ExpectFailure(dir, c, *prefix);
+}
+
+TEST_F(CliErrors, EmptyFileNamesAreUsageErrors) {
+    for (auto args : std::vector<std::vector<std::string>>{{"convert", "pic.ram", "-o", ""},
+                                                           {"convert", ""},
+                                                           {"export", "", "-o", "x.ram"},
+                                                           {"info", ""}}) {
+        const auto r = RunCli(dir, args);
+        EXPECT_EQ(r.status, 2) << args[0];
+        EXPECT_NE(r.err.find("empty file name"), std::string::npos) << r.err;
+    }
+}
+
+}  // namespace
+}  // namespace quorvel
