@@ -36,6 +36,43 @@ bool Refuse(DibError* why, DibError error) {
     return false;
 }
 
+std::unique_ptr<CDibSection> NoSection(DibError* why, DibError error) {
+    Refuse(why, error);
+    return nullptr;
+}
+
+// The section a packed DIB describes, its pixels copied in, after checking that the block holds
+// what its header describes; null with *why set otherwise.
+std::unique_ptr<CDibSection> SectionOfPackedDib(std::span<const std::uint8_t> bytes,
+                                                DibError* why) {
+    const std::uint64_t blockSize = bytes.size();
+    if (blockSize < kBitmapInfoHeaderBytes) return NoSection(why, DibError::truncatedHeader);
+    const BitmapInfoHeader header = ReadBitmapInfoHeader(bytes.first<kBitmapInfoHeaderBytes>());
+    const std::optional<PackedDibLayout> layout = MeasurePackedDib(header);
+    if (!layout) return NoSection(why, DibError::unsupportedHeader);
+    if (blockSize < layout->RequiredBytes()) return NoSection(why, DibError::truncatedPixels);
+
+    std::unique_ptr<CDibSection> section = CDibSection::Create(bytes, why);
+    if (!section) return nullptr;
+    const std::span<std::uint8_t> bits = section->Bits();
+    const std::uint64_t count =
+        std::min({layout->pixelBytes, blockSize - layout->pixelOffset, std::uint64_t{bits.size()}});
+    std::copy_n(bytes.data() + layout->pixelOffset, static_cast<std::size_t>(count), bits.data());
+    if (why) *why = DibError::none;
+    return section;
+}
+
+std::unique_ptr<CDibSection> LoadBmpSection(const std::filesystem::path& path, DibError* why,
+                                            CFileException::Cause* fileCause) {
+    if (fileCause) *fileCause = CFileException::none;
+    std::error_code fileError;
+    std::unique_ptr<CDibSection> bitmap = LoadBmpImage(path, why, &fileError);
+    if (fileCause && fileError)
+        *fileCause = path.empty() ? CFileException::emptyName
+                                  : CFileException::CauseFromErrno(fileError.value(), path);
+    return bitmap;
+}
+
 }  // namespace
 
 bool CQuorvelDoc::ImportBitmap(const CDibSection* bitmap) {
@@ -43,6 +80,7 @@ bool CQuorvelDoc::ImportBitmap(const CDibSection* bitmap) {
     const DibPixelSource source(*bitmap);
     ConvertIntoPicture(source, m_conversion, m_bDiffusion,
                        std::span(m_vram).first<kPictureBytes>());
+    m_pictureSource = {};
     SetModifiedFlag(true);
     UpdateAllViews(nullptr, 0);
     return true;
@@ -53,33 +91,45 @@ bool CQuorvelDoc::ImportPackedDib(const CGlobalMemory& block, DibError* why) {
     const CGlobalLock lock = block.Lock();
     if (!lock) return Refuse(why, DibError::outOfMemory);
     const std::span<const std::uint8_t> bytes = lock.Bytes();
-    const std::uint64_t blockSize = bytes.size();
-
-    const BitmapInfoHeader header = ReadBitmapInfoHeader(bytes.first<kBitmapInfoHeaderBytes>());
-    const std::optional<PackedDibLayout> layout = MeasurePackedDib(header);
-    if (!layout) return Refuse(why, DibError::unsupportedHeader);
-    if (blockSize < layout->RequiredBytes()) return Refuse(why, DibError::truncatedPixels);
-
-    std::unique_ptr<CDibSection> section = CDibSection::Create(bytes, why);
-    if (!section) return false;
-    const std::span<std::uint8_t> bits = section->Bits();
-    const std::uint64_t count =
-        std::min({layout->pixelBytes, blockSize - layout->pixelOffset, std::uint64_t{bits.size()}});
-    std::copy_n(bytes.data() + layout->pixelOffset, static_cast<std::size_t>(count), bits.data());
-    if (why) *why = DibError::none;
-    return ImportBitmap(section.get());
+    const std::unique_ptr<CDibSection> section = SectionOfPackedDib(bytes, why);
+    if (!section || !ImportBitmap(section.get())) return false;
+    m_pictureSource.packedDib.assign(bytes.begin(), bytes.end());
+    return true;
 }
 
 bool CQuorvelDoc::LoadBmpFile(const std::filesystem::path& path, DibError* why,
                               CFileException::Cause* fileCause) {
-    if (fileCause) *fileCause = CFileException::none;
-    std::error_code fileError;
-    const std::unique_ptr<CDibSection> bitmap = LoadBmpImage(path, why, &fileError);
-    if (fileCause && fileError)
-        *fileCause = path.empty() ? CFileException::emptyName
-                                  : CFileException::CauseFromErrno(fileError.value(), path);
-    if (!bitmap) return false;
-    return ImportBitmap(bitmap.get());
+    const std::unique_ptr<CDibSection> bitmap = LoadBmpSection(path, why, fileCause);
+    if (!bitmap || !ImportBitmap(bitmap.get())) return false;
+    m_pictureSource.file = path;
+    return true;
+}
+
+bool CQuorvelDoc::ReconvertPictureSource(DibError* why) {
+    if (m_pictureSource.IsFile()) {
+        const std::filesystem::path file = m_pictureSource.file;
+        return LoadBmpFile(file, why);
+    }
+    if (!m_pictureSource.IsPackedDib()) return Refuse(why, DibError::none);
+    // The import forgets the source; the same block stays it.
+    std::vector<std::uint8_t> block = std::move(m_pictureSource.packedDib);
+    const std::unique_ptr<CDibSection> section = SectionOfPackedDib(block, why);
+    const bool converted = section && ImportBitmap(section.get());
+    m_pictureSource = {};
+    m_pictureSource.packedDib = std::move(block);
+    return converted;
+}
+
+bool CQuorvelDoc::PreviewPictureSource(const ConversionSettings& settings,
+                                       std::span<std::uint8_t, kPictureBytes> picture) const {
+    std::unique_ptr<CDibSection> section;
+    if (m_pictureSource.IsFile())
+        section = LoadBmpSection(m_pictureSource.file, nullptr, nullptr);
+    else if (m_pictureSource.IsPackedDib())
+        section = SectionOfPackedDib(m_pictureSource.packedDib, nullptr);
+    if (!section) return false;
+    ConvertIntoPicture(DibPixelSource(*section), settings, m_bDiffusion, picture);
+    return true;
 }
 
 }  // namespace quorvel

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <span>
+#include <vector>
 
 #include "disk/vram_image.h"
 #include "doc/conversion_settings.h"
@@ -21,6 +23,18 @@ struct RamFileError {
     Kind kind = Kind::none;
     CFileException::Cause fileCause = CFileException::none;  // for fileError
     std::uint64_t bytesRead = 0;                             // for tooShort
+};
+
+// Where the picture last came from, kept so that it can be converted again with other settings:
+// a picture file, or a copy of a pasted packed DIB. None once the picture came from anywhere
+// else (a disk image, a RAM file, a new document, a bitmap given directly).
+struct PictureSource {
+    std::filesystem::path file;
+    std::vector<std::uint8_t> packedDib;
+
+    bool IsFile() const { return !file.empty(); }
+    bool IsPackedDib() const { return !packedDib.empty(); }
+    bool IsNone() const { return !IsFile() && !IsPackedDib(); }
 };
 
 // The program's one document: the VRAM image and the error-diffusion switch.
@@ -58,10 +72,22 @@ public:
     // repaint whatever the result. On failure *why says what went wrong.
     virtual bool LoadRamFile(const std::filesystem::path& path, RamFileError* why = nullptr);
 
+    // Converts the picture's source again, as m_conversion and the switch now ask; false, with
+    // nothing changed, when there is none or it no longer loads (*why then says why).
+    bool ReconvertPictureSource(DibError* why = nullptr);
+    // The picture's source converted as settings and the switch ask, into picture rather than
+    // the document; false when there is none or it no longer loads.
+    bool PreviewPictureSource(const ConversionSettings& settings,
+                              std::span<std::uint8_t, kPictureBytes> picture) const;
+    const PictureSource& GetPictureSource() const { return m_pictureSource; }
+
     VramImage m_vram{};
     bool m_bDiffusion = true;
     // How imports sample, frame and dither; the defaults are the program's own conversion.
     ConversionSettings m_conversion;
+
+private:
+    PictureSource m_pictureSource;
 };
 
 }  // namespace quorvel
