@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QSettings>
@@ -27,6 +28,9 @@ public:
     bool InitInstance(const std::vector<QString>& arguments);
 
     void OnAppAbout();
+    // The conversion settings dialog; OK stores the choice and converts the picture's source
+    // again, if it has one still.
+    void OnEditConversionSettings();
     // File New and File Open: the same document renewed or read, after the save-changes question.
     void OnFileNew();
     void OnFileOpen();
@@ -44,6 +48,9 @@ public:
     std::function<void(const QString&)> m_showMessage;
     std::function<SaveAnswer(const QString&)> m_askSaveChanges;
     std::function<QString(FileDialogKind, const QString& proposed)> m_chooseFile;
+    // The chosen conversion settings, or nothing when the user cancelled.
+    std::function<std::optional<ConversionSettings>(const ConversionSettings& current)>
+        m_chooseConversion;
 
 private:
     // Saves to the document's file, or through the save-as dialog where there is none to write.
