@@ -12,9 +12,11 @@
 #include "framework/archive.h"
 #include "framework/file.h"
 #include "support/bmp_writer.h"
+#include "support/picture_encoders.h"
 
 // Writes small valid inputs for the fuzzers: BMP files and packed DIBs of each form the decoder
-// reads, and disk images. Usage: quorvel_fuzz_seed_writer SEED-FOLDER
+// reads, PNG, JPEG, GIF and WebP files of the forms their decoders treat apart, and disk images.
+// Usage: quorvel_fuzz_seed_writer SEED-FOLDER
 namespace {
 
 using quorvel::testing::BmpForm;
@@ -112,6 +114,46 @@ std::vector<std::uint32_t> Pattern(const BmpForm& form) {
     return values;
 }
 
+std::uint32_t Busy(int x, int y) {
+    return static_cast<std::uint32_t>((x * 9 + y * 2) & 0xFF) |
+           static_cast<std::uint32_t>((x * y + 40) & 0xFF) << 8 |
+           static_cast<std::uint32_t>(((x ^ y) * 7) & 0xFF) << 16;
+}
+
+quorvel::testing::Rgba BusyRgba(int x, int y) {
+    const std::uint32_t c = Busy(x, y);
+    return {static_cast<std::uint16_t>(c & 0xFF), static_cast<std::uint16_t>(c >> 8 & 0xFF),
+            static_cast<std::uint16_t>(c >> 16), static_cast<std::uint16_t>(x * 40 & 0xFF)};
+}
+
+void WritePictureSeeds(const fs::path& root) {
+    using namespace quorvel::testing;
+    const auto png = root / "fuzz_png_decoder";
+    Write(png / "rgb8.png", EncodePng(9, 7, BusyRgba));
+    Write(png / "rgba16.png", EncodePng(9, 7, BusyRgba, {.colourType = 6, .bitDepth = 16}));
+    Write(png / "interlaced.png", EncodePng(11, 9, BusyRgba, {.interlaced = true}));
+    Write(png / "palette.png",
+          EncodePng(9, 7, [](int x, int) { return Rgba{static_cast<std::uint16_t>(x % 2)}; },
+                    {.colourType = 3,
+                     .bitDepth = 2,
+                     .palette = {0xFF0000, 0x00FF00},
+                     .paletteAlpha = {128}}));
+    Write(png / "profile.png", EncodePng(4, 4, BusyRgba, {.icc = WideGamutProfile()}));
+    const auto jpeg = root / "fuzz_jpeg_decoder";
+    Write(jpeg / "baseline.jpg", EncodeJpeg(24, 16, Busy));
+    Write(jpeg / "progressive.jpg", EncodeJpeg(24, 16, Busy, {.progressive = true}));
+    Write(jpeg / "grey-turned.jpg", EncodeJpeg(16, 8, Busy, {.grey = true, .exifOrientation = 6}));
+    Write(jpeg / "profile.jpg", EncodeJpeg(8, 8, Busy, {.icc = WideGamutProfile()}));
+    Write(jpeg / "eighth.jpg", EncodeJpeg(700, 440, Busy, {.quality = 30}));
+    const auto index = [](int x, int y) { return static_cast<std::uint8_t>((x + y) % 4); };
+    const auto gif = root / "fuzz_gif_decoder";
+    Write(gif / "plain.gif", EncodeGif(9, 7, index));
+    Write(gif / "interlaced.gif",
+          EncodeGif(9, 11, index, {.left = 2, .top = 1, .interlaced = true, .transparent = 0}));
+    Write(gif / "frames.gif", EncodeGif(5, 5, index, {.frames = 2}));
+    Write(root / "fuzz_webp_decoder" / "lossless.webp", EncodeWebp(9, 7, BusyRgba));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -130,10 +172,13 @@ int main(int argc, char** argv) {
             return 1;
         }
         Write(root / "fuzz_bmp_loader" / (seed.name + ".bmp"), file);
+        Write(root / "fuzz_clipboard_bmp" / (seed.name + ".bmp"), file);
         const std::span<const std::uint8_t> packed =
             std::span(file).subspan(quorvel::kBitmapFileHeaderBytes);
         Write(root / "fuzz_packed_dib" / (seed.name + ".dib"), packed);
     }
+
+    WritePictureSeeds(root);
 
     quorvel::VramImage vram{};
     for (std::size_t i = 0; i < vram.size(); ++i) vram[i] = static_cast<std::uint8_t>(i * 7);

@@ -1,7 +1,12 @@
 #pragma once
 
+#include <memory>
+
 #include <QString>
 
+#include "view/file_dialog_request.h"
+
+class QFileDialog;
 class QWidget;
 
 namespace quorvel {
@@ -10,5 +15,10 @@ enum class FileDialogKind { open, saveAs };
 
 // The open or save-as dialog for the program's disk images; an empty result when cancelled.
 QString ChooseDocumentFile(QWidget* parent, FileDialogKind kind, const QString& proposed);
+
+// The dialog that a view command asks for, set up but not shown.
+std::unique_ptr<QFileDialog> MakeFileDialog(QWidget* parent, const FileDialogRequest& request);
+// Runs that dialog; the chosen file's full path, or empty when cancelled.
+QString ChooseFile(QWidget* parent, const FileDialogRequest& request);
 
 }  // namespace quorvel

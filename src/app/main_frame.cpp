@@ -11,7 +11,11 @@
 #include <QToolBar>
 
 #include "app/app_icon.h"
+#include "app/file_dialog.h"
+#include "app/idle_label.h"
 #include "app/lock_keys.h"
+#include "app/menu_bar_keys.h"
+#include "app/message_box.h"
 #include "app/res/menu_resource.h"
 #include "app/resource_text.h"
 #include "framework/command_ids.h"
@@ -64,6 +68,10 @@ CMainFrame::~CMainFrame() = default;
 bool CMainFrame::OnCreate() {
     m_pView = new CQuorvelView(m_document, this);
     setCentralWidget(m_pView);
+    m_pView->m_chooseFile = [this](const FileDialogRequest& request) {
+        return ChooseFile(this, request);
+    };
+    m_pView->m_showMessage = [this](const QString& text) { AfxMessageBox(this, text); };
     m_route.SetTargets({m_pView, &m_documentCommands, this, &m_app});
 
     CreateActions();
@@ -121,6 +129,7 @@ void CMainFrame::CreateMenuBar() {
         }
         connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
     }
+    EnableMenuBarKeyboard(*this);
 }
 
 bool CMainFrame::CreateToolBar() {
@@ -145,7 +154,7 @@ bool CMainFrame::CreateStatusBar() {
     m_wndStatusBar = new QStatusBar(this);
     m_wndStatusBar->setObjectName(QStringLiteral("statusbar"));
     // Shown while no prompt is; a prompt covers it and takes its place.
-    auto* idle = new QLabel(ResourceText(IDS_IDLE_MESSAGE), m_wndStatusBar);
+    auto* idle = new CIdleLabel(ResourceText(IDS_IDLE_MESSAGE), m_wndStatusBar);
     idle->setObjectName(QStringLiteral("idle"));
     m_wndStatusBar->addWidget(idle, 1);
     for (std::size_t i = 0; i < kIndicators.size(); ++i) {

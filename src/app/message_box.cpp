@@ -6,16 +6,23 @@
 
 namespace quorvel {
 
+std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, const QString& text,
+                                            QMessageBox::StandardButtons buttons) {
+    // Qt centres a box over its owner, even over one not yet on the screen and so in no place of
+    // its own; such a box stands alone, centred on the screen.
+    QWidget* owner = parent != nullptr && parent->isVisible() ? parent : nullptr;
+    return std::make_unique<QMessageBox>(QMessageBox::Warning, ResourceText(IDS_APP_TITLE), text,
+                                         buttons, owner);
+}
+
 void AfxMessageBox(QWidget* parent, const QString& text) {
-    QMessageBox box(QMessageBox::Warning, ResourceText(IDS_APP_TITLE), text, QMessageBox::Ok,
-                    parent);
-    box.exec();
+    MakeMessageBox(parent, text, QMessageBox::Ok)->exec();
 }
 
 SaveAnswer AskSaveChanges(QWidget* parent, const QString& text) {
-    QMessageBox box(QMessageBox::Warning, ResourceText(IDS_APP_TITLE), text,
-                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
-    switch (box.exec()) {
+    const std::unique_ptr<QMessageBox> box =
+        MakeMessageBox(parent, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    switch (box->exec()) {
         case QMessageBox::Yes: return SaveAnswer::yes;
         case QMessageBox::No: return SaveAnswer::no;
         default: return SaveAnswer::cancel;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <memory>
+
+#include <QMessageBox>
 #include <QString>
 
 #include "framework/document.h"
@@ -7,6 +10,11 @@
 class QWidget;
 
 namespace quorvel {
+
+// A box with the program's name as caption, the warning icon, the text and the buttons, owned by
+// parent while that is on the screen; set up but not shown.
+std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, const QString& text,
+                                            QMessageBox::StandardButtons buttons);
 
 // A message with the program's name as caption, the warning icon and an OK button.
 void AfxMessageBox(QWidget* parent, const QString& text);

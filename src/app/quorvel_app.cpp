@@ -9,6 +9,7 @@
 #include "app/conversion_settings_store.h"
 #include "app/main_frame.h"
 #include "app/message_box.h"
+#include "app/qt_translation.h"
 #include "app/resource_text.h"
 #include "framework/command_ids.h"
 #include "view/quorvel_view.h"
@@ -52,6 +53,7 @@ CQuorvelApp::CQuorvelApp() {
 CQuorvelApp::~CQuorvelApp() = default;
 
 bool CQuorvelApp::InitInstance(const std::vector<QString>& arguments) {
+    InstallQtTranslation();
     m_pSettings = std::make_unique<QSettings>(QStringLiteral("Pellwyn"), QStringLiteral("Quorvel"));
     QApplication::setWindowIcon(AppIcon());
 

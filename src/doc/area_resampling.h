@@ -13,7 +13,7 @@ namespace quorvel {
 // in integers: a cell of one colour gives that colour exactly. Reads each source row it needs
 // once, top to bottom, a bounded chunk of it at a time, and tells the source which rows it is
 // done with.
-class AreaRows final : public PictureRows {
+class AreaRows final : public SampleRows {
 public:
     // Whether the frame's cells can be averaged exactly in 64 bits: the source is not empty and
     // no cell is wider or taller than 2^27 source pixels.

@@ -1,10 +1,14 @@
 #include <algorithm>
+#include <array>
+#include <functional>
 
 #include "codecs/bmp_decoder.h"
+#include "codecs/picture_decoder.h"
 #include "doc/packed_dib_layout.h"
 #include "doc/picture_conversion.h"
 #include "doc/picture_fitting.h"
 #include "doc/quorvel_doc.h"
+#include "doc/streamed_pixel_source.h"
 
 namespace quorvel {
 
@@ -62,15 +66,47 @@ std::unique_ptr<CDibSection> SectionOfPackedDib(std::span<const std::uint8_t> by
     return section;
 }
 
-std::unique_ptr<CDibSection> LoadBmpSection(const std::filesystem::path& path, DibError* why,
-                                            CFileException::Cause* fileCause) {
-    if (fileCause) *fileCause = CFileException::none;
-    std::error_code fileError;
-    std::unique_ptr<CDibSection> bitmap = LoadBmpImage(path, why, &fileError);
-    if (fileCause && fileError)
-        *fileCause = path.empty() ? CFileException::emptyName
-                                  : CFileException::CauseFromErrno(fileError.value(), path);
-    return bitmap;
+// What a picture file holds by its content: a BMP file's bitmap, or a decoder's rows. Neither
+// when it does not load.
+struct OpenedPicture {
+    std::unique_ptr<CDibSection> bitmap;
+    std::unique_ptr<PictureRows> rows;
+};
+
+// Reads the format from the source's first bytes: loadBmp loads a BMP (or a file of no known
+// format, which it refuses by name), the other formats are opened for decoding at the size the
+// framing needs.
+OpenedPicture OpenBySignature(std::unique_ptr<ByteSource> source,
+                              const std::function<std::unique_ptr<CDibSection>()>& loadBmp,
+                              Framing framing, DibError* why) {
+    // A file that cannot be opened or read goes to the BMP loader too, which says why.
+    std::array<std::uint8_t, kFormatSignatureBytes> head{};
+    const std::size_t count = source ? ReadHead(*source, head) : 0;
+    const PictureFormat format = !source || source->Failed()
+                                     ? PictureFormat::unknown
+                                     : SniffPictureFormat(std::span(head).first(count));
+    OpenedPicture opened;
+    if (format == PictureFormat::bmp || format == PictureFormat::unknown) {
+        source.reset();
+        opened.bitmap = loadBmp();
+        return opened;
+    }
+    if (!source->Rewind()) {
+        Refuse(why, DibError::fileError);
+        return opened;
+    }
+    // Fill and stretch cover the picture, so a reduced decode must keep twice the covering size.
+    const BoxFit fit = framing == Framing::fit ? BoxFit::inside : BoxFit::cover;
+    opened.rows = OpenPictureRows(std::move(source), {kPictureWidth, kPictureHeight, fit}, why);
+    return opened;
+}
+
+// Converts a decoder's rows into picture; the first decoding error, if any.
+DibError ConvertRows(PictureRows& rows, const ConversionSettings& settings, bool diffusion,
+                     PictureBytes picture) {
+    const StreamedPixelSource source(rows);
+    ConvertIntoPicture(source, settings, diffusion, picture);
+    return source.Error();
 }
 
 }  // namespace
@@ -97,18 +133,60 @@ bool CQuorvelDoc::ImportPackedDib(const CGlobalMemory& block, DibError* why) {
     return true;
 }
 
+bool CQuorvelDoc::ImportPictureRows(PictureRows& rows, DibError* why) {
+    auto picture = std::make_unique<std::array<std::uint8_t, kPictureBytes>>();
+    if (const DibError error = ConvertRows(rows, m_conversion, m_bDiffusion, *picture);
+        error != DibError::none)
+        return Refuse(why, error);
+    std::copy(picture->begin(), picture->end(), m_vram.begin());
+    if (why) *why = DibError::none;
+    m_pictureSource = {};
+    SetModifiedFlag(true);
+    UpdateAllViews(nullptr, 0);
+    return true;
+}
+
 bool CQuorvelDoc::LoadBmpFile(const std::filesystem::path& path, DibError* why,
                               CFileException::Cause* fileCause) {
-    const std::unique_ptr<CDibSection> bitmap = LoadBmpSection(path, why, fileCause);
-    if (!bitmap || !ImportBitmap(bitmap.get())) return false;
-    m_pictureSource.file = path;
-    return true;
+    if (fileCause) *fileCause = CFileException::none;
+    std::error_code fileError;
+    const bool loaded = ImportBySignature(
+        OpenFileSource(path), [&] { return LoadBmpImage(path, why, &fileError); }, why);
+    if (fileCause && fileError)
+        *fileCause = path.empty() ? CFileException::emptyName
+                                  : CFileException::CauseFromErrno(fileError.value(), path);
+    if (loaded) m_pictureSource.file = path;
+    return loaded;
+}
+
+bool CQuorvelDoc::ImportPictureFile(std::span<const std::uint8_t> bytes, DibError* why) {
+    const bool imported = ImportBySignature(
+        OpenMemorySource(bytes), [&] { return LoadBmpImage(bytes, why); }, why);
+    if (imported) m_pictureSource.fileBytes.assign(bytes.begin(), bytes.end());
+    return imported;
+}
+
+bool CQuorvelDoc::ImportBySignature(std::unique_ptr<ByteSource> source,
+                                    const std::function<std::unique_ptr<CDibSection>()>& loadBmp,
+                                    DibError* why) {
+    const OpenedPicture opened =
+        OpenBySignature(std::move(source), loadBmp, m_conversion.framing, why);
+    if (opened.bitmap) return ImportBitmap(opened.bitmap.get());
+    if (opened.rows) return ImportPictureRows(*opened.rows, why);
+    return false;
 }
 
 bool CQuorvelDoc::ReconvertPictureSource(DibError* why) {
     if (m_pictureSource.IsFile()) {
         const std::filesystem::path file = m_pictureSource.file;
         return LoadBmpFile(file, why);
+    }
+    if (m_pictureSource.IsHeldFile()) {
+        // The import keeps a copy of its own when it succeeds.
+        const std::vector<std::uint8_t> bytes = std::move(m_pictureSource.fileBytes);
+        if (ImportPictureFile(bytes, why)) return true;
+        m_pictureSource.fileBytes = bytes;
+        return false;
     }
     if (!m_pictureSource.IsPackedDib()) return Refuse(why, DibError::none);
     // The import forgets the source; the same block stays it.
@@ -122,14 +200,24 @@ bool CQuorvelDoc::ReconvertPictureSource(DibError* why) {
 
 bool CQuorvelDoc::PreviewPictureSource(const ConversionSettings& settings,
                                        std::span<std::uint8_t, kPictureBytes> picture) const {
-    std::unique_ptr<CDibSection> section;
-    if (m_pictureSource.IsFile())
-        section = LoadBmpSection(m_pictureSource.file, nullptr, nullptr);
-    else if (m_pictureSource.IsPackedDib())
-        section = SectionOfPackedDib(m_pictureSource.packedDib, nullptr);
-    if (!section) return false;
-    ConvertIntoPicture(DibPixelSource(*section), settings, m_bDiffusion, picture);
-    return true;
+    const PictureSource& source = m_pictureSource;
+    OpenedPicture opened;
+    if (source.IsFile())
+        opened = OpenBySignature(
+            OpenFileSource(source.file), [&] { return LoadBmpImage(source.file); },
+            settings.framing, nullptr);
+    else if (source.IsHeldFile())
+        opened = OpenBySignature(
+            OpenMemorySource(source.fileBytes), [&] { return LoadBmpImage(source.fileBytes); },
+            settings.framing, nullptr);
+    else if (source.IsPackedDib())
+        opened.bitmap = SectionOfPackedDib(source.packedDib, nullptr);
+    if (opened.bitmap) {
+        ConvertIntoPicture(DibPixelSource(*opened.bitmap), settings, m_bDiffusion, picture);
+        return true;
+    }
+    return opened.rows &&
+           ConvertRows(*opened.rows, settings, m_bDiffusion, picture) == DibError::none;
 }
 
 }  // namespace quorvel

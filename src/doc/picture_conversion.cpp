@@ -16,7 +16,7 @@ void ConvertIntoPicture(const PixelSource& source, const ConversionSettings& set
 
 void ConvertRowByRow(const PixelSource& source, const ConversionSettings& settings, bool diffusion,
                      PictureBytes picture) {
-    const std::unique_ptr<PictureRows> rows =
+    const std::unique_ptr<SampleRows> rows =
         SamplePicture(source, settings.resampling, settings.framing);
     const std::unique_ptr<RowReducer> reducer =
         MakeRowReducer(settings.dithering, settings.linearLight, diffusion);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "doc/bmp_file_form.h"
 #include "doc/quorvel_doc.h"
 #include "framework/atomic_file.h"
 #include "framework/exceptions.h"
@@ -14,17 +15,6 @@ namespace {
 constexpr std::size_t kRedMaskOffset = kBitmapInfoHeaderBytes;
 constexpr std::size_t kGreenMaskOffset = kRedMaskOffset + kMaskBytes;
 constexpr std::size_t kBlueMaskOffset = kGreenMaskOffset + kMaskBytes;
-
-std::array<std::uint8_t, kBitmapFileHeaderBytes> BmpFileHeader(std::uint32_t headerSize,
-                                                               std::uint32_t dataSize) {
-    std::array<std::uint8_t, kBitmapFileHeaderBytes> h{};
-    StoreLe16(h.data() + kFileTypeOffset, kBitmapFileType);
-    StoreLe32(h.data() + kFileSizeOffset,
-              static_cast<std::uint32_t>(kBitmapFileHeaderBytes) + headerSize + dataSize);
-    StoreLe32(h.data() + kFileOffBitsOffset,
-              static_cast<std::uint32_t>(kBitmapFileHeaderBytes) + headerSize);
-    return h;
-}
 
 }  // namespace
 
@@ -99,7 +89,7 @@ bool CQuorvelDoc::SaveBmpFile(const std::filesystem::path& path, DocumentFailure
     const CGlobalLock lock = block.Lock();
     const std::uint64_t packedBytes = std::uint64_t{headerSize} + dataSize;
     if (!lock || lock.Bytes().size() < packedBytes) return fail(outOfMemory);
-    const auto fileHeader = BmpFileHeader(headerSize, dataSize);
+    const BmpFileHeaderBytes fileHeader = MakeBmpFileHeader(headerSize, headerSize + dataSize);
     try {
         CAtomicFile file(path);
         file.Write(fileHeader);

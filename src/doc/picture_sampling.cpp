@@ -41,8 +41,8 @@ void PointRows::Row(int y, SampleRow& out) {
     }
 }
 
-std::unique_ptr<PictureRows> SamplePicture(const PixelSource& source, Resampling resampling,
-                                           Framing framing) {
+std::unique_ptr<SampleRows> SamplePicture(const PixelSource& source, Resampling resampling,
+                                          Framing framing) {
     const PictureFrame frame = FramePicture(source.Width(), source.Height(), framing);
     if (resampling == Resampling::area && AreaRows::Averages(frame))
         return std::make_unique<AreaRows>(source, frame);

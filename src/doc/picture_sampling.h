@@ -16,16 +16,16 @@ namespace quorvel {
 using SampleRow = std::array<Rgb, kPictureWidth>;
 
 // The picture's samples, row by row.
-class PictureRows {
+class SampleRows {
 public:
-    virtual ~PictureRows() = default;
+    virtual ~SampleRows() = default;
     // The samples of picture row y. Rows are asked for in order, 0 to 199, each once.
     virtual void Row(int y, SampleRow& out) = 0;
 };
 
 // The source pixel under each cell's centre, black outside the source: at most one read per
 // picture pixel, indices formed as the default fitting forms them.
-class PointRows final : public PictureRows {
+class PointRows final : public SampleRows {
 public:
     PointRows(const PixelSource& source, const PictureFrame& frame);
     void Row(int y, SampleRow& out) override;
@@ -37,7 +37,7 @@ private:
 };
 
 // The rows of a source under the chosen resampling and framing.
-std::unique_ptr<PictureRows> SamplePicture(const PixelSource& source, Resampling resampling,
-                                           Framing framing);
+std::unique_ptr<SampleRows> SamplePicture(const PixelSource& source, Resampling resampling,
+                                          Framing framing);
 
 }  // namespace quorvel

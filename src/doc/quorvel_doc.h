@@ -2,10 +2,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
 
+#include "codecs/byte_source.h"
+#include "codecs/picture_rows.h"
 #include "disk/vram_image.h"
 #include "doc/conversion_settings.h"
 #include "doc/picture_format.h"
@@ -26,15 +29,18 @@ struct RamFileError {
 };
 
 // Where the picture last came from, kept so that it can be converted again with other settings:
-// a picture file, or a copy of a pasted packed DIB. None once the picture came from anywhere
-// else (a disk image, a RAM file, a new document, a bitmap given directly).
+// a picture file, a copy of a picture file held in memory, or a copy of a pasted packed DIB.
+// None once the picture came from anywhere else (a disk image, a RAM file, a new document, a
+// bitmap or decoder rows given directly).
 struct PictureSource {
     std::filesystem::path file;
+    std::vector<std::uint8_t> fileBytes;
     std::vector<std::uint8_t> packedDib;
 
     bool IsFile() const { return !file.empty(); }
+    bool IsHeldFile() const { return !fileBytes.empty(); }
     bool IsPackedDib() const { return !packedDib.empty(); }
-    bool IsNone() const { return !IsFile() && !IsPackedDib(); }
+    bool IsNone() const { return !IsFile() && !IsHeldFile() && !IsPackedDib(); }
 };
 
 // The program's one document: the VRAM image and the error-diffusion switch.
@@ -60,8 +66,9 @@ public:
                                           std::uint32_t* dataSize = nullptr);
     // Imports a packed DIB after checking that the block holds what its header describes.
     virtual bool ImportPackedDib(const CGlobalMemory& block, DibError* why = nullptr);
-    // Imports a BMP file in any form the loader reads. When *why is fileError, *fileCause says
-    // why the file could not be read.
+    // Imports a picture file, BMP, PNG, JPEG, GIF or WebP as its content shows: a BMP file
+    // through ImportBitmap, the others streamed through ImportPictureRows. When *why is
+    // fileError, *fileCause says why the file could not be read.
     virtual bool LoadBmpFile(const std::filesystem::path& path, DibError* why = nullptr,
                              CFileException::Cause* fileCause = nullptr);
     // Writes the picture as a 128066-byte BMP file. The file is replaced whole or, on any failure,
@@ -71,6 +78,13 @@ public:
     // opened or holds fewer bytes leaves the image and the modified flag as they were. The views
     // repaint whatever the result. On failure *why says what went wrong.
     virtual bool LoadRamFile(const std::filesystem::path& path, RamFileError* why = nullptr);
+    // Fits a decoder's rows into the picture as ImportBitmap fits a bitmap of the same pixels,
+    // reading only the rows it samples. When decoding fails on the way the picture, the modified
+    // flag and the views are left as they were, and *why says why.
+    virtual bool ImportPictureRows(PictureRows& rows, DibError* why = nullptr);
+    // Imports a picture file held in memory (an image from the clipboard) by the rules of
+    // LoadBmpFile.
+    virtual bool ImportPictureFile(std::span<const std::uint8_t> bytes, DibError* why = nullptr);
 
     // Converts the picture's source again, as m_conversion and the switch now ask; false, with
     // nothing changed, when there is none or it no longer loads (*why then says why).
@@ -87,6 +101,12 @@ public:
     ConversionSettings m_conversion;
 
 private:
+    // Reads the format from the source's first bytes: loadBmp loads a BMP (or a file of no known
+    // format, which it refuses by name), the other formats stream through ImportPictureRows.
+    bool ImportBySignature(std::unique_ptr<ByteSource> source,
+                           const std::function<std::unique_ptr<CDibSection>()>& loadBmp,
+                           DibError* why);
+
     PictureSource m_pictureSource;
 };
 

@@ -20,6 +20,11 @@ const char* DibErrorText(DibError error) {
         case DibError::outOfMemory: return "out of memory";
         case DibError::fileError: return "cannot read the file";
         case DibError::badPixelOffset: return "pixel data offset inside the header";
+        case DibError::corruptData: return "damaged picture data";
+        case DibError::unsupportedPicture: return "unsupported picture form";
+        case DibError::overDecodeLimit:
+            return "picture too large to decode whole (interlaced or progressive)";
+        case DibError::badColorProfile: return "unreadable colour profile";
     }
     return "unknown bitmap error";
 }

@@ -18,8 +18,12 @@ enum class DibError {
     badRle,                  // run-length data that runs off the image or ends without an end mark
     tooLarge,                // over the width, height or pixel-memory limits
     outOfMemory,
-    fileError,       // the file could not be opened, read or mapped
-    badPixelOffset,  // the file's pixel data offset lies inside its header or colour table
+    fileError,           // the file could not be opened, read or mapped
+    badPixelOffset,      // the file's pixel data offset lies inside its header or colour table
+    corruptData,         // compressed picture data (PNG, JPEG, GIF, WebP) that does not decode
+    unsupportedPicture,  // a picture form its decoder does not read (12-bit JPEG, ...)
+    overDecodeLimit,     // a picture that must be decoded whole needs more than the memory limit
+    badColorProfile,     // an embedded ICC colour profile that cannot be read
 };
 
 // One short English line for each error, for messages.

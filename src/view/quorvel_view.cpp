@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include <QApplication>
 #include <QImage>
@@ -15,6 +16,8 @@
 
 #include "framework/command_ids.h"
 #include "platform/dib_section.h"
+#include "view/qt_clipboard.h"
+#include "view/share_scroll_bar.h"
 
 namespace quorvel {
 
@@ -33,21 +36,45 @@ constexpr int k565BitCount = 16;
 }  // namespace
 
 CQuorvelView::CQuorvelView(CQuorvelDoc& document, QWidget* parent)
-    : QAbstractScrollArea(parent), m_document(document) {
+    : QAbstractScrollArea(parent),
+      m_document(document),
+      m_pClipboard(std::make_unique<CQtClipboard>()),
+      m_pHorizontalBar(new CShareScrollBar(Qt::Horizontal)),
+      m_pVerticalBar(new CShareScrollBar(Qt::Vertical)) {
+    setHorizontalScrollBar(m_pHorizontalBar);
+    setVerticalScrollBar(m_pVerticalBar);
     // The picture's rectangle is never erased: the paint covers it, so it does not flicker.
     viewport()->setAutoFillBackground(false);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
 
+    // These four have nothing to decide: the rule leaves them enabled.
+    const UpdateHandler alwaysEnabled = [](CCmdUI&) {};
+    OnCommand(ID_FILE_LOAD_RAM, [this] { OnFileLoadRam(); });
+    OnUpdateCommand(ID_FILE_LOAD_RAM, alwaysEnabled);
+    OnCommand(ID_EDIT_LOAD_BMP, [this] { OnEditLoadBmp(); });
+    OnUpdateCommand(ID_EDIT_LOAD_BMP, alwaysEnabled);
+    OnCommand(ID_EDIT_SAVE_BMP, [this] { OnEditSaveBmp(); });
+    OnUpdateCommand(ID_EDIT_SAVE_BMP, alwaysEnabled);
+    OnCommand(ID_EDIT_DIFFUSION, [this] { OnEditDiffusion(); });
+    OnUpdateCommand(ID_EDIT_DIFFUSION, [this](CCmdUI& ui) { OnUpdateEditDiffusion(ui); });
     OnCommand(ID_VIEW_ZOOM_IN, [this] { OnViewZoomIn(); });
     OnUpdateCommand(ID_VIEW_ZOOM_IN, [this](CCmdUI& ui) { OnUpdateViewZoomIn(ui); });
     OnCommand(ID_VIEW_ZOOM_OUT, [this] { OnViewZoomOut(); });
     OnUpdateCommand(ID_VIEW_ZOOM_OUT, [this](CCmdUI& ui) { OnUpdateViewZoomOut(ui); });
+    OnCommand(ID_EDIT_COPY, [this] { OnEditCopy(); });
+    OnUpdateCommand(ID_EDIT_COPY, alwaysEnabled);
+    OnCommand(ID_EDIT_PASTE, [this] { OnEditPaste(); });
+    OnUpdateCommand(ID_EDIT_PASTE, [this](CCmdUI& ui) { OnUpdateEditPaste(ui); });
 
     SetScrollSizes();
     m_document.AddView(this);
 }
 
 CQuorvelView::~CQuorvelView() { m_document.RemoveView(this); }
+
+void CQuorvelView::SetClipboard(std::unique_ptr<CClipboard> clipboard) {
+    m_pClipboard = std::move(clipboard);
+}
 
 void CQuorvelView::OnUpdate(CView*, long) {
     viewport()->update();
@@ -101,14 +128,16 @@ void CQuorvelView::UpdateScrollBars() {
     QSize client = viewport()->size();
     if (withoutBars.expandedTo(m_sizes.total) == withoutBars) client = withoutBars;
 
-    QScrollBar* h = horizontalScrollBar();
-    QScrollBar* v = verticalScrollBar();
+    CShareScrollBar* h = m_pHorizontalBar;
+    CShareScrollBar* v = m_pVerticalBar;
     h->setRange(0, std::max(0, m_sizes.total.width() - client.width()));
     v->setRange(0, std::max(0, m_sizes.total.height() - client.height()));
     h->setPageStep(m_sizes.page.width());
     v->setPageStep(m_sizes.page.height());
     h->setSingleStep(m_sizes.line.width());
     v->setSingleStep(m_sizes.line.height());
+    h->SetVisibleLength(std::min(client.width(), m_sizes.total.width()));
+    v->SetVisibleLength(std::min(client.height(), m_sizes.total.height()));
 }
 
 void CQuorvelView::resizeEvent(QResizeEvent*) { UpdateScrollBars(); }

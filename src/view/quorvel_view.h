@@ -1,20 +1,30 @@
 #pragma once
 
+#include <functional>
+#include <memory>
+
 #include <QAbstractScrollArea>
 #include <QColor>
 #include <QPoint>
 #include <QSize>
+#include <QString>
 
 #include "doc/quorvel_doc.h"
 #include "framework/command_target.h"
 #include "framework/document.h"
+#include "platform/clipboard.h"
+#include "view/file_dialog_request.h"
 
 class QPainter;
 
 namespace quorvel {
 
+class CShareScrollBar;
+
 // The one view: the picture at 1, 2 or 4 times its size in a scrolling window, the rest of the
 // window in the workspace colour. It keeps no copy of the picture; every paint asks the document.
+// It also carries the commands that bring a picture in from files and the clipboard and take it
+// out, and the diffusion switch.
 class CQuorvelView : public QAbstractScrollArea, public CView, public CCmdTarget {
     Q_OBJECT
 
@@ -41,12 +51,30 @@ public:
     void OnUpdateViewZoomIn(CCmdUI& ui) const;
     void OnUpdateViewZoomOut(CCmdUI& ui) const;
 
+    void OnFileLoadRam();
+    void OnEditLoadBmp();
+    void OnEditSaveBmp();
+    void OnEditDiffusion();
+    void OnUpdateEditDiffusion(CCmdUI& ui) const;
+    void OnEditCopy();
+    void OnEditPaste();
+    void OnUpdateEditPaste(CCmdUI& ui) const;
+
+    CClipboard& Clipboard() const { return *m_pClipboard; }
+    // The desktop's clipboard unless replaced.
+    void SetClipboard(std::unique_ptr<CClipboard> clipboard);
+
     const ScrollSizes& GetScrollSizes() const { return m_sizes; }
     QPoint GetScrollPosition() const;
     // The colour of the window area that the picture does not cover.
     static QColor WorkspaceColor();
 
     int m_nZoom = 0;
+
+    // The user's side of the commands: the chosen file's path, empty when cancelled, and failure
+    // messages. Until connected, every dialog counts as cancelled and messages go nowhere.
+    std::function<QString(const FileDialogRequest&)> m_chooseFile;
+    std::function<void(const QString&)> m_showMessage;
 
 signals:
     // The document asked its views to update; command states may have changed with it.
@@ -64,8 +92,17 @@ private:
     // Applies the scroll geometry of the current zoom step.
     void SetScrollSizes();
     void UpdateScrollBars();
+    // Asks for a file as the request says and hands its path to the operation; a false result
+    // shows the message.
+    void RunFileCommand(const FileDialogRequest& request,
+                        const std::function<bool(const std::filesystem::path&)>& operation,
+                        const char* failureMessage);
+    void ShowMessage(const char* text) const;
 
     CQuorvelDoc& m_document;
+    std::unique_ptr<CClipboard> m_pClipboard;
+    CShareScrollBar* m_pHorizontalBar;
+    CShareScrollBar* m_pVerticalBar;
     ScrollSizes m_sizes;
     int m_wheelRemainder = 0;
 };

@@ -1,4 +1,7 @@
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -11,6 +14,7 @@
 #include "app/main_frame.h"
 #include "app/quorvel_app.h"
 #include "framework/command_ids.h"
+#include "platform/memory_clipboard.h"
 #include "view/quorvel_view.h"
 
 using namespace quorvel;
@@ -41,6 +45,10 @@ private slots:
     void viewMenuTogglesBarsAndChecks();
     void zoomThroughTheCommandsFollowsTheirStates();
     void disabledCommandIsNotCarriedOutFromAKey();
+    void pasteStateFollowsTheDesktopClipboardAtOnce();
+    void diffusionItemChecksAndModifiesNothing();
+    void f10HighlightsTheFirstMenuWithoutOpeningIt();
+    void idleTextStandsWhereThePromptsStand();
 
 private:
     CMainFrame& Frame() { return *m_app->GetMainWnd(); }
@@ -49,6 +57,7 @@ private:
 };
 
 void MainFrameTest::init() {
+    QGuiApplication::clipboard()->clear();
     m_app = std::make_unique<CQuorvelApp>();
     QVERIFY(m_app->InitInstance({}));
     QVERIFY(QTest::qWaitForWindowExposed(&Frame()));
@@ -77,19 +86,19 @@ void MainFrameTest::menuBarAsTheResourceHasIt() {
           {"上書き保存(&S)\tCtrl+S", "Ctrl+S", false},
           {"名前を付けて保存(&A)...", "", false},
           separator,
-          {"RAM読み込み(&M)...", "", false},
+          {"RAM読み込み(&M)...", "", true},
           separator,
           {"最近使ったファイル", "", false},
           separator,
           {"Quorvelの終了(&X)", "", true}}},
         {"編集(&E)",
-         {{"コピー(&C)\tCtrl+C", "Ctrl+C; Ctrl+Ins", false},
+         {{"コピー(&C)\tCtrl+C", "Ctrl+C; Ctrl+Ins", true},
           {"貼り付け(&P)\tCtrl+V", "Ctrl+V; Shift+Ins", false},
           separator,
-          {"BMP読み込み(&R)...", "", false},
-          {"BMP書き出し(&W)...", "", false},
+          {"BMP読み込み(&R)...", "", true},
+          {"BMP書き出し(&W)...", "", true},
           separator,
-          {"誤差拡散(&E)", "", false},
+          {"誤差拡散(&E)", "", true},
           separator,
           {"変換設定(&O)...", "", true}}},
         {"表示(&V)",
@@ -122,6 +131,7 @@ void MainFrameTest::menuBarAsTheResourceHasIt() {
     }
     QVERIFY(Frame().CommandAction(ID_VIEW_TOOLBAR)->isChecked());
     QVERIFY(Frame().CommandAction(ID_VIEW_STATUS_BAR)->isChecked());
+    QVERIFY(Frame().CommandAction(ID_EDIT_DIFFUSION)->isChecked());
     // Bound to keys, never in a menu, and disabled: the view is never split.
     for (auto [id, keys] : {std::pair{ID_NEXT_PANE, "F6"}, std::pair{ID_PREV_PANE, "Shift+F6"}}) {
         QCOMPARE(Frame().CommandAction(id)->shortcuts(), Keys(keys));
@@ -232,26 +242,114 @@ void MainFrameTest::zoomThroughTheCommandsFollowsTheirStates() {
 }
 
 void MainFrameTest::disabledCommandIsNotCarriedOutFromAKey() {
-    int pasted = 0;
-    bool enabled = true;
-    m_app->OnCommand(ID_EDIT_PASTE, [&] { ++pasted; });
-    m_app->OnUpdateCommand(ID_EDIT_PASTE, [&](CCmdUI& ui) { ui.Enable(enabled); });
-    Frame().UpdateCommandStates();
+    auto owned = std::make_unique<CMemoryClipboard>();
+    CMemoryClipboard& clipboard = *owned;
+    CQuorvelView& view = *Frame().GetActiveView();
+    view.SetClipboard(std::move(owned));
+    QStringList messages;
+    view.m_showMessage = [&](const QString& text) { messages << text; };
+    CQuorvelDoc& doc = *m_app->GetDocument();
     Frame().activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&Frame()));
 
+    // Nothing to paste: the keys do nothing at all, not even a message.
+    Frame().UpdateCommandStates();
+    QVERIFY(!Frame().CommandAction(ID_EDIT_PASTE)->isEnabled());
     QTest::keyClick(&Frame(), Qt::Key_V, Qt::ControlModifier);
     QTest::keyClick(&Frame(), Qt::Key_Insert, Qt::ShiftModifier);
-    QCOMPARE(pasted, 2);
+    QCOMPARE(messages, QStringList());
+    QVERIFY(!doc.IsModified());
+
+    CQuorvelDoc white;
+    white.m_vram.fill(0xFF);
+    clipboard.Offer(kCfDib, white.CreatePackedDib());
+    Frame().UpdateCommandStates();
+    QTest::keyClick(&Frame(), Qt::Key_V, Qt::ControlModifier);
+    QVERIFY(doc.IsModified());
+    QCOMPARE(doc.m_vram[0], 0xFF);
 
     // The key's action still shows enabled; the rule is asked again before the command runs.
-    enabled = false;
+    doc.OnNewDocument();
+    QVERIFY(clipboard.Open() && clipboard.Empty());
+    clipboard.Close();
     QVERIFY(Frame().CommandAction(ID_EDIT_PASTE)->isEnabled());
-    QTest::keyClick(&Frame(), Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(pasted, 2);
-    QVERIFY(!Frame().CommandAction(ID_EDIT_PASTE)->isEnabled());
     QTest::keyClick(&Frame(), Qt::Key_Insert, Qt::ShiftModifier);
-    QCOMPARE(pasted, 2);
+    QVERIFY(!Frame().CommandAction(ID_EDIT_PASTE)->isEnabled());
+    QCOMPARE(messages, QStringList());
+    QCOMPARE(doc.m_vram[0], 0);
+}
+
+void MainFrameTest::pasteStateFollowsTheDesktopClipboardAtOnce() {
+    QAction* paste = Frame().CommandAction(ID_EDIT_PASTE);
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    QVERIFY(!paste->isEnabled());
+    clipboard->setText(QStringLiteral("words"));
+    QVERIFY(!paste->isEnabled());
+    clipboard->setImage(QImage(4, 3, QImage::Format_RGB32));
+    QVERIFY(paste->isEnabled());
+    clipboard->clear();
+    QVERIFY(!paste->isEnabled());
+    // The program's own copy offers itself at once.
+    QVERIFY(Frame().RouteCommand(ID_EDIT_COPY));
+    QVERIFY(paste->isEnabled());
+}
+
+void MainFrameTest::diffusionItemChecksAndModifiesNothing() {
+    QAction* item = Frame().CommandAction(ID_EDIT_DIFFUSION);
+    CQuorvelDoc& doc = *m_app->GetDocument();
+    QVERIFY(item->isCheckable() && item->isChecked());
+    item->trigger();
+    QVERIFY(!item->isChecked());
+    QVERIFY(!doc.m_bDiffusion);
+    item->trigger();
+    QVERIFY(item->isChecked());
+    QVERIFY(doc.m_bDiffusion);
+    QVERIFY(!doc.IsModified());
+    QCOMPARE(Frame().windowTitle(), QStringLiteral("無題 - Quorvel"));
+}
+
+void MainFrameTest::f10HighlightsTheFirstMenuWithoutOpeningIt() {
+    QMenuBar* bar = Frame().menuBar();
+    QAction* file = bar->actions().first();
+    Frame().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&Frame()));
+
+    const QRect title = bar->actionGeometry(file);
+    const QImage plain = bar->grab(title).toImage();
+    QTest::keyClick(&Frame(), Qt::Key_F10);
+    QCOMPARE(bar->activeAction(), file);
+    QVERIFY(QApplication::activePopupWidget() == nullptr);
+    QVERIFY(bar->hasFocus());
+    QVERIFY(bar->grab(title).toImage() != plain);
+    QTest::keyClick(bar, Qt::Key_Right);
+    QCOMPARE(bar->activeAction(), bar->actions().at(1));
+    QTest::keyClick(bar, Qt::Key_Left);
+    QTest::keyClick(bar, Qt::Key_Down);
+    QCOMPARE(QApplication::activePopupWidget(), file->menu());
+    QTest::keyClick(file->menu(), Qt::Key_Escape);
+    QVERIFY(QApplication::activePopupWidget() == nullptr);
+
+    // Pressed again, F10 lets the menu bar go.
+    QTest::keyClick(bar, Qt::Key_F10);
+    QVERIFY(bar->activeAction() == nullptr);
+}
+
+void MainFrameTest::idleTextStandsWhereThePromptsStand() {
+    QStatusBar* bar = Frame().GetStatusBar();
+    auto* idle = bar->findChild<QLabel*>(QStringLiteral("idle"));
+    // The dark pixels of the text, left of the indicator panes.
+    auto ink = [&] {
+        const QImage shown = bar->grab().toImage();
+        QRect found;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < idle->geometry().right(); ++x)
+                if (qGray(shown.pixel(x, y)) < 128) found |= QRect(x, y, 1, 1);
+        return found;
+    };
+    const QRect idleInk = ink();
+    QVERIFY(!idleInk.isEmpty());
+    bar->showMessage(idle->text());
+    QCOMPARE(ink(), idleInk);
 }
 
 QTEST_MAIN(MainFrameTest)

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "codecs/bmp_decoder.h"
+#include "support/picture_encoders.h"
 #include "support/picture_fixtures.h"
 #include "support/temp_dir.h"
 
@@ -81,6 +82,26 @@ TEST_F(PictureSourceTest, APastedBitmapIsKeptAndConvertedAgain) {
         EXPECT_TRUE(std::equal(fresh.m_vram.begin(), fresh.m_vram.begin() + kPictureBytes,
                                doc.m_vram.begin()));
         EXPECT_EQ(doc.GetPictureSource().packedDib, packed);
+    }
+}
+
+// Photos stream through their decoders: a file by its name, one held in memory by a copy.
+TEST_F(PictureSourceTest, PhotosAreConvertedAgainFromTheirFileOrTheirBytes) {
+    const auto png =
+        testing::EncodePng(641, 403, [](int x, int y) { return testing::Opaque(Gradient(x, y)); });
+    WriteBytes(dir / "photo.png", png);
+    const VramImage expected = ConvertedFresh(bmp, AreaFloydSteinberg());
+    for (bool held : {false, true}) {
+        doc.m_conversion = {};
+        ASSERT_TRUE(held ? doc.ImportPictureFile(png) : doc.LoadBmpFile(dir / "photo.png"));
+        EXPECT_EQ(doc.GetPictureSource().IsHeldFile(), held);
+        doc.m_conversion = AreaFloydSteinberg();
+        std::array<std::uint8_t, kPictureBytes> preview{};
+        ASSERT_TRUE(doc.PreviewPictureSource(AreaFloydSteinberg(), preview));
+        EXPECT_TRUE(std::equal(preview.begin(), preview.end(), expected.begin()));
+        ASSERT_TRUE(doc.ReconvertPictureSource());
+        EXPECT_TRUE(std::equal(preview.begin(), preview.end(), doc.m_vram.begin()));
+        EXPECT_EQ(doc.GetPictureSource().IsHeldFile(), held);
     }
 }
 

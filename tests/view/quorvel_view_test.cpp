@@ -1,4 +1,6 @@
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -63,6 +65,7 @@ private slots:
     void zoomOutKeepsScrollOffsetsWithinRange();
     void wheelScrollsByLinesUnlessCtrlOrShift();
     void noBitmapLeavesPictureUnerased();
+    void thumbShowsTheVisibleShareWhileTheShaftStepsATenth();
 };
 
 void QuorvelViewTest::zoomStepsSetGeometryAndStates() {
@@ -214,6 +217,37 @@ void QuorvelViewTest::noBitmapLeavesPictureUnerased() {
     QCOMPARE(shown.pixel(400, 100), workspace);
     for (const QPoint p : {QPoint(0, 0), QPoint(160, 100), QPoint(319, 199)})
         QVERIFY(shown.pixel(p) != workspace);
+}
+
+// At x4 with 85 % of the height in view: the thumb covers 85 % of the groove, and a click below
+// it still moves a tenth of the picture.
+void QuorvelViewTest::thumbShowsTheVisibleShareWhileTheShaftStepsATenth() {
+    CQuorvelDoc doc;
+    CQuorvelView view(doc);
+    QVERIFY(ShowZoomed(view, 2, {960, 700}));
+    QScrollBar* bar = view.verticalScrollBar();
+    const int visible = view.viewport()->height();
+    QVERIFY(visible > 600 && visible < 720);
+    QCOMPARE(bar->maximum(), 800 - visible);
+
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = Qt::Vertical;
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.pageStep = bar->pageStep();
+    const QRect groove = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                                      QStyle::SC_ScrollBarGroove, bar);
+    const int thumbEnd = groove.top() + groove.height() * visible / 800;
+    const int x = bar->width() / 2;
+
+    // On the thumb: nothing moves.
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, QPoint(x, thumbEnd - 6));
+    QCOMPARE(bar->value(), 0);
+    // On the shaft below it: one page, a tenth of the picture's height.
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(x, (thumbEnd + groove.bottom()) / 2));
+    QCOMPARE(bar->value(), 80);
 }
 
 QTEST_MAIN(QuorvelViewTest)

@@ -1,0 +1,14 @@
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
+#include "codecs/png_decoder.h"
+#include "picture_rows_probe.h"
+
+// The bytes as a PNG file, its rows read and skipped in turn.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    quorvel::DibError error = quorvel::DibError::none;
+    auto rows = quorvel::OpenPngRows(quorvel::OpenMemorySource({data, size}), &error);
+    quorvel::fuzz::ProbeRows(std::move(rows), error);
+    return 0;
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <memory>
+
+#include "codecs/byte_source.h"
+#include "codecs/picture_rows.h"
+
+namespace quorvel {
+
+// The first frame of a GIF file through giflib, on a canvas of the logical screen (widened to
+// hold the frame): the frame's transparent colour and the canvas around the frame are black. A
+// frame without interlacing streams; an interlaced one is decoded whole, one byte a pixel, within
+// kMaxWholeDecodeBytes. Null with *error set when no frame can be found.
+std::unique_ptr<PictureRows> OpenGifRows(std::unique_ptr<ByteSource> source, DibError* error);
+
+}  // namespace quorvel

@@ -1,0 +1,71 @@
+#include "codecs/picture_decoder.h"
+
+#include <algorithm>
+#include <array>
+
+#include "codecs/gif_decoder.h"
+#include "codecs/jpeg_decoder.h"
+#include "codecs/png_decoder.h"
+#include "codecs/webp_decoder.h"
+
+namespace quorvel {
+
+namespace {
+
+struct Signature {
+    PictureFormat format;
+    std::size_t offset;
+    std::array<std::uint8_t, 8> bytes;
+    std::size_t length;
+};
+
+constexpr std::array<Signature, 7> kSignatures{{
+    {PictureFormat::bmp, 0, {'B', 'M'}, 2},
+    {PictureFormat::png, 0, {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}, 8},
+    {PictureFormat::jpeg, 0, {0xFF, 0xD8, 0xFF}, 3},
+    {PictureFormat::gif, 0, {'G', 'I', 'F', '8', '7', 'a'}, 6},
+    {PictureFormat::gif, 0, {'G', 'I', 'F', '8', '9', 'a'}, 6},
+    {PictureFormat::webp, 0, {'R', 'I', 'F', 'F'}, 4},
+    {PictureFormat::webp, 8, {'W', 'E', 'B', 'P'}, 4},
+}};
+
+bool Matches(std::span<const std::uint8_t> head, const Signature& s) {
+    return head.size() >= s.offset + s.length &&
+           std::equal(s.bytes.begin(), s.bytes.begin() + static_cast<std::ptrdiff_t>(s.length),
+                      head.begin() + static_cast<std::ptrdiff_t>(s.offset));
+}
+
+}  // namespace
+
+PictureFormat SniffPictureFormat(std::span<const std::uint8_t> head) {
+    // A WebP file needs both of its signatures.
+    bool riff = false;
+    for (const Signature& s : kSignatures) {
+        if (!Matches(head, s)) continue;
+        if (s.format != PictureFormat::webp) return s.format;
+        if (s.offset == 0)
+            riff = true;
+        else if (riff)
+            return PictureFormat::webp;
+    }
+    return PictureFormat::unknown;
+}
+
+std::unique_ptr<PictureRows> OpenPictureRows(std::unique_ptr<ByteSource> source,
+                                             const DecodeRequest& request, DibError* error) {
+    std::array<std::uint8_t, kFormatSignatureBytes> head{};
+    const std::size_t count = ReadHead(*source, head);
+    if (source->Failed()) return NoRows(error, DibError::fileError);
+    if (!source->Rewind()) return NoRows(error, DibError::fileError);
+    switch (SniffPictureFormat(std::span(head).first(count))) {
+        case PictureFormat::png: return OpenPngRows(std::move(source), error);
+        case PictureFormat::jpeg: return OpenJpegRows(std::move(source), request, error);
+        case PictureFormat::gif: return OpenGifRows(std::move(source), error);
+        case PictureFormat::webp: return OpenWebpRows(std::move(source), error);
+        case PictureFormat::bmp:
+        case PictureFormat::unknown: break;
+    }
+    return NoRows(error, DibError::notBmp);
+}
+
+}  // namespace quorvel

@@ -1,0 +1,39 @@
+#include "codecs/picture_rows.h"
+
+#include <algorithm>
+
+namespace quorvel {
+
+DibError PictureRows::ReadRow(std::span<std::uint8_t> rgb) {
+    const std::size_t bytes = static_cast<std::size_t>(m_width) * kRgbPixelBytes;
+    if (m_error == DibError::none && (rgb.size() < bytes || m_nextRow >= m_height))
+        m_error = DibError::badDimensions;
+    if (m_error == DibError::none) m_error = DecodeRow(rgb.first(bytes));
+    if (m_error != DibError::none) {
+        std::fill(rgb.begin(), rgb.end(), std::uint8_t{0});
+        return m_error;
+    }
+    ++m_nextRow;
+    return DibError::none;
+}
+
+DibError PictureRows::SkipRows(std::int32_t count) {
+    if (m_error != DibError::none || count <= 0) return m_error;
+    if (count > m_height - m_nextRow) return m_error = DibError::badDimensions;
+    m_error = DiscardRows(count);
+    if (m_error == DibError::none) m_nextRow += count;
+    return m_error;
+}
+
+DibError PictureRows::DiscardRows(std::int32_t count) {
+    m_scratch.resize(static_cast<std::size_t>(m_width) * kRgbPixelBytes);
+    const std::int32_t end = m_nextRow + count;
+    while (m_nextRow < end) {
+        if (const DibError e = DecodeRow(m_scratch); e != DibError::none) return e;
+        ++m_nextRow;
+    }
+    m_nextRow = end - count;
+    return DibError::none;
+}
+
+}  // namespace quorvel

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "platform/dib_error.h"
+#include "platform/dib_format.h"
+
+namespace quorvel {
+
+// Bytes per pixel of a decoded row: 8-bit red, green and blue, in that order.
+inline constexpr std::size_t kRgbPixelBytes = 3;
+
+// A decoded picture given row by row, top to bottom: the streaming form of the PNG, JPEG, GIF and
+// WebP decoders. Each row is given once, in order; a decoder holds only what it needs for the
+// rows still to come, so memory does not grow with the picture's height. A reader that needs
+// several rows at a time (a filter) keeps its own window of them. Colours are sRGB, transparency
+// is composed over black, and every channel has 8 bits.
+class PictureRows {
+public:
+    virtual ~PictureRows() = default;
+    PictureRows(const PictureRows&) = delete;
+    PictureRows& operator=(const PictureRows&) = delete;
+
+    std::int32_t Width() const { return m_width; }
+    std::int32_t Height() const { return m_height; }
+    // The number of the next row to be read or skipped.
+    std::int32_t NextRow() const { return m_nextRow; }
+
+    // Fills rgb (at least Width() * 3 bytes) with the next row. On an error, and for every call
+    // after one, the error is returned and rgb holds black; a read past the last row gives
+    // badDimensions.
+    DibError ReadRow(std::span<std::uint8_t> rgb);
+    // Passes over count rows, more cheaply than reading them where the decoder can.
+    DibError SkipRows(std::int32_t count);
+
+protected:
+    PictureRows(std::int32_t width, std::int32_t height) : m_width(width), m_height(height) {}
+
+    // The row NextRow() into rgb, exactly Width() * 3 bytes.
+    virtual DibError DecodeRow(std::span<std::uint8_t> rgb) = 0;
+    // Passes over count rows from NextRow(); by default decodes them into scratch memory.
+    virtual DibError DiscardRows(std::int32_t count);
+
+private:
+    std::int32_t m_width;
+    std::int32_t m_height;
+    std::int32_t m_nextRow = 0;
+    DibError m_error = DibError::none;
+    std::vector<std::uint8_t> m_scratch;
+};
+
+// A decoder's way out: no rows, with *error set.
+inline std::unique_ptr<PictureRows> NoRows(DibError* error, DibError e) {
+    if (error) *error = e;
+    return nullptr;
+}
+
+// How a picture is fitted to the box it is decoded for, its aspect ratio kept: inside the box,
+// or covering it (what reaches beyond is cut, or the picture is stretched to the box).
+enum class BoxFit { inside, cover };
+
+// What a picture is decoded for: to be fitted to a box of boxWidth by boxHeight pixels. A
+// decoder that can decode at a reduced size (JPEG) keeps at least twice the fitted size in each
+// direction; a zero box means full size.
+struct DecodeRequest {
+    std::int32_t boxWidth = 0;
+    std::int32_t boxHeight = 0;
+    BoxFit fit = BoxFit::inside;
+};
+
+// Memory a decoder may hold for a picture that cannot be streamed (interlaced PNG and GIF,
+// progressive JPEG, WebP, turned JPEG): the limit of any bitmap's pixel memory.
+inline constexpr std::uint64_t kMaxWholeDecodeBytes = kMaxDibHeapBytes;
+
+}  // namespace quorvel

@@ -1,0 +1,132 @@
+#include "codecs/webp_decoder.h"
+
+#include <webp/decode.h>
+#include <webp/demux.h>
+
+#include <cstring>
+#include <vector>
+
+#include "codecs/colour_profile.h"
+#include "codecs/held_picture.h"
+#include "codecs/pixel_compose.h"
+
+namespace quorvel {
+
+namespace {
+
+constexpr std::size_t kRgbaPixelBytes = 4;
+// An animation decoder keeps its canvas and the one before it, both RGBA.
+constexpr std::size_t kAnimationPixelBytes = 2 * kRgbaPixelBytes;
+
+// Composes RGBA pixels over black into RGB, front to back, so that rgb may start where rgba does.
+void ComposeRow(const std::uint8_t* rgba, std::uint8_t* rgb, std::size_t pixels) {
+    for (std::size_t x = 0; x < pixels; ++x) {
+        const std::uint8_t* p = rgba + x * kRgbaPixelBytes;
+        const std::uint8_t r = OverBlack8(p[0], p[3]), g = OverBlack8(p[1], p[3]),
+                           b = OverBlack8(p[2], p[3]);
+        rgb[x * kRgbPixelBytes] = r;
+        rgb[x * kRgbPixelBytes + 1] = g;
+        rgb[x * kRgbPixelBytes + 2] = b;
+    }
+}
+
+struct DemuxDeleter {
+    void operator()(WebPDemuxer* d) const { WebPDemuxDelete(d); }
+};
+struct AnimDeleter {
+    void operator()(WebPAnimDecoder* d) const { WebPAnimDecoderDelete(d); }
+};
+
+DibError ReadProfile(const WebPData& data, std::unique_ptr<SrgbConversion>& conversion) {
+    const std::unique_ptr<WebPDemuxer, DemuxDeleter> demux(WebPDemux(&data));
+    if (!demux) return DibError::corruptData;
+    if (!(WebPDemuxGetI(demux.get(), WEBP_FF_FORMAT_FLAGS) & ICCP_FLAG)) return DibError::none;
+    WebPChunkIterator chunk{};
+    DibError e = DibError::none;
+    if (WebPDemuxGetChunk(demux.get(), "ICCP", 1, &chunk))
+        e = SrgbConversion::Create({chunk.chunk.bytes, chunk.chunk.size},
+                                   SrgbConversion::Input::rgb, conversion);
+    WebPDemuxReleaseChunkIterator(&chunk);
+    return e;
+}
+
+DibError DecodeStill(const WebPData& data, const WebPBitstreamFeatures& features,
+                     std::unique_ptr<HeldPicture>& picture) {
+    DibError e = DibError::none;
+    const std::size_t decodedBytes = features.has_alpha ? kRgbaPixelBytes : kRgbPixelBytes;
+    picture = HeldPicture::Create(features.width, features.height, &e, decodedBytes);
+    if (!picture) return e;
+    const std::span<std::uint8_t> all = picture->All();
+    const auto pixels = static_cast<std::size_t>(features.width);
+    const int stride = static_cast<int>(pixels * decodedBytes);
+    const std::uint8_t* done =
+        features.has_alpha
+            ? WebPDecodeRGBAInto(data.bytes, data.size, all.data(), all.size(), stride)
+            : WebPDecodeRGBInto(data.bytes, data.size, all.data(), all.size(), stride);
+    if (!done) return DibError::corruptData;
+    if (features.has_alpha)
+        ComposeRow(all.data(), all.data(), pixels * static_cast<std::size_t>(features.height));
+    return DibError::none;
+}
+
+DibError DecodeFirstFrame(const WebPData& data, std::unique_ptr<HeldPicture>& picture) {
+    WebPAnimDecoderOptions options;
+    if (!WebPAnimDecoderOptionsInit(&options)) return DibError::unsupportedPicture;
+    options.color_mode = MODE_RGBA;
+    options.use_threads = 0;
+    const std::unique_ptr<WebPAnimDecoder, AnimDeleter> decoder(
+        WebPAnimDecoderNew(&data, &options));
+    if (!decoder) return DibError::corruptData;
+    WebPAnimInfo info{};
+    if (!WebPAnimDecoderGetInfo(decoder.get(), &info)) return DibError::corruptData;
+    DibError e = DibError::none;
+    picture = HeldPicture::Create(static_cast<std::int32_t>(info.canvas_width),
+                                  static_cast<std::int32_t>(info.canvas_height), &e);
+    if (!picture) return e;
+    std::uint8_t* canvas = nullptr;
+    int timestamp = 0;
+    if (!WebPAnimDecoderGetNext(decoder.get(), &canvas, &timestamp) || !canvas)
+        return DibError::corruptData;
+    for (std::int32_t y = 0; y < picture->Height(); ++y)
+        ComposeRow(canvas + static_cast<std::size_t>(y) * info.canvas_width * kRgbaPixelBytes,
+                   picture->Row(y).data(), info.canvas_width);
+    return DibError::none;
+}
+
+}  // namespace
+
+std::unique_ptr<PictureRows> OpenWebpRows(std::unique_ptr<ByteSource> source, DibError* error) {
+    std::vector<std::uint8_t> bytes;
+    if (const DibError e = ReadAllBytes(*source, kMaxWholeDecodeBytes, bytes); e != DibError::none)
+        return NoRows(error, e);
+    const WebPData data{bytes.data(), bytes.size()};
+    WebPBitstreamFeatures features{};
+    switch (WebPGetFeatures(data.bytes, data.size, &features)) {
+        case VP8_STATUS_OK: break;
+        case VP8_STATUS_NOT_ENOUGH_DATA: return NoRows(error, DibError::truncatedPixels);
+        case VP8_STATUS_UNSUPPORTED_FEATURE: return NoRows(error, DibError::unsupportedPicture);
+        case VP8_STATUS_OUT_OF_MEMORY: return NoRows(error, DibError::outOfMemory);
+        default: return NoRows(error, DibError::corruptData);
+    }
+    if (features.width <= 0 || features.height <= 0) return NoRows(error, DibError::badDimensions);
+    const std::uint64_t area =
+        static_cast<std::uint64_t>(features.width) * static_cast<std::uint64_t>(features.height);
+    if (features.has_animation && area * kAnimationPixelBytes > kMaxWholeDecodeBytes)
+        return NoRows(error, DibError::overDecodeLimit);
+
+    std::unique_ptr<SrgbConversion> conversion;
+    if (const DibError e = ReadProfile(data, conversion); e != DibError::none)
+        return NoRows(error, e);
+    std::unique_ptr<HeldPicture> picture;
+    const DibError e = features.has_animation ? DecodeFirstFrame(data, picture)
+                                              : DecodeStill(data, features, picture);
+    if (e != DibError::none) return NoRows(error, e);
+    if (conversion)
+        for (std::int32_t y = 0; y < picture->Height(); ++y)
+            conversion->Convert(picture->Row(y).data(), picture->Row(y).data(),
+                                static_cast<std::size_t>(picture->Width()));
+    if (error) *error = DibError::none;
+    return HeldPictureRows(std::move(picture));
+}
+
+}  // namespace quorvel

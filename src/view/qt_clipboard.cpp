@@ -1,0 +1,184 @@
+#include "view/qt_clipboard.h"
+
+#include <bit>
+#include <cstring>
+#include <memory>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageReader>
+#include <QMimeData>
+#include <QPainter>
+
+#include "codecs/bmp_decoder.h"
+#include "doc/bmp_file_form.h"
+#include "platform/bitmap_info.h"
+#include "platform/dib_format.h"
+
+namespace quorvel {
+
+namespace {
+
+// QImage's RGB32 word, 0xffRRGGBB, lies in memory as the DIB's 32-bit pixel: blue first.
+static_assert(std::endian::native == std::endian::little);
+constexpr std::uint16_t kImageBitCount = 32;
+constexpr std::uint64_t kImagePixelBytes = 4;
+
+QString BmpMimeType() { return QString::fromLatin1(kBmpMimeType); }
+
+std::span<const std::uint8_t> Bytes(const QByteArray& data) {
+    return {reinterpret_cast<const std::uint8_t*>(data.constData()),
+            static_cast<std::size_t>(data.size())};
+}
+
+const QMimeData* Content() {
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    return clipboard ? clipboard->mimeData() : nullptr;
+}
+
+// The first of the content's types that Qt reads as an image. A foreign owner's content also
+// offers each of them as Qt's own image type; content from inside this process does not.
+QString ReadableImageType(const QMimeData& mime) {
+    static const QList<QByteArray> readable = QImageReader::supportedMimeTypes();
+    for (const QString& type : mime.formats())
+        if (readable.contains(type.toLatin1())) return type;
+    return {};
+}
+
+CGlobalMemory FetchPackedDib() {
+    const QMimeData* mime = Content();
+    if (mime == nullptr) return {};
+    if (mime->hasFormat(BmpMimeType()))
+        return PackedDibFromBmpFile(Bytes(mime->data(BmpMimeType())));
+    if (mime->hasImage()) return PackedDibFromImage(qvariant_cast<QImage>(mime->imageData()));
+    if (const QString type = ReadableImageType(*mime); !type.isEmpty())
+        return PackedDibFromImage(QImage::fromData(mime->data(type)));
+    return {};
+}
+
+// The BMP file's picture as the program itself reads it, for the programs that take images.
+QImage ImageOfBmpFile(std::span<const std::uint8_t> file) {
+    const std::unique_ptr<CDibSection> section = LoadBmpImage(file);
+    if (!section) return {};
+    QImage image(section->Width(), section->Height(), QImage::Format_RGB32);
+    if (image.isNull()) return {};
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const std::uint32_t bgr = section->GetPixel(x, y);
+            row[x] = qRgb(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
+                          static_cast<int>((bgr >> 16) & 0xFF));
+        }
+    }
+    return image;
+}
+
+}  // namespace
+
+CQtClipboard::CQtClipboard() = default;
+CQtClipboard::~CQtClipboard() = default;
+
+bool CQtClipboard::Open() {
+    if (m_bOpen) return false;
+    m_bOpen = true;
+    return true;
+}
+
+void CQtClipboard::Close() {
+    if (!m_bOpen) return;
+    m_bOpen = false;
+    m_bFetched = false;
+    m_fetched.Free();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (m_pending && clipboard != nullptr) clipboard->setMimeData(m_pending.release());
+    m_pending.reset();
+}
+
+bool CQtClipboard::Empty() {
+    if (!m_bOpen) return false;
+    m_pending = std::make_unique<QMimeData>();
+    return true;
+}
+
+bool CQtClipboard::SetData(std::uint32_t format, CGlobalMemory&& block) {
+    if (!m_bOpen || !m_pending || format != kCfDib || !block) return false;
+    std::vector<std::uint8_t> file;
+    {
+        const CGlobalLock lock = block.Lock();
+        if (!lock) return false;
+        file = BmpFileFromPackedDib(lock.Bytes());
+    }
+    if (file.empty()) return false;
+    const QByteArray bmp(reinterpret_cast<const char*>(file.data()),
+                         static_cast<qsizetype>(file.size()));
+    // Qt renders the image in the forms that other programs ask for, PNG first.
+    const QImage image = ImageOfBmpFile(file);
+    m_pending->setData(BmpMimeType(), bmp);
+    if (!image.isNull()) m_pending->setImageData(image);
+    block.Free();
+    return true;
+}
+
+const CGlobalMemory* CQtClipboard::GetData(std::uint32_t format) {
+    if (!m_bOpen || format != kCfDib) return nullptr;
+    if (!m_bFetched) {
+        m_fetched = FetchPackedDib();
+        m_bFetched = true;
+    }
+    return m_fetched ? &m_fetched : nullptr;
+}
+
+bool CQtClipboard::IsFormatAvailable(std::uint32_t format) const {
+    if (format != kCfDib) return false;
+    const QMimeData* mime = Content();
+    return mime != nullptr && (mime->hasFormat(BmpMimeType()) || mime->hasImage() ||
+                               !ReadableImageType(*mime).isEmpty());
+}
+
+CGlobalMemory PackedDibFromImage(const QImage& image) {
+    if (image.isNull()) return {};
+    const auto width = static_cast<std::uint64_t>(image.width());
+    const auto height = static_cast<std::uint64_t>(image.height());
+    const std::uint64_t rowBytes = width * kImagePixelBytes;
+    const std::uint64_t pixelBytes = rowBytes * height;
+    // The import copies the pixels into memory of its own, within the same limit; a larger
+    // image is not built only to be refused.
+    if (pixelBytes > kMaxDibHeapBytes) return {};
+
+    QImage opaque(image.size(), QImage::Format_RGB32);
+    if (opaque.isNull()) return {};
+    opaque.fill(Qt::white);
+    {
+        QPainter painter(&opaque);
+        painter.drawImage(0, 0, image);
+    }
+
+    CGlobalMemory block =
+        CGlobalMemory::Alloc(static_cast<std::size_t>(kBitmapInfoHeaderBytes + pixelBytes));
+    if (!block) return {};
+    {
+        const CGlobalLock lock = block.Lock();
+        if (!lock) return {};
+        BitmapInfoHeader h{};
+        h.biSize = kBitmapInfoHeaderBytes;
+        h.biWidth = image.width();
+        h.biHeight = image.height();
+        h.biPlanes = 1;
+        h.biBitCount = kImageBitCount;
+        h.biCompression = kBiRgb;
+        h.biSizeImage = static_cast<std::uint32_t>(pixelBytes);
+        WriteBitmapInfoHeader(h, lock.Bytes().first<kBitmapInfoHeaderBytes>());
+        // Rows go bottom first.
+        std::uint8_t* rows = lock.Bytes().data() + kBitmapInfoHeaderBytes;
+        for (int y = 0; y < image.height(); ++y)
+            std::memcpy(rows + rowBytes * static_cast<std::uint64_t>(image.height() - 1 - y),
+                        opaque.constScanLine(y), static_cast<std::size_t>(rowBytes));
+    }
+    return block;
+}
+
+}  // namespace quorvel

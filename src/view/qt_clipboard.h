@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/clipboard.h"
+
+class QImage;
+class QMimeData;
+
+namespace quorvel {
+
+// The desktop's clipboard through Qt. A device-independent bitmap goes out as "image/bmp", the BMP
+// file form, and as an ordinary image that Qt offers as PNG among others. It comes in from
+// "image/bmp", or from any other image that Qt reads, converted to a 32-bit packed DIB.
+class CQtClipboard : public CClipboard {
+public:
+    CQtClipboard();
+    ~CQtClipboard() override;
+
+    bool Open() override;
+    // Hands what was put since Empty over to the clipboard.
+    void Close() override;
+    bool Empty() override;
+    // Takes kCfDib only, and only a block that the BMP file form can hold.
+    bool SetData(std::uint32_t format, CGlobalMemory&& block) override;
+    const CGlobalMemory* GetData(std::uint32_t format) override;
+    bool IsFormatAvailable(std::uint32_t format) const override;
+
+private:
+    bool m_bOpen = false;
+    std::unique_ptr<QMimeData> m_pending;  // the new content once emptied
+    bool m_bFetched = false;               // the content has been read since Open
+    CGlobalMemory m_fetched;
+};
+
+// The MIME type of the BMP file form.
+inline constexpr const char* kBmpMimeType = "image/bmp";
+
+// A bottom-up 32-bit packed DIB of the image, transparent parts laid over white; empty for a null
+// image or one with more pixel bytes than the import holds (kMaxDibHeapBytes).
+CGlobalMemory PackedDibFromImage(const QImage& image);
+
+}  // namespace quorvel

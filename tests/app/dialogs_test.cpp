@@ -1,0 +1,112 @@
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+
+#include "app/file_dialog.h"
+#include "app/message_box.h"
+#include "app/qt_translation.h"
+#include "support/temp_dir.h"
+
+using namespace quorvel;
+
+namespace {
+
+const FileDialogRequest kSaveBmp{
+    FileDialogRequest::Kind::save, "BMP書き出し", "BMPファイル(.bmp)", "*.bmp", "bmp", false, true};
+const FileDialogRequest kLoadRam{
+    FileDialogRequest::Kind::open, "RAM読み込み", "RAMファイル(.ram)", "*.ram", "ram", true, false};
+
+}  // namespace
+
+// The standard dialogs as the view's commands and the messages get them; none is run modally.
+class DialogsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(InstallQtTranslation()); }
+    void qtsOwnTextsAreJapanese();
+    void fileDialogFollowsTheRequest();
+    void saveDialogAddsTheExtension();
+    void messageBeforeTheWindowIsCentredOnTheScreen();
+};
+
+void DialogsTest::qtsOwnTextsAreJapanese() {
+    QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("キャンセル"));
+    const std::unique_ptr<QFileDialog> dialog = MakeFileDialog(nullptr, kLoadRam);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("fileNameLabel"))->text(),
+             QStringLiteral("ファイル名(&N):"));
+    QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("lookInLabel"))->text(),
+             QStringLiteral("アドレス:"));
+}
+
+void DialogsTest::fileDialogFollowsTheRequest() {
+    struct Case {
+        const FileDialogRequest& request;
+        QFileDialog::AcceptMode accept;
+        QFileDialog::FileMode mode;
+        bool confirmsOverwrite;
+        const char* title;
+        const char* filter;
+        const char* suffix;
+    } const cases[] = {
+        {kLoadRam, QFileDialog::AcceptOpen, QFileDialog::ExistingFile, false, "RAM読み込み",
+         "RAMファイル(.ram) (*.ram)", "ram"},
+        {kSaveBmp, QFileDialog::AcceptSave, QFileDialog::AnyFile, true, "BMP書き出し",
+         "BMPファイル(.bmp) (*.bmp)", "bmp"},
+    };
+    for (const Case& c : cases) {
+        const std::unique_ptr<QFileDialog> dialog = MakeFileDialog(nullptr, c.request);
+        QCOMPARE(dialog->windowTitle(), QString::fromUtf8(c.title));
+        QCOMPARE(dialog->acceptMode(), c.accept);
+        QCOMPARE(dialog->fileMode(), c.mode);
+        QCOMPARE(!dialog->testOption(QFileDialog::DontConfirmOverwrite), c.confirmsOverwrite);
+        QCOMPARE(dialog->nameFilters(), QStringList{QString::fromUtf8(c.filter)});
+        // The list shows the entry's text without Qt's pattern after it.
+        QVERIFY(dialog->testOption(QFileDialog::HideNameFilterDetails));
+        QCOMPARE(dialog->defaultSuffix(), QString::fromUtf8(c.suffix));
+    }
+}
+
+void DialogsTest::saveDialogAddsTheExtension() {
+    quorvel::testing::TempDir dir;
+    const std::unique_ptr<QFileDialog> dialog = MakeFileDialog(nullptr, kSaveBmp);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setDirectory(QString::fromStdString(dir.path().string()));
+    dialog->show();
+    dialog->selectFile(QStringLiteral("picture"));
+    static_cast<QDialog&>(*dialog).accept();
+    QCOMPARE(dialog->result(), int(QDialog::Accepted));
+    QCOMPARE(dialog->selectedFiles(),
+             QStringList{QString::fromStdString((dir / "picture.bmp").string())});
+}
+
+void DialogsTest::messageBeforeTheWindowIsCentredOnTheScreen() {
+    QMainWindow frame;
+    frame.setGeometry(10, 10, 300, 200);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    {
+        const std::unique_ptr<QMessageBox> box =
+            MakeMessageBox(&frame, QStringLiteral("x"), QMessageBox::Ok);
+        QVERIFY(box->parentWidget() == nullptr);
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        QVERIFY((box->geometry().center() - screen.center()).manhattanLength() < 8);
+        QCOMPARE(box->windowTitle(), QStringLiteral("Quorvel"));
+        QCOMPARE(box->icon(), QMessageBox::Warning);
+    }
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    const std::unique_ptr<QMessageBox> box =
+        MakeMessageBox(&frame, QStringLiteral("x"), QMessageBox::Ok);
+    QCOMPARE(box->parentWidget(), &frame);
+}
+
+QTEST_MAIN(DialogsTest)
+#include "dialogs_test.moc"

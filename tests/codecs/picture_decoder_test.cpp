@@ -1,0 +1,352 @@
+#include <gtest/gtest.h>
+
+#include <lcms2.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "codecs/exif_orientation.h"
+#include "codecs/jpeg_decoder.h"
+#include "codecs/picture_decoder.h"
+#include "support/picture_encoders.h"
+
+namespace quorvel {
+namespace {
+
+using testing::Rgba;
+
+struct Decoded {
+    DibError error = DibError::none;
+    std::int32_t width = 0, height = 0;
+    std::vector<std::uint8_t> rgb;
+
+    std::array<int, 3> At(int x, int y) const {
+        const std::size_t at = (static_cast<std::size_t>(y) * width + x) * 3;
+        return {rgb[at], rgb[at + 1], rgb[at + 2]};
+    }
+};
+
+Decoded Decode(const std::vector<std::uint8_t>& file, DecodeRequest request = {}) {
+    Decoded d;
+    auto rows = OpenPictureRows(OpenMemorySource(file), request, &d.error);
+    if (!rows) return d;
+    d.width = rows->Width();
+    d.height = rows->Height();
+    d.rgb.resize(static_cast<std::size_t>(d.width) * d.height * 3);
+    for (std::int32_t y = 0; y < d.height && d.error == DibError::none; ++y)
+        d.error =
+            rows->ReadRow(std::span(d.rgb).subspan(static_cast<std::size_t>(y) * d.width * 3));
+    return d;
+}
+
+std::uint32_t Busy(int x, int y) {
+    return static_cast<std::uint32_t>((x * 9 + y * 2) & 0xFF) |
+           static_cast<std::uint32_t>((x * y + 40) & 0xFF) << 8 |
+           static_cast<std::uint32_t>(((x ^ y) * 7) & 0xFF) << 16;
+}
+
+TEST(PictureFormat, IsToldByContentAlone) {
+    const struct {
+        std::vector<std::uint8_t> head;
+        PictureFormat format;
+    } cases[] = {
+        {{'B', 'M', 0, 0}, PictureFormat::bmp},
+        {{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}, PictureFormat::png},
+        {{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A}, PictureFormat::unknown},
+        {{0xFF, 0xD8, 0xFF, 0xE0}, PictureFormat::jpeg},
+        {{'G', 'I', 'F', '8', '9', 'a'}, PictureFormat::gif},
+        {{'G', 'I', 'F', '8', '7', 'a'}, PictureFormat::gif},
+        {{'G', 'I', 'F', '8', '8', 'a'}, PictureFormat::unknown},
+        {{'R', 'I', 'F', 'F', 1, 2, 3, 4, 'W', 'E', 'B', 'P'}, PictureFormat::webp},
+        {{'R', 'I', 'F', 'F', 1, 2, 3, 4, 'W', 'A', 'V', 'E'}, PictureFormat::unknown},
+        {{}, PictureFormat::unknown},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SniffPictureFormat(c.head), c.format);
+}
+
+TEST(JpegScale, IsTheSmallestStillTwiceTheFittedSize) {
+    const DecodeRequest box{320, 200};
+    const struct {
+        std::int64_t width, height;
+        int denominator;
+    } cases[] = {
+        {6000, 4000, 8},                  // fitted 300 by 200; 1/8 gives 750 by 500
+        {5120, 3200, 8},                  // exactly 640 by 400 at 1/8
+        {5112, 3200, 8},                  // fitted 319.5 by 200; 639 by 400 at 1/8 is just enough
+        {5112, 3190, 4},                  // fitted 320 by 199.7; 639 wide at 1/8
+        {1200, 800, 2},  {1200, 799, 1},  // fitted 300.4 by 200; 600 wide at 1/2
+        {640, 400, 1},   {100, 100, 1},  {4000, 6000, 8},  // fitted 133.3 by 200
+        {2400, 3192, 4},                                   // fitted 150.4 by 200; 399 high at 1/8
+        {12800, 400, 8},  // width decides: fitted 320 by 10; 1/8 gives 1600 by 50
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(JpegScaleDenominator(c.width, c.height, box), c.denominator)
+            << c.width << "x" << c.height;
+    EXPECT_EQ(JpegScaleDenominator(6000, 4000, {}), 1);
+}
+
+// Covering the box, the other side decides.
+TEST(JpegScale, CoveringTheBoxKeepsTwiceTheCoveringSize) {
+    const DecodeRequest cover{320, 200, BoxFit::cover};
+    const struct {
+        std::int64_t width, height;
+        int inside, covering;
+    } cases[] = {
+        {4800, 3200, 8, 4},  // covering 320 by 213.3: 600 wide at 1/8 is short of 640
+        {6000, 4000, 8, 8},  // covering 320 by 213.3: 750 by 500 at 1/8
+        {5120, 3200, 8, 8},  // the box's own shape
+        {12800, 400, 8, 1},  // covering 6400 by 200: no reduction keeps 400 rows
+        {400, 12800, 8, 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(JpegScaleDenominator(c.width, c.height, {320, 200}), c.inside)
+            << c.width << "x" << c.height;
+        EXPECT_EQ(JpegScaleDenominator(c.width, c.height, cover), c.covering)
+            << c.width << "x" << c.height;
+    }
+}
+
+// Samples at each depth and form, with alpha composed over black and 16 bits rounded.
+TEST(PngDecoder, ReducesEveryFormToEightBitRgbOverBlack) {
+    const struct {
+        const char* name;
+        testing::PngForm form;
+        Rgba sample;
+        std::array<int, 3> expected;
+    } cases[] = {
+        {"rgb8", {.colourType = 2, .bitDepth = 8}, {10, 20, 30}, {10, 20, 30}},
+        {"rgba8 half", {.colourType = 6, .bitDepth = 8}, {200, 100, 255, 128}, {100, 50, 128}},
+        {"rgba8 clear", {.colourType = 6, .bitDepth = 8}, {200, 100, 255, 0}, {0, 0, 0}},
+        {"rgb16 rounds",
+         {.colourType = 2, .bitDepth = 16},
+         {0x807F, 0x7F80, 0xFFFF},
+         {128, 127, 255}},
+        {"rgba16 half",
+         {.colourType = 6, .bitDepth = 16},
+         {0xFFFF, 0x8000, 0, 0x8000},
+         {128, 64, 0}},
+        {"grey1", {.colourType = 0, .bitDepth = 1}, {1}, {255, 255, 255}},
+        {"grey alpha 8", {.colourType = 4, .bitDepth = 8}, {90, 0, 0, 85}, {30, 30, 30}},
+        {"palette with alpha",
+         {.colourType = 3,
+          .bitDepth = 4,
+          .palette = {0x102030, 0xC86432},
+          .paletteAlpha = {255, 51}},
+         {1},
+         {40, 20, 10}},
+    };
+    for (const auto& c : cases) {
+        const Decoded d = Decode(testing::EncodePng(
+            3, 2, [&](int, int) { return c.sample; }, c.form));
+        ASSERT_EQ(d.error, DibError::none) << c.name << ": " << DibErrorText(d.error);
+        ASSERT_EQ(d.width, 3) << c.name;
+        EXPECT_EQ(d.At(2, 1), c.expected) << c.name;
+    }
+}
+
+TEST(PngDecoder, InterlacedPictureGivesTheSamePixels) {
+    const auto pixel = [](int x, int y) { return testing::Opaque(Busy(x, y)); };
+    const Decoded plain = Decode(testing::EncodePng(37, 21, pixel));
+    const Decoded interlaced = Decode(testing::EncodePng(37, 21, pixel, {.interlaced = true}));
+    ASSERT_EQ(interlaced.error, DibError::none) << DibErrorText(interlaced.error);
+    EXPECT_EQ(interlaced.rgb, plain.rgb);
+    EXPECT_EQ(interlaced.At(36, 20),
+              (std::array<int, 3>{pixel(36, 20).red, pixel(36, 20).green, pixel(36, 20).blue}));
+}
+
+// Applies the profile with Little CMS as an independent reference.
+std::array<int, 3> ToSrgb(const std::vector<std::uint8_t>& icc, std::array<std::uint8_t, 3> in) {
+    cmsHPROFILE from = cmsOpenProfileFromMem(icc.data(), static_cast<cmsUInt32Number>(icc.size()));
+    cmsHPROFILE to = cmsCreate_sRGBProfile();
+    cmsHTRANSFORM t = cmsCreateTransform(from, TYPE_RGB_8, to, TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
+    std::array<std::uint8_t, 3> out{};
+    cmsDoTransform(t, in.data(), out.data(), 1);
+    cmsDeleteTransform(t);
+    cmsCloseProfile(from);
+    cmsCloseProfile(to);
+    return {out[0], out[1], out[2]};
+}
+
+TEST(ColourProfiles, WideGamutIsConvertedAndSrgbLeftAlone) {
+    const auto wide = testing::WideGamutProfile();
+    const Rgba sample{180, 90, 40};
+    const auto png = [&](testing::PngForm form) {
+        return Decode(testing::EncodePng(
+            2, 2, [&](int, int) { return sample; }, form));
+    };
+    const std::array<int, 3> converted = ToSrgb(wide, {180, 90, 40});
+    ASSERT_NE(converted, (std::array<int, 3>{180, 90, 40}));
+    EXPECT_EQ(png({.icc = wide}).At(1, 1), converted);
+    EXPECT_EQ(png({.icc = testing::SrgbProfile()}).At(1, 1), (std::array<int, 3>{180, 90, 40}));
+    EXPECT_EQ(png({.icc = wide, .srgbChunk = true}).At(1, 1), (std::array<int, 3>{180, 90, 40}));
+    EXPECT_EQ(png({.icc = {1, 2, 3, 4, 5, 6, 7, 8}}).error, DibError::badColorProfile);
+
+    const Decoded webp = Decode(testing::EncodeWebp(
+        2, 2, [&](int, int) { return sample; }, wide));
+    ASSERT_EQ(webp.error, DibError::none) << DibErrorText(webp.error);
+    EXPECT_EQ(webp.At(1, 1), converted);
+
+    // A flat JPEG holds its colour closely enough to show the conversion.
+    const auto flat = [](int, int) { return 180u | 90u << 8 | 40u << 16; };
+    const Decoded plain = Decode(testing::EncodeJpeg(16, 16, flat, {.quality = 100}));
+    const Decoded wideJpeg =
+        Decode(testing::EncodeJpeg(16, 16, flat, {.quality = 100, .icc = wide}));
+    ASSERT_EQ(wideJpeg.error, DibError::none) << DibErrorText(wideJpeg.error);
+    const auto p = plain.At(8, 8);
+    EXPECT_EQ(wideJpeg.At(8, 8),
+              ToSrgb(wide, {static_cast<std::uint8_t>(p[0]), static_cast<std::uint8_t>(p[1]),
+                            static_cast<std::uint8_t>(p[2])}));
+}
+
+// Each orientation turns the stored picture as the camera meant: compare with the stored pixels.
+TEST(JpegDecoder, ExifOrientationTurnsThePicture) {
+    const int w = 24, h = 16;
+    const testing::JpegForm plainForm{.quality = 100, .fullChroma = true};
+    const Decoded stored = Decode(testing::EncodeJpeg(w, h, Busy, plainForm));
+    ASSERT_EQ(stored.error, DibError::none);
+    for (int o = 1; o <= 8; ++o) {
+        for (bool bigEndian : {false, true}) {
+            testing::JpegForm form = plainForm;
+            form.exifOrientation = o;
+            form.bigEndianExif = bigEndian;
+            const Decoded turned = Decode(testing::EncodeJpeg(w, h, Busy, form));
+            ASSERT_EQ(turned.error, DibError::none) << o;
+            const bool swap = o >= 5;
+            ASSERT_EQ(turned.width, swap ? h : w) << o;
+            // Where the stored corners (0,0) and (w-1,0) are shown.
+            const struct {
+                int x, y;
+            } origin[] = {{},     {0, 0},     {w - 1, 0},     {w - 1, h - 1}, {0, h - 1},
+                          {0, 0}, {h - 1, 0}, {h - 1, w - 1}, {0, w - 1}};
+            const struct {
+                int x, y;
+            } right[] = {{},         {w - 1, 0},     {0, 0},     {0, h - 1}, {w - 1, h - 1},
+                         {0, w - 1}, {h - 1, w - 1}, {h - 1, 0}, {0, 0}};
+            EXPECT_EQ(turned.At(origin[o].x, origin[o].y), stored.At(0, 0)) << o;
+            EXPECT_EQ(turned.At(right[o].x, right[o].y), stored.At(w - 1, 0)) << o;
+        }
+    }
+}
+
+// CMYK as Adobe stores it (inverted): each ink times black, with no profile.
+TEST(JpegDecoder, InvertedCmykIsInkTimesBlack) {
+    const auto ink = [](int, int) { return 255u | 128u << 8 | 0u << 16 | 200u << 24; };
+    const Decoded d = Decode(testing::EncodeJpeg(16, 16, ink, {.quality = 100, .cmyk = true}));
+    ASSERT_EQ(d.error, DibError::none) << DibErrorText(d.error);
+    const auto p = d.At(8, 8);
+    EXPECT_NEAR(p[0], 200, 1);
+    EXPECT_NEAR(p[1], 100, 1);
+    EXPECT_NEAR(p[2], 0, 1);
+}
+
+TEST(ExifOrientation, MalformedBlocksLeaveThePictureAsStored) {
+    std::vector<std::uint8_t> good{'E', 'x', 'i',  'f',  0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0,
+                                   1,   0,   0x12, 0x01, 3, 0, 1,   0,   0,  0, 6, 0, 0, 0};
+    EXPECT_EQ(ReadExifOrientation(good), Orientation::quarterClockwise);
+    auto cut = good;
+    cut.resize(cut.size() - 5);
+    auto badValue = good;
+    badValue[24] = 9;
+    auto badType = good;
+    badType[18] = 4;
+    auto farDirectory = good;
+    farDirectory[10] = 0xF0;
+    auto badOrder = good;
+    badOrder[6] = 'X';
+    for (const auto& block : {cut, badValue, badType, farDirectory, badOrder})
+        EXPECT_EQ(ReadExifOrientation(block), Orientation::normal);
+}
+
+TEST(GifDecoder, FirstFrameOnItsScreenWithTransparencyBlack) {
+    const auto index = [](int x, int y) { return static_cast<std::uint8_t>((x + y) % 4); };
+    for (bool interlaced : {false, true}) {
+        const testing::GifForm form{.screenWidth = 12,
+                                    .screenHeight = 15,
+                                    .left = 2,
+                                    .top = 3,
+                                    .interlaced = interlaced,
+                                    .transparent = 3,
+                                    .frames = 2};
+        const Decoded d = Decode(testing::EncodeGif(9, 11, index, form));
+        ASSERT_EQ(d.error, DibError::none) << DibErrorText(d.error);
+        ASSERT_EQ(d.width, 12);
+        ASSERT_EQ(d.height, 15);
+        EXPECT_EQ(d.At(1, 5), (std::array<int, 3>{0, 0, 0}));             // left of the frame
+        EXPECT_EQ(d.At(2 + 1, 3), (std::array<int, 3>{255, 0, 0}));       // index 1
+        EXPECT_EQ(d.At(2 + 2, 3 + 10), (std::array<int, 3>{0, 0, 0}));    // index 0
+        EXPECT_EQ(d.At(2 + 1, 3 + 1), (std::array<int, 3>{0, 255, 0}));   // index 2
+        EXPECT_EQ(d.At(2 + 8, 3 + 10), (std::array<int, 3>{0, 255, 0}));  // index 2
+        EXPECT_EQ(d.At(2 + 3, 3), (std::array<int, 3>{0, 0, 0}));         // transparent index 3
+    }
+}
+
+TEST(WebpDecoder, AlphaIsComposedOverBlack) {
+    const Decoded d = Decode(testing::EncodeWebp(5, 4, [](int x, int) {
+        return Rgba{200, 100, 50, static_cast<std::uint16_t>(x == 0 ? 255 : 51)};
+    }));
+    ASSERT_EQ(d.error, DibError::none) << DibErrorText(d.error);
+    EXPECT_EQ(d.At(0, 3), (std::array<int, 3>{200, 100, 50}));
+    EXPECT_EQ(d.At(4, 3), (std::array<int, 3>{40, 20, 10}));
+}
+
+// Cut files and damaged data are refused by name, in every format, never read past their end.
+TEST(PictureDecoders, BrokenFilesGiveTheirNamedErrors) {
+    const auto rgb = [](int x, int y) { return testing::Opaque(Busy(x, y)); };
+    const auto png = testing::EncodePng(64, 64, rgb);
+    const auto jpeg = testing::EncodeJpeg(64, 64, Busy);
+    const auto progressive = testing::EncodeJpeg(64, 64, Busy, {.progressive = true});
+    const auto gif = testing::EncodeGif(
+        64, 64, [](int x, int y) { return static_cast<std::uint8_t>((x * y) % 4); });
+    const auto webp = testing::EncodeWebp(64, 64, rgb);
+    const auto cut = [](std::vector<std::uint8_t> file, std::size_t keep) {
+        file.resize(keep);
+        return file;
+    };
+    const auto damage = [](std::vector<std::uint8_t> file, std::size_t from) {
+        for (std::size_t i = from; i < file.size() - 4; ++i)
+            file[i] = static_cast<std::uint8_t>(i * 37);
+        return file;
+    };
+    // A progressive picture whose header claims 8000 by 8000 must be buffered whole.
+    auto hugeProgressive = progressive;
+    for (std::size_t i = 0; i + 8 < hugeProgressive.size(); ++i) {
+        if (hugeProgressive[i] == 0xFF && hugeProgressive[i + 1] == 0xC2) {
+            for (std::size_t k : {i + 5, i + 7}) {
+                hugeProgressive[k] = 0x1F;
+                hugeProgressive[k + 1] = 0x40;
+            }
+            break;
+        }
+    }
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> file;
+        DibError error;
+    } cases[] = {
+        {"png cut in its pixels", cut(png, png.size() / 2), DibError::truncatedPixels},
+        {"png cut in its header", cut(png, 20), DibError::truncatedPixels},
+        {"png damaged pixels", damage(png, 60), DibError::corruptData},
+        {"png interlaced over the limit", testing::PngHeaderOnly(8000, 8000, true),
+         DibError::overDecodeLimit},
+        {"png too wide", testing::PngHeaderOnly(70000, 1, false), DibError::tooLarge},
+        {"jpeg cut in its pixels", cut(jpeg, jpeg.size() / 2), DibError::truncatedPixels},
+        {"jpeg cut in its header", cut(jpeg, 100), DibError::truncatedPixels},
+        {"jpeg progressive cut", cut(progressive, progressive.size() / 2),
+         DibError::truncatedPixels},
+        {"jpeg damaged pixels", damage(jpeg, jpeg.size() / 2), DibError::corruptData},
+        {"jpeg progressive over the limit", hugeProgressive, DibError::overDecodeLimit},
+        {"gif cut in its pixels", cut(gif, gif.size() / 2), DibError::truncatedPixels},
+        {"gif without a frame", cut(gif, 13 + 12), DibError::truncatedPixels},
+        {"webp cut", cut(webp, webp.size() / 2), DibError::corruptData},
+        {"webp damaged", damage(webp, 20), DibError::corruptData},
+        {"text", std::vector<std::uint8_t>(100, 'x'), DibError::notBmp},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Decode(c.file, {320, 200}).error, c.error)
+            << c.name << ": " << DibErrorText(Decode(c.file, {320, 200}).error);
+    }
+}
+
+}  // namespace
+}  // namespace quorvel

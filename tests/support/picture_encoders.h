@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+// Small encoders for the decoders' tests and fuzz seeds: pictures of known pixels in each format.
+namespace quorvel::testing {
+
+// A pixel as the encoders take it: red, green, blue and alpha at the depth of the form.
+struct Rgba {
+    std::uint16_t red = 0, green = 0, blue = 0, alpha = 0xFFFF;
+};
+
+// Red in bits 0-7, green 8-15, blue 16-23 (the pixel source's form).
+using PixelColour = std::function<std::uint32_t(int x, int y)>;
+
+// An opaque 8-bit pixel of that form.
+inline Rgba Opaque(std::uint32_t colour) {
+    return {static_cast<std::uint16_t>(colour & 0xFF),
+            static_cast<std::uint16_t>(colour >> 8 & 0xFF),
+            static_cast<std::uint16_t>(colour >> 16 & 0xFF), 255};
+}
+
+struct JpegForm {
+    int quality = 90;
+    bool progressive = false;
+    bool grey = false;
+    bool cmyk = false;        // colour gives C, M, Y in its three bytes and K in the fourth
+    bool fullChroma = false;  // 4:4:4 instead of 4:2:0
+    int exifOrientation = 0;  // 0: no EXIF block
+    bool bigEndianExif = false;
+    std::vector<std::uint8_t> icc{};
+};
+std::vector<std::uint8_t> EncodeJpeg(int width, int height, const PixelColour& colour,
+                                     const JpegForm& form = {});
+
+// A PNG file written directly: colour type and bit depth as PNG numbers them, samples given at
+// that depth (grey in red; palette index in red for type 3), Adam7 when interlaced.
+struct PngForm {
+    int colourType = 2;
+    int bitDepth = 8;
+    bool interlaced = false;
+    std::vector<std::uint32_t> palette{};  // 0xRRGGBB
+    std::vector<std::uint8_t> paletteAlpha{};
+    std::vector<std::uint8_t> icc{};
+    bool srgbChunk = false;
+};
+std::vector<std::uint8_t> EncodePng(int width, int height,
+                                    const std::function<Rgba(int x, int y)>& pixel,
+                                    const PngForm& form = {});
+// A PNG of the header alone (no pixel data), for the limits.
+std::vector<std::uint8_t> PngHeaderOnly(std::uint32_t width, std::uint32_t height, bool interlaced);
+
+struct GifForm {
+    int screenWidth = 0, screenHeight = 0;  // 0: the frame's extent
+    int left = 0, top = 0;
+    bool interlaced = false;
+    int transparent = -1;
+    std::vector<std::uint32_t> palette{0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
+    int frames = 1;  // later frames are drawn as index 1 everywhere
+};
+std::vector<std::uint8_t> EncodeGif(int width, int height,
+                                    const std::function<std::uint8_t(int x, int y)>& index,
+                                    const GifForm& form = {});
+
+// Lossless, so that the pixels are known exactly; with an ICC profile chunk when icc is given.
+std::vector<std::uint8_t> EncodeWebp(int width, int height,
+                                     const std::function<Rgba(int x, int y)>& pixel,
+                                     const std::vector<std::uint8_t>& icc = {});
+
+// An RGB profile with wide primaries (ProPhoto's) and a gamma of 2.2, and sRGB's own.
+std::vector<std::uint8_t> WideGamutProfile();
+std::vector<std::uint8_t> SrgbProfile();
+
+}  // namespace quorvel::testing

@@ -1,0 +1,543 @@
+#include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <optional>
+#include <type_traits>
+#include <vector>
+
+#include "doc/bmp_file_form.h"
+#include "doc/picture_export.h"
+#include "framework/command_ids.h"
+#include "platform/memory_clipboard.h"
+#include "support/bmp_writer.h"
+#include "support/temp_dir.h"
+#include "support/unwritable_folder.h"
+#include "view/qt_clipboard.h"
+#include "view/quorvel_view.h"
+
+using namespace quorvel;
+using quorvel::testing::ReadBytes;
+using quorvel::testing::TempDir;
+using quorvel::testing::WriteBytes;
+
+namespace {
+
+// Records the document operations that the commands call, not those they call in turn; each
+// passes on to the real one.
+class RecordingDoc : public CQuorvelDoc {
+public:
+    bool LoadRamFile(const std::filesystem::path& path, RamFileError* why) override {
+        return Record("LoadRamFile", path, [&] { return CQuorvelDoc::LoadRamFile(path, why); });
+    }
+    bool LoadBmpFile(const std::filesystem::path& path, DibError* why,
+                     CFileException::Cause* fileCause) override {
+        return Record("LoadBmpFile", path,
+                      [&] { return CQuorvelDoc::LoadBmpFile(path, why, fileCause); });
+    }
+    bool SaveBmpFile(const std::filesystem::path& path, DocumentFailure* why = nullptr) override {
+        return Record("SaveBmpFile", path, [&] { return CQuorvelDoc::SaveBmpFile(path, why); });
+    }
+    CGlobalMemory CreatePackedDib(std::uint32_t* headerSize, std::uint32_t* dataSize) override {
+        return Record("CreatePackedDib", {}, [&] {
+            return m_bNoPackedDib ? CGlobalMemory()
+                                  : CQuorvelDoc::CreatePackedDib(headerSize, dataSize);
+        });
+    }
+    bool ImportPackedDib(const CGlobalMemory& block, DibError* why) override {
+        return Record("ImportPackedDib", {},
+                      [&] { return CQuorvelDoc::ImportPackedDib(block, why); });
+    }
+
+    std::vector<std::string> m_calls;
+    std::filesystem::path m_path;
+    bool m_bNoPackedDib = false;
+
+private:
+    template <typename Call>
+    std::invoke_result_t<Call> Record(const char* name, const std::filesystem::path& path,
+                                      Call call) {
+        if (m_depth == 0) {
+            m_calls.push_back(name);
+            m_path = path;
+        }
+        ++m_depth;
+        auto result = call();
+        --m_depth;
+        return result;
+    }
+
+    int m_depth = 0;
+};
+
+// A busy picture: every word differs from its neighbours.
+void FillPattern(CQuorvelDoc& doc) {
+    for (int y = 0; y < kPictureHeight; ++y)
+        for (int x = 0; x < kPictureWidth; ++x) {
+            const auto word = static_cast<std::uint16_t>(x * 0x0421 + y * 0x2C07 + (x ^ y) * 0x35);
+            const std::size_t at = PictureWordOffset(x, y);
+            doc.m_vram[at] = static_cast<std::uint8_t>(word);
+            doc.m_vram[at + 1] = static_cast<std::uint8_t>(word >> 8);
+        }
+}
+
+std::uint16_t WordAt(const CQuorvelDoc& doc, int x, int y) {
+    const std::size_t at = PictureWordOffset(x, y);
+    return static_cast<std::uint16_t>(doc.m_vram[at] | doc.m_vram[at + 1] << 8);
+}
+
+// A 24-bit BMP file of a smooth gradient, where diffusion shows.
+std::vector<std::uint8_t> GradientBmp(int width, int height) {
+    const quorvel::testing::BmpForm form{.width = width, .height = height};
+    std::vector<std::uint32_t> colours;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            colours.push_back(static_cast<std::uint32_t>((x * 255 / width) << 16 |
+                                                         (y * 255 / height) << 8 | 0x40));
+    return quorvel::testing::MakeBmpFile(form, quorvel::testing::PackRows(form, colours));
+}
+
+QByteArray Encoded(const QImage& image, const char* format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+QImage Photo() {
+    QImage image(400, 300, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(x % 256, y, (x * y) % 256));
+    return image;
+}
+
+QString Native(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+
+}  // namespace
+
+// The view's commands with the dialogs and message boxes answered by the test.
+class ViewCommandsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void fileCommandsAskThenCallTheirOperation();
+    void exportIntoAnUnwritableFolderLeavesNoFile();
+    void diffusionSwitchChangesOnlyTheFlag();
+    void diffusionAppliesToTheNextImport();
+    void copyThenPasteGivesThePictureBack_data();
+    void copyThenPasteGivesThePictureBack();
+    void copyOffersTheBmpFileAndAnImage();
+    void copyFailuresShowTheMessageAndKeepTheClipboard();
+    void pasteFailuresLeaveThePicture();
+    void imageOnlyClipboardIsPasted_data();
+    void imageOnlyClipboardIsPasted();
+    void transparentPartsArePastedOverWhite();
+    void imageLargerThanTheImportHoldsIsRefused();
+    void malformedBmpOnTheClipboardIsRefused();
+    void pasteIsOfferedExactlyForBitmaps();
+
+private:
+    CMemoryClipboard& UseMemoryClipboard() {
+        auto clipboard = std::make_unique<CMemoryClipboard>();
+        CMemoryClipboard& kept = *clipboard;
+        m_view->SetClipboard(std::move(clipboard));
+        return kept;
+    }
+    bool Enabled(unsigned id) const {
+        CCmdUI ui(id);
+        m_view->Update(ui);
+        return ui.m_bEnabled;
+    }
+
+    TempDir m_dir;
+    std::unique_ptr<RecordingDoc> m_doc;
+    std::unique_ptr<CQuorvelView> m_view;
+    QStringList m_messages;
+    std::vector<FileDialogRequest> m_requests;
+    QString m_chosen;
+};
+
+void ViewCommandsTest::init() {
+    QGuiApplication::clipboard()->clear();
+    m_messages.clear();
+    m_requests.clear();
+    m_chosen.clear();
+    m_doc = std::make_unique<RecordingDoc>();
+    m_view = std::make_unique<CQuorvelView>(*m_doc);
+    m_view->m_showMessage = [this](const QString& text) { m_messages << text; };
+    m_view->m_chooseFile = [this](const FileDialogRequest& request) {
+        m_requests.push_back(request);
+        return m_chosen;
+    };
+}
+
+void ViewCommandsTest::cleanup() {
+    m_view.reset();
+    m_doc.reset();
+}
+
+void ViewCommandsTest::fileCommandsAskThenCallTheirOperation() {
+    std::vector<std::uint8_t> ram(kVramImageBytes);
+    for (std::size_t i = 0; i < ram.size(); ++i) ram[i] = static_cast<std::uint8_t>(i * 31);
+    WriteBytes(m_dir / "picture.ram", ram);
+    WriteBytes(m_dir / "picture.bmp", GradientBmp(64, 40));
+
+    struct Case {
+        unsigned id;
+        const char* operation;
+        FileDialogRequest request;
+        std::filesystem::path good, bad;
+        const char* failure;
+    } const cases[] = {
+        {ID_FILE_LOAD_RAM,
+         "LoadRamFile",
+         {FileDialogRequest::Kind::open, "RAM読み込み", "RAMファイル(.ram)", "*.ram", "ram", true,
+          false},
+         m_dir / "picture.ram",
+         m_dir / "missing.ram",
+         "RAMファイル読み込みがうまくいかなかったでござるよ(;_;)"},
+        {ID_EDIT_LOAD_BMP,
+         "LoadBmpFile",
+         {FileDialogRequest::Kind::open, "BMP読み込み", "BMPファイル(.bmp)", "*.bmp", "bmp", true,
+          false},
+         m_dir / "picture.bmp",
+         m_dir / "picture.ram",
+         "BMPファイルが読めないっす(;_;)"},
+        {ID_EDIT_SAVE_BMP,
+         "SaveBmpFile",
+         {FileDialogRequest::Kind::save, "BMP書き出し", "BMPファイル(.bmp)", "*.bmp", "bmp", false,
+          true},
+         m_dir / "out.bmp",
+         m_dir / "no-folder" / "out.bmp",
+         "BMPファイル書き出しに失敗したでごんす(;_;)"},
+    };
+    for (const Case& c : cases) {
+        const QByteArray name = QByteArray::number(c.id);
+        QVERIFY2(Enabled(c.id), name);
+        m_doc->OnNewDocument();
+        m_doc->m_calls.clear();
+        m_requests.clear();
+        m_messages.clear();
+
+        m_chosen.clear();
+        QVERIFY(m_view->Execute(c.id));
+        QCOMPARE(m_requests.size(), std::size_t{1});
+        const FileDialogRequest& asked = m_requests.front();
+        QVERIFY2(asked.kind == c.request.kind, name);
+        QCOMPARE(QString::fromUtf8(asked.title), QString::fromUtf8(c.request.title));
+        QCOMPARE(QString::fromUtf8(asked.filterText), QString::fromUtf8(c.request.filterText));
+        QCOMPARE(QString::fromUtf8(asked.filterPattern),
+                 QString::fromUtf8(c.request.filterPattern));
+        QCOMPARE(QString::fromUtf8(asked.defaultExtension),
+                 QString::fromUtf8(c.request.defaultExtension));
+        QCOMPARE(asked.fileMustExist, c.request.fileMustExist);
+        QCOMPARE(asked.overwritePrompt, c.request.overwritePrompt);
+        // Cancelled: nothing is called and nothing is said.
+        QVERIFY2(m_doc->m_calls.empty(), name);
+        QCOMPARE(m_messages, QStringList());
+
+        m_chosen = Native(c.good);
+        QVERIFY(m_view->Execute(c.id));
+        QCOMPARE(m_doc->m_calls, std::vector<std::string>{c.operation});
+        QCOMPARE(m_doc->m_path, c.good);
+        QCOMPARE(m_messages, QStringList());
+
+        m_doc->m_calls.clear();
+        m_chosen = Native(c.bad);
+        QVERIFY(m_view->Execute(c.id));
+        QCOMPARE(m_doc->m_calls, std::vector<std::string>{c.operation});
+        QCOMPARE(m_messages, QStringList{QString::fromUtf8(c.failure)});
+    }
+    // What the good paths did: the RAM file's image, the BMP's picture, the export's file.
+    m_chosen = Native(m_dir / "picture.ram");
+    m_view->OnFileLoadRam();
+    QVERIFY(std::equal(ram.begin(), ram.end(), m_doc->m_vram.begin()));
+    QCOMPARE(ReadBytes(m_dir / "out.bmp").size(), kPictureBmpFileBytes);
+}
+
+void ViewCommandsTest::exportIntoAnUnwritableFolderLeavesNoFile() {
+    const std::filesystem::path folder = m_dir / "locked";
+    std::filesystem::create_directory(folder);
+    m_chosen = Native(folder / "out.bmp");
+    {
+        const quorvel::testing::UnwritableFolder locked(folder);
+        QVERIFY(locked.Holds());
+        m_view->OnEditSaveBmp();
+    }
+    QCOMPARE(m_messages, QStringList{QStringLiteral("BMPファイル書き出しに失敗したでごんす(;_;)")});
+    QVERIFY(std::filesystem::is_empty(folder));
+    QVERIFY(!m_doc->IsModified());
+}
+
+void ViewCommandsTest::diffusionSwitchChangesOnlyTheFlag() {
+    FillPattern(*m_doc);
+    const VramImage before = m_doc->m_vram;
+    QSignalSpy updates(m_view.get(), &CQuorvelView::documentUpdated);
+    auto check = [&] {
+        CCmdUI ui(ID_EDIT_DIFFUSION);
+        m_view->Update(ui);
+        return ui.m_bCheckSet && ui.m_bEnabled ? ui.m_nCheck : -1;
+    };
+    QCOMPARE(check(), 1);
+    QVERIFY(m_view->Execute(ID_EDIT_DIFFUSION));
+    QCOMPARE(check(), 0);
+    QVERIFY(!m_doc->m_bDiffusion);
+    QVERIFY(m_view->Execute(ID_EDIT_DIFFUSION));
+    QCOMPARE(check(), 1);
+    QVERIFY(m_doc->m_bDiffusion);
+    QVERIFY(!m_doc->IsModified());
+    QVERIFY(m_doc->m_vram == before);
+    QCOMPARE(updates.count(), 0);
+    // It lasts across a new document.
+    m_view->OnEditDiffusion();
+    m_doc->OnNewDocument();
+    QCOMPARE(check(), 0);
+}
+
+void ViewCommandsTest::diffusionAppliesToTheNextImport() {
+    WriteBytes(m_dir / "gradient.bmp", GradientBmp(320, 200));
+    auto loaded = [&](bool diffusion) {
+        CQuorvelDoc reference;
+        reference.m_bDiffusion = diffusion;
+        return reference.LoadBmpFile(m_dir / "gradient.bmp") ? std::optional(reference.m_vram)
+                                                             : std::nullopt;
+    };
+    const auto diffused = loaded(true), plain = loaded(false);
+    QVERIFY(diffused && plain && *diffused != *plain);
+
+    m_chosen = Native(m_dir / "gradient.bmp");
+    m_view->OnEditLoadBmp();
+    QVERIFY(m_doc->m_vram == *diffused);
+    m_view->OnEditDiffusion();
+    m_view->OnEditLoadBmp();
+    QVERIFY(m_doc->m_vram == *plain);
+
+    CMemoryClipboard& clipboard = UseMemoryClipboard();
+    const auto file = ReadBytes(m_dir / "gradient.bmp");
+    clipboard.Offer(kCfDib, PackedDibFromBmpFile(file));
+    m_view->OnEditDiffusion();
+    m_view->OnEditPaste();
+    QVERIFY(m_doc->m_vram == *diffused);
+}
+
+void ViewCommandsTest::copyThenPasteGivesThePictureBack_data() {
+    QTest::addColumn<bool>("desktop");
+    QTest::newRow("desktop clipboard") << true;
+    QTest::newRow("memory clipboard") << false;
+}
+
+void ViewCommandsTest::copyThenPasteGivesThePictureBack() {
+    QFETCH(bool, desktop);
+    if (!desktop) UseMemoryClipboard();
+    FillPattern(*m_doc);
+    const VramImage before = m_doc->m_vram;
+    m_doc->m_bDiffusion = false;
+    QVERIFY(!Enabled(ID_EDIT_PASTE));
+    QVERIFY(Enabled(ID_EDIT_COPY));
+    QVERIFY(m_view->Execute(ID_EDIT_COPY));
+    QVERIFY(Enabled(ID_EDIT_PASTE));
+    QVERIFY(!m_doc->IsModified());
+
+    m_doc->OnNewDocument();
+    m_doc->m_calls.clear();
+    QVERIFY(m_view->Execute(ID_EDIT_PASTE));
+    QCOMPARE(m_messages, QStringList());
+    QCOMPARE(m_doc->m_calls, std::vector<std::string>{"ImportPackedDib"});
+    QVERIFY(std::equal(before.begin(), before.begin() + kPictureBytes, m_doc->m_vram.begin()));
+    QVERIFY(m_doc->IsModified());
+}
+
+void ViewCommandsTest::copyOffersTheBmpFileAndAnImage() {
+    FillPattern(*m_doc);
+    QGuiApplication::clipboard()->setText(QStringLiteral("earlier"));
+    m_view->OnEditCopy();
+    QCOMPARE(m_messages, QStringList());
+
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    QVERIFY(mime != nullptr);
+    QVERIFY(!mime->hasText());
+    QVERIFY(m_doc->SaveBmpFile(m_dir / "export.bmp"));
+    const std::vector<std::uint8_t> exported = ReadBytes(m_dir / "export.bmp");
+    const QByteArray bmp = mime->data(QStringLiteral("image/bmp"));
+    QCOMPARE(static_cast<std::size_t>(bmp.size()), kPictureBmpFileBytes);
+    QVERIFY(std::equal(exported.begin(), exported.end(),
+                       reinterpret_cast<const std::uint8_t*>(bmp.constData())));
+
+    // The ordinary image: what a paint program or a browser takes, PNG among its forms.
+    const QImage image = qvariant_cast<QImage>(mime->imageData());
+    QCOMPARE(image.size(), QSize(kPictureWidth, kPictureHeight));
+    const std::unique_ptr<CDibSection> section = m_doc->CreatePictureBitmap();
+    for (const QPoint p : {QPoint(0, 0), QPoint(319, 0), QPoint(17, 123), QPoint(319, 199)}) {
+        const std::uint32_t bgr = section->GetPixel(p.x(), p.y());
+        QCOMPARE(image.pixel(p), qRgb(bgr & 0xFF, (bgr >> 8) & 0xFF, bgr >> 16));
+    }
+    QImage png;
+    QVERIFY(png.loadFromData(Encoded(image, "PNG"), "PNG"));
+    QCOMPARE(png.convertToFormat(QImage::Format_RGB32),
+             image.convertToFormat(QImage::Format_RGB32));
+}
+
+void ViewCommandsTest::copyFailuresShowTheMessageAndKeepTheClipboard() {
+    const QString failed = QStringLiteral("コピーできませぇぇん(;_;)");
+    enum Failure { noPackedDib, notOpened, notEmptied, dataRefused };
+    for (Failure failure : {noPackedDib, notOpened, notEmptied, dataRefused}) {
+        CMemoryClipboard& clipboard = UseMemoryClipboard();
+        clipboard.Offer(kCfDib, CGlobalMemory::FromBytes(std::vector<std::uint8_t>(3, 7)));
+        m_doc->m_bNoPackedDib = failure == noPackedDib;
+        clipboard.m_bRefuseOpen = failure == notOpened;
+        clipboard.m_bRefuseEmpty = failure == notEmptied;
+        clipboard.m_bRefuseData = failure == dataRefused;
+        m_messages.clear();
+        m_view->OnEditCopy();
+        QCOMPARE(m_messages, QStringList{failed});
+        QVERIFY(!clipboard.IsOpen());
+        // Emptied, the clipboard holds nothing; otherwise what it held before.
+        QCOMPARE(clipboard.IsFormatAvailable(kCfDib), failure != dataRefused);
+    }
+}
+
+void ViewCommandsTest::pasteFailuresLeaveThePicture() {
+    FillPattern(*m_doc);
+    const VramImage before = m_doc->m_vram;
+    CMemoryClipboard& clipboard = UseMemoryClipboard();
+    const QStringList failed{QStringLiteral("ペーストできないじょ(;_;)")};
+
+    m_view->OnEditPaste();
+    QCOMPARE(m_messages, failed);
+
+    // A header that claims one more row than the block holds.
+    CQuorvelDoc other;
+    CGlobalMemory block = other.CreatePackedDib();
+    StoreLe32(block.Lock().Bytes().data() + kBiHeightOffset, kPictureHeight + 1);
+    clipboard.Offer(kCfDib, std::move(block));
+    m_messages.clear();
+    m_view->OnEditPaste();
+    QCOMPARE(m_messages, failed);
+    QVERIFY(clipboard.IsFormatAvailable(kCfDib));
+
+    clipboard.Offer(kCfDib, other.CreatePackedDib());
+    clipboard.m_bRefuseOpen = true;
+    m_messages.clear();
+    m_view->OnEditPaste();
+    QCOMPARE(m_messages, failed);
+
+    QVERIFY(m_doc->m_vram == before);
+    QVERIFY(!m_doc->IsModified());
+    QVERIFY(!clipboard.IsOpen());
+}
+
+void ViewCommandsTest::imageOnlyClipboardIsPasted_data() {
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QByteArray>("format");
+    QTest::newRow("PNG") << QStringLiteral("image/png") << QByteArray("PNG");
+    QTest::newRow("JPEG") << QStringLiteral("image/jpeg") << QByteArray("JPEG");
+}
+
+// Fitted and diffused like the same picture loaded from a BMP file.
+void ViewCommandsTest::imageOnlyClipboardIsPasted() {
+    QFETCH(QString, type);
+    QFETCH(QByteArray, format);
+    const QByteArray encoded = Encoded(Photo(), format.constData());
+    QImage decoded;
+    QVERIFY(decoded.loadFromData(encoded, format.constData()));
+    QVERIFY(decoded.save(Native(m_dir / "same.bmp"), "BMP"));
+    CQuorvelDoc reference;
+    QVERIFY(reference.LoadBmpFile(m_dir / "same.bmp"));
+
+    auto* mime = new QMimeData;
+    mime->setData(type, encoded);
+    QGuiApplication::clipboard()->setMimeData(mime);
+    QVERIFY(Enabled(ID_EDIT_PASTE));
+    QVERIFY(m_view->Execute(ID_EDIT_PASTE));
+    QCOMPARE(m_messages, QStringList());
+    QVERIFY(m_doc->m_vram == reference.m_vram);
+}
+
+void ViewCommandsTest::transparentPartsArePastedOverWhite() {
+    QImage image(320, 200, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter(&image).fillRect(0, 0, 160, 200, QColor(0, 0, 255));
+    QGuiApplication::clipboard()->setImage(image);
+    m_doc->m_bDiffusion = false;
+    m_view->OnEditPaste();
+    QCOMPARE(m_messages, QStringList());
+    QCOMPARE(WordAt(*m_doc, 0, 0), 0x001F);
+    QCOMPARE(WordAt(*m_doc, 319, 199), 0xFFFF);
+}
+
+void ViewCommandsTest::imageLargerThanTheImportHoldsIsRefused() {
+    // One row more than 64 MiB of 32-bit pixels allow.
+    QImage image(4096, 4097, QImage::Format_RGB32);
+    QVERIFY(!image.isNull());
+    image.fill(Qt::white);
+    QVERIFY(!PackedDibFromImage(image));
+    QGuiApplication::clipboard()->setImage(image);
+    m_view->OnEditPaste();
+    QCOMPARE(m_messages, QStringList{QStringLiteral("ペーストできないじょ(;_;)")});
+    QVERIFY(!m_doc->IsModified());
+    QVERIFY(PackedDibFromImage(image.copy(0, 0, 4096, 4096)));
+}
+
+void ViewCommandsTest::malformedBmpOnTheClipboardIsRefused() {
+    FillPattern(*m_doc);
+    const VramImage before = m_doc->m_vram;
+    CQuorvelDoc other;
+    QVERIFY(other.SaveBmpFile(m_dir / "whole.bmp"));
+    const std::vector<std::uint8_t> whole = ReadBytes(m_dir / "whole.bmp");
+    auto bytes = [](const std::vector<std::uint8_t>& v, std::size_t n) {
+        return QByteArray(reinterpret_cast<const char*>(v.data()), static_cast<qsizetype>(n));
+    };
+    QByteArray notBmp = bytes(whole, whole.size());
+    notBmp[0] = 'X';
+    for (const QByteArray& data : {bytes(whole, whole.size() - 1), bytes(whole, 30), notBmp}) {
+        auto* mime = new QMimeData;
+        mime->setData(QStringLiteral("image/bmp"), data);
+        QGuiApplication::clipboard()->setMimeData(mime);
+        m_messages.clear();
+        m_view->OnEditPaste();
+        QCOMPARE(m_messages, QStringList{QStringLiteral("ペーストできないじょ(;_;)")});
+    }
+    QVERIFY(m_doc->m_vram == before);
+    QVERIFY(!m_doc->IsModified());
+}
+
+void ViewCommandsTest::pasteIsOfferedExactlyForBitmaps() {
+    CQuorvelDoc other;
+    QVERIFY(other.SaveBmpFile(m_dir / "whole.bmp"));
+    const std::vector<std::uint8_t> whole = ReadBytes(m_dir / "whole.bmp");
+    struct Case {
+        const char* type;
+        QByteArray data;
+        bool offered;
+    } const cases[] = {
+        {"text/plain", "words", false},
+        {"text/uri-list", "file:///tmp/picture.bmp", false},
+        {"image/bmp",
+         QByteArray(reinterpret_cast<const char*>(whole.data()),
+                    static_cast<qsizetype>(whole.size())),
+         true},
+        {"image/png", Encoded(Photo(), "PNG"), true},
+        {"image/jpeg", Encoded(Photo(), "JPEG"), true},
+    };
+    for (const Case& c : cases) {
+        auto* mime = new QMimeData;
+        mime->setData(QString::fromLatin1(c.type), c.data);
+        QGuiApplication::clipboard()->setMimeData(mime);
+        QVERIFY2(Enabled(ID_EDIT_PASTE) == c.offered, c.type);
+    }
+    QGuiApplication::clipboard()->clear();
+    QVERIFY(!Enabled(ID_EDIT_PASTE));
+}
+
+QTEST_MAIN(ViewCommandsTest)
+#include "view_commands_test.moc"
