@@ -1,0 +1,94 @@
+#!/bin/sh
+# Times quorvel-cli's conversion of a 6000 by 4000 24-bit BMP and of a photo-like JPEG of the same
+# size with --resample area against the default point sampling, each pair run in turn, reports
+# the peak memory of both, and prints the PSNR table of conversion_quality for its own
+# photo-like pictures and for the photos of Debian's mate-backgrounds when they are installed.
+# usage: bench/compare_conversion_options.sh [BUILD_DIR [WORK_DIR]]
+#   BUILD_DIR defaults to ./build; the files go to a new folder under WORK_DIR (default: the
+#   system's temporary folder), which is removed afterwards.
+set -eu
+
+build=${1:-build}
+cli=$build/src/cli/quorvel-cli
+writer=$build/bench/write_photo
+usage=$build/bench/peak_rss
+quality=$build/bench/conversion_quality
+photos=/usr/share/backgrounds/mate/nature
+runs=9
+
+for tool in "$cli" "$writer" "$usage" "$quality"; do
+    [ -x "$tool" ] || { echo "missing $tool: build the tree with tests and benchmarks" >&2; exit 2; }
+done
+
+work=$(mktemp -d "${2:-${TMPDIR:-/tmp}}/quorvel-options.XXXXXX")
+trap 'rm -rf "$work"' EXIT INT TERM
+
+python3 - "$work/big.bmp" 6000 4000 <<'PY'
+import struct, sys
+path, w, h = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+stride = (w * 3 + 3) // 4 * 4
+base = bytes((i * 7) & 0xFF for i in range(stride * 2))
+with open(path, "wb") as f:
+    f.write(b"BM" + struct.pack("<IHHI", 54 + stride * h, 0, 0, 54))
+    f.write(struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, stride * h, 0, 0, 0, 0))
+    for y in range(h):
+        s = (y * 3) % stride
+        f.write(base[s:s + stride])
+PY
+"$writer" "$work"
+echo "input: 6000x4000 big.bmp $(wc -c <"$work/big.bmp") bytes, photo.jpg $(wc -c <"$work/photo.jpg") bytes"
+
+now() { date +%s.%N; }
+less() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+elapsed() {
+    start=$(now)
+    "$@" >/dev/null 2>&1
+    end=$(now)
+    awk -v a="$start" -v b="$end" 'BEGIN { print b - a }'
+}
+
+# Best wall-clock time of $runs conversions of one file with the default and with
+# --resample area, run in turn so that both see the same machine.
+pair() {
+    first=""
+    second=""
+    i=0
+    while [ $i -lt $runs ]; do
+        rm -f "$work/out.d88"
+        a=$(elapsed "$cli" convert "$1" -o "$work/out.d88")
+        rm -f "$work/out.d88"
+        b=$(elapsed "$cli" convert "$1" --resample area -o "$work/out.d88")
+        if [ -z "$first" ] || less "$a" "$first"; then first=$a; fi
+        if [ -z "$second" ] || less "$b" "$second"; then second=$b; fi
+        i=$((i + 1))
+    done
+    echo "$first $second"
+}
+
+peak() {
+    rm -f "$work/out.d88"
+    "$usage" "$cli" convert "$@" -o "$work/out.d88" 2>&1 >/dev/null |
+        sed -n 's/.*Maximum resident set size (kbytes): *//p'
+}
+
+cat "$work/big.bmp" "$work/photo.jpg" >/dev/null
+set -- $(pair "$work/big.bmp"); bmp_point=$1; bmp_area=$2
+set -- $(pair "$work/photo.jpg"); jpg_point=$1; jpg_area=$2
+
+printf '%-44s %10s %10s\n' "best of $runs, wall seconds" "point" "area"
+printf '%-44s %10.4f %10.4f\n' "quorvel-cli convert big.bmp" "$bmp_point" "$bmp_area"
+printf '%-44s %10.4f %10.4f\n' "quorvel-cli convert photo.jpg" "$jpg_point" "$jpg_area"
+printf 'BMP:  area / point:  %s   (target: at most 1.5)\n' "$(ratio "$bmp_area" "$bmp_point")"
+printf 'JPEG: area / point:  %s   (target: at most 1.5)\n' "$(ratio "$jpg_area" "$jpg_point")"
+printf 'peak RSS, KiB: BMP point %s, area %s; JPEG point %s, area %s   (target: under 32768)\n' \
+    "$(peak "$work/big.bmp")" "$(peak "$work/big.bmp" --resample area)" \
+    "$(peak "$work/photo.jpg")" "$(peak "$work/photo.jpg" --resample area)"
+echo
+
+if [ -d "$photos" ]; then
+    "$quality" && "$quality" "$photos"/*.jpg | tail -n +2
+else
+    "$quality"
+    echo "(apt-get install mate-backgrounds for the table of its photos of $photos)"
+fi
