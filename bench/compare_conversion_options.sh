@@ -7,6 +7,7 @@
 #   BUILD_DIR defaults to ./build; the files go to a new folder under WORK_DIR (default: the
 #   system's temporary folder), which is removed afterwards.
 set -eu
+. "$(dirname "$0")/timing.sh"
 
 build=${1:-build}
 cli=$build/src/cli/quorvel-cli
@@ -23,30 +24,10 @@ done
 work=$(mktemp -d "${2:-${TMPDIR:-/tmp}}/quorvel-options.XXXXXX")
 trap 'rm -rf "$work"' EXIT INT TERM
 
-python3 - "$work/big.bmp" 6000 4000 <<'PY'
-import struct, sys
-path, w, h = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
-stride = (w * 3 + 3) // 4 * 4
-base = bytes((i * 7) & 0xFF for i in range(stride * 2))
-with open(path, "wb") as f:
-    f.write(b"BM" + struct.pack("<IHHI", 54 + stride * h, 0, 0, 54))
-    f.write(struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, stride * h, 0, 0, 0, 0))
-    for y in range(h):
-        s = (y * 3) % stride
-        f.write(base[s:s + stride])
-PY
+write_busy_bmp "$work/big.bmp" 6000 4000
 "$writer" "$work"
 echo "input: 6000x4000 big.bmp $(wc -c <"$work/big.bmp") bytes, photo.jpg $(wc -c <"$work/photo.jpg") bytes"
 
-now() { date +%s.%N; }
-less() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-elapsed() {
-    start=$(now)
-    "$@" >/dev/null 2>&1
-    end=$(now)
-    awk -v a="$start" -v b="$end" 'BEGIN { print b - a }'
-}
 
 # Best wall-clock time of $runs conversions of one file with the default and with
 # --resample area, run in turn so that both see the same machine.

@@ -28,23 +28,13 @@ public:
         const int direction = y % 2 == 0 ? 1 : -1;
         int x = direction > 0 ? 0 : kPictureWidth - 1;
         for (int i = 0; i < kPictureWidth; ++i, x += direction) {
-            const Rgb& carried = current[x + 1];
-            const Rgb c{ClampChannel(samples[x].red + carried.red),
-                        ClampChannel(samples[x].green + carried.green),
-                        ClampChannel(samples[x].blue + carried.blue)};
+            const Rgb c = DiffuseSierraLite(samples[x], current, next, x, direction);
             StoreLe16(picture.data() + PictureWordOffset(x, y), Quantise(c));
-            Rgb& ahead = current[x + direction + 1];
-            Rgb& below = next[x + 1];
-            Rgb& belowBehind = next[x - direction + 1];
-            SpreadSierraLite(FiveBitError(c.red), &Rgb::red, ahead, below, belowBehind);
-            SpreadSierraLite(SixBitError(c.green), &Rgb::green, ahead, below, belowBehind);
-            SpreadSierraLite(FiveBitError(c.blue), &Rgb::blue, ahead, below, belowBehind);
         }
     }
 
 private:
-    // One entry per picture column plus a guard entry at either end for the shares that fall off.
-    using ErrorRow = std::array<Rgb, kPictureWidth + 2>;
+    using ErrorRow = SierraLiteRow;
     std::array<ErrorRow, 2> m_errors{};
 };
 

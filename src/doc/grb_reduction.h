@@ -1,7 +1,10 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+
+#include "doc/picture_format.h"
 
 namespace quorvel {
 
@@ -60,6 +63,27 @@ inline void SpreadSierraLite(std::int32_t error, std::int32_t Rgb::*channel, Rgb
     ahead.*channel += half;
     below.*channel += quarter;
     belowBehind.*channel += quarter;
+}
+
+// The error rows of the default diffusion: one entry per picture column plus a guard entry at
+// either end for the shares that fall off the row.
+using SierraLiteRow = std::array<Rgb, kPictureWidth + 2>;
+
+// The default diffusion of the pixel in column x: its colour plus the error carried to it,
+// clamped, which is what the plain reduction then takes; each channel's error against that
+// reduction widened back is spread into this row and the next, in the scan's direction.
+inline Rgb DiffuseSierraLite(const Rgb& sample, SierraLiteRow& current, SierraLiteRow& next, int x,
+                             int direction) {
+    const Rgb& carried = current[x + 1];
+    const Rgb c{ClampChannel(sample.red + carried.red), ClampChannel(sample.green + carried.green),
+                ClampChannel(sample.blue + carried.blue)};
+    Rgb& ahead = current[x + direction + 1];
+    Rgb& below = next[x + 1];
+    Rgb& belowBehind = next[x - direction + 1];
+    SpreadSierraLite(FiveBitError(c.red), &Rgb::red, ahead, below, belowBehind);
+    SpreadSierraLite(SixBitError(c.green), &Rgb::green, ahead, below, belowBehind);
+    SpreadSierraLite(FiveBitError(c.blue), &Rgb::blue, ahead, below, belowBehind);
+    return c;
 }
 
 }  // namespace quorvel

@@ -10,10 +10,7 @@ namespace quorvel {
 
 namespace {
 
-// One error-row entry per picture column plus a guard entry at either end.
-constexpr int kErrorEntries = kPictureWidth + 2;
-
-using ErrorRow = std::array<Rgb, kErrorEntries>;
+using ErrorRow = SierraLiteRow;
 
 }  // namespace
 
@@ -59,21 +56,9 @@ void ScanIntoPicture(const PixelSource& source, bool diffusion, PictureBytes pic
                     source.Read(static_cast<std::int32_t>(rx), static_cast<std::int32_t>(ry));
                 c = UnpackPixel(v);
             }
-            if (diffusion) {
-                const Rgb& carried = current[x + 1];
-                c = {ClampChannel(c.red + carried.red), ClampChannel(c.green + carried.green),
-                     ClampChannel(c.blue + carried.blue)};
-            }
+            if (diffusion) c = DiffuseSierraLite(c, current, next, x, direction);
             const std::uint16_t word = Quantise(c);
             StoreLe16(picture.data() + PictureWordOffset(x, y), word);
-            if (diffusion) {
-                Rgb& ahead = current[x + direction + 1];
-                Rgb& below = next[x + 1];
-                Rgb& belowBehind = next[x - direction + 1];
-                SpreadSierraLite(FiveBitError(c.red), &Rgb::red, ahead, below, belowBehind);
-                SpreadSierraLite(SixBitError(c.green), &Rgb::green, ahead, below, belowBehind);
-                SpreadSierraLite(FiveBitError(c.blue), &Rgb::blue, ahead, below, belowBehind);
-            }
         }
     }
 }
