@@ -29,23 +29,6 @@ write_busy_bmp "$work/big.bmp" 6000 4000
 echo "input: 6000x4000 big.bmp $(wc -c <"$work/big.bmp") bytes, photo.jpg $(wc -c <"$work/photo.jpg") bytes"
 
 
-# Best wall-clock time of $runs conversions of one file with the default and with
-# --resample area, run in turn so that both see the same machine.
-pair() {
-    first=""
-    second=""
-    i=0
-    while [ $i -lt $runs ]; do
-        rm -f "$work/out.d88"
-        a=$(elapsed "$cli" convert "$1" -o "$work/out.d88")
-        rm -f "$work/out.d88"
-        b=$(elapsed "$cli" convert "$1" --resample area -o "$work/out.d88")
-        if [ -z "$first" ] || less "$a" "$first"; then first=$a; fi
-        if [ -z "$second" ] || less "$b" "$second"; then second=$b; fi
-        i=$((i + 1))
-    done
-    echo "$first $second"
-}
 
 peak() {
     rm -f "$work/out.d88"
@@ -54,8 +37,14 @@ peak() {
 }
 
 cat "$work/big.bmp" "$work/photo.jpg" >/dev/null
-set -- $(pair "$work/big.bmp"); bmp_point=$1; bmp_area=$2
-set -- $(pair "$work/photo.jpg"); jpg_point=$1; jpg_area=$2
+for input in big.bmp photo.jpg; do
+    convert="'$cli' convert '$work/$input' -o '$work/out.d88'"
+    set -- $(pair "$convert" "$convert --resample area")
+    case $input in
+        *.bmp) bmp_point=$1; bmp_area=$2 ;;
+        *) jpg_point=$1; jpg_area=$2 ;;
+    esac
+done
 
 printf '%-44s %10s %10s\n' "best of $runs, wall seconds" "point" "area"
 printf '%-44s %10.4f %10.4f\n' "quorvel-cli convert big.bmp" "$bmp_point" "$bmp_area"

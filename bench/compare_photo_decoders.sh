@@ -27,24 +27,6 @@ trap 'rm -rf "$work"' EXIT INT TERM
 echo "input: 6000x4000 photo.jpg $(wc -c <"$work/photo.jpg") bytes, photo.png $(wc -c <"$work/photo.png") bytes"
 
 
-# Best wall-clock time of $runs runs of two commands, run in turn so that both see the same
-# machine; the two commands are separated by --.
-pair() {
-    first=""
-    second=""
-    i=0
-    while [ $i -lt $runs ]; do
-        rm -f "$work"/out.*
-        a=$(elapsed sh -c "$1")
-        rm -f "$work"/out.*
-        b=$(elapsed sh -c "$2")
-        if [ -z "$first" ] || less "$a" "$first"; then first=$a; fi
-        if [ -z "$second" ] || less "$b" "$second"; then second=$b; fi
-        i=$((i + 1))
-    done
-    echo "$first $second"
-}
-
 peak() {
     rm -f "$work"/out.*
     "$usage" "$cli" convert "$1" -o "$work/out.d88" 2>&1 >/dev/null |

@@ -12,6 +12,24 @@ elapsed() {
     awk -v a="$start" -v b="$end" 'BEGIN { print b - a }'
 }
 
+# Best wall-clock time of $runs runs of two shell commands, run in turn so that both see the same
+# machine; "$work"/out.* is removed before each.
+pair() {
+    first=""
+    second=""
+    i=0
+    while [ $i -lt $runs ]; do
+        rm -f "$work"/out.*
+        a=$(elapsed sh -c "$1")
+        rm -f "$work"/out.*
+        b=$(elapsed sh -c "$2")
+        if [ -z "$first" ] || less "$a" "$first"; then first=$a; fi
+        if [ -z "$second" ] || less "$b" "$second"; then second=$b; fi
+        i=$((i + 1))
+    done
+    echo "$first $second"
+}
+
 # An uncompressed 24-bit bottom-up BMP file of a busy pattern: write_busy_bmp PATH WIDTH HEIGHT
 write_busy_bmp() {
     python3 - "$1" "$2" "$3" <<'PY'
