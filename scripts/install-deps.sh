@@ -9,6 +9,7 @@ packages=(
     libjpeg-turbo-progs libvips-tools
     qt6-base-dev qt6-translations-l10n libx11-dev
     xvfb xauth fonts-ipafont-gothic imagemagick openbox mate-backgrounds
+    desktop-file-utils shared-mime-info xdg-utils libglib2.0-bin
 )
 
 missing=()

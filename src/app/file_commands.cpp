@@ -1,11 +1,15 @@
 #include <filesystem>
 #include <system_error>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 
 #include "app/main_frame.h"
+#include "app/path_text.h"
 #include "app/quorvel_app.h"
 #include "app/resource_text.h"
+#include "framework/document_path.h"
 
 namespace quorvel {
 
@@ -18,16 +22,10 @@ QString CleanPath(QString path) {
     return path;
 }
 
-std::filesystem::path AbsolutePath(const QString& path) {
-    return CDocument::FullPath(path.toStdString());
-}
-
-QString ToQString(const std::string& text) { return QString::fromStdString(text); }
-
-// The name the save-as dialog proposes for a document without a file: its title up to the first
-// character that a file name should not start a suffix with, then the extension.
+// The name the save-as dialog proposes: the document's path, or for a document without a file
+// its title up to the first character that a file name should not carry, then the extension.
 QString ProposedName(const CDocument& doc) {
-    if (!doc.GetPathName().empty()) return ToQString(doc.GetPathName().string());
+    if (!doc.GetPathName().empty()) return PathText(doc.GetPathName());
     QString title = DocumentTitle(doc);
     const QString stops = QStringLiteral(" #%;/\\");
     for (qsizetype i = 0; i < title.size(); ++i)
@@ -38,13 +36,15 @@ QString ProposedName(const CDocument& doc) {
     return title + QStringLiteral(".d88");
 }
 
-// A file that File Save may write over: it is there and not read-only.
-bool CanWriteInPlace(const std::filesystem::path& path) {
-    std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
-    if (ec || !std::filesystem::is_regular_file(status)) return false;
-    return (status.permissions() & std::filesystem::perms::owner_write) !=
-           std::filesystem::perms::none;
+// A file that File Save may replace: it is there, not read-only, and both it and its folder may
+// be written by this user (the new contents go to a file beside it first).
+bool CanReplaceInPlace(const std::filesystem::path& path) {
+    const QFileInfo file(PathText(path));
+    if (!file.isFile()) return false;
+    const auto writeBits =
+        QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    if ((file.permissions() & writeBits) == 0) return false;
+    return file.isWritable() && QFileInfo(file.absolutePath()).isWritable();
 }
 
 class WaitCursor {
@@ -68,14 +68,38 @@ void CQuorvelApp::OnFileOpen() {
     if (!path.isEmpty()) OpenDocumentFile(path);
 }
 
-bool CQuorvelApp::OpenDocumentFile(const QString& path) {
-    const std::filesystem::path full = AbsolutePath(CleanPath(path));
-    // The file that is open already: nothing is read or asked, changes included.
-    if (!m_pDocument->GetPathName().empty() && m_pDocument->GetPathName() == full) {
-        m_pMainWnd->activateWindow();
-        return true;
+void CQuorvelApp::OnFileSave() { DoFileSave(); }
+
+void CQuorvelApp::OnFileSaveAs() { DoSaveAs(); }
+
+void CQuorvelApp::OnOpenRecentFile(std::size_t index) {
+    if (index >= m_recentFileList.Entries().size()) return;
+    // By value: a save from the question may reorder the list meanwhile.
+    const std::filesystem::path path = m_recentFileList.Entries()[index];
+    if (DoOpenDocumentFile(PathText(path)) == OpenResult::failed) {
+        m_recentFileList.Remove(path);
+        UpdateRecentFileMenu();
     }
-    if (!SaveModified()) return false;
+}
+
+void CQuorvelApp::OnDropFiles(const QStringList& paths) {
+    m_pMainWnd->ActivateFrame();
+    for (const QString& path : paths) OpenDocumentFile(path);
+}
+
+bool CQuorvelApp::OpenDocumentFile(const QString& path) {
+    return DoOpenDocumentFile(path) == OpenResult::opened;
+}
+
+CQuorvelApp::OpenResult CQuorvelApp::DoOpenDocumentFile(const QString& path) {
+    const std::filesystem::path full = ResolveDocumentPath(ToPath(CleanPath(path)));
+    // The file that is open already: nothing is read or asked, changes included.
+    if (!m_pDocument->GetPathName().empty() &&
+        IsSameDocumentPath(m_pDocument->GetPathName(), full)) {
+        m_pMainWnd->activateWindow();
+        return OpenResult::opened;
+    }
+    if (!SaveModified()) return OpenResult::cancelled;
 
     DocumentResult result;
     {
@@ -86,16 +110,18 @@ bool CQuorvelApp::OpenDocumentFile(const QString& path) {
     ShowDocument();
     if (!result.ok()) {
         m_showMessage(DocumentFailureMessage(result.failure()));
-        return false;
+        return OpenResult::failed;
     }
-    return true;
+    AddToRecentFileList(m_pDocument->GetPathName());
+    return OpenResult::opened;
 }
 
 bool CQuorvelApp::SaveModified() {
     if (!m_pDocument->IsModified()) return true;
-    const QString name = m_pDocument->GetPathName().empty()
-                             ? DocumentTitle(*m_pDocument)
-                             : ToQString(CDocument::DisplayName(m_pDocument->GetPathName()));
+    const QString name =
+        m_pDocument->GetPathName().empty()
+            ? DocumentTitle(*m_pDocument)
+            : QString::fromStdString(CDocument::DisplayName(m_pDocument->GetPathName()));
     switch (m_askSaveChanges(ResourceText(IDS_ASK_TO_SAVE).arg(name))) {
         case SaveAnswer::yes: return DoFileSave();
         case SaveAnswer::no: return true;
@@ -106,10 +132,15 @@ bool CQuorvelApp::SaveModified() {
 
 bool CQuorvelApp::DoFileSave() {
     const std::filesystem::path current = m_pDocument->GetPathName();
-    if (!current.empty() && CanWriteInPlace(current)) return DoSave(current);
+    if (!current.empty() && CanReplaceInPlace(current)) return DoSave(current);
+    return DoSaveAs();
+}
+
+bool CQuorvelApp::DoSaveAs() {
     const QString chosen = m_chooseFile(FileDialogKind::saveAs, ProposedName(*m_pDocument));
     if (chosen.isEmpty()) return false;
-    return DoSave(AbsolutePath(chosen));
+    // A link chosen in the dialog is saved through, so that the link itself stays a link.
+    return DoSave(ResolveDocumentPath(ToPath(chosen)));
 }
 
 bool CQuorvelApp::DoSave(const std::filesystem::path& path) {
@@ -122,8 +153,24 @@ bool CQuorvelApp::DoSave(const std::filesystem::path& path) {
         m_showMessage(DocumentFailureMessage(result.failure()));
         return false;
     }
+    AddToRecentFileList(m_pDocument->GetPathName());
     if (m_pMainWnd) m_pMainWnd->OnUpdateFrameTitle();
     return true;
+}
+
+void CQuorvelApp::AddToRecentFileList(const std::filesystem::path& path) {
+    m_recentFileList.Add(path);
+    UpdateRecentFileMenu();
+}
+
+void CQuorvelApp::UpdateRecentFileMenu() {
+    if (!m_pMainWnd) return;
+    std::error_code ec;
+    const std::filesystem::path currentDir = std::filesystem::current_path(ec);
+    QStringList labels;
+    for (std::size_t i = 0; i < m_recentFileList.Entries().size(); ++i)
+        labels << m_recentFileList.MenuLabel(i, ec ? std::filesystem::path() : currentDir);
+    m_pMainWnd->SetRecentFileLabels(labels);
 }
 
 void CQuorvelApp::ShowDocument() {

@@ -1,33 +1,11 @@
 #include "app/file_dialog.h"
 
-#include <QFileDialog>
-
-#include "app/resource_text.h"
+#include "app/document_file_dialog.h"
 
 namespace quorvel {
 
-namespace {
-
-// Fields 3 and 4 of the template string: the filter's name and its extension.
-constexpr int kFilterNameField = 3;
-constexpr int kFilterExtensionField = 4;
-
-}  // namespace
-
 QString ChooseDocumentFile(QWidget* parent, FileDialogKind kind, const QString& proposed) {
-    // Both filter names end in their patterns, as Qt's name filters do.
-    const QStringList fields = ResourceText(IDR_MAINFRAME).split(QLatin1Char('\n'));
-    const QString documents = fields.value(kFilterNameField);
-    const QString extension = fields.value(kFilterExtensionField);
-    const QString all = ResourceText(IDS_ALL_FILES_FILTER);
-
-    const bool open = kind == FileDialogKind::open;
-    QFileDialog dialog(parent, ResourceText(open ? IDS_OPEN_FILE_TITLE : IDS_SAVE_FILE_TITLE));
-    dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-    dialog.setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    dialog.setNameFilters({documents, all});
-    dialog.setDefaultSuffix(extension.mid(1));
-    if (!proposed.isEmpty()) dialog.selectFile(proposed);
+    CDocumentFileDialog dialog(parent, kind, proposed);
     if (dialog.exec() != QDialog::Accepted) return {};
     return dialog.selectedFiles().value(0);
 }

@@ -9,6 +9,6 @@ int main(int argc, char** argv) {
     quorvel::CQuorvelApp app;
     std::vector<QString> arguments;
     for (int i = 1; i < argc; ++i) arguments.push_back(QString::fromLocal8Bit(argv[i]));
-    if (!app.InitInstance(arguments)) return 1;
-    return application.exec();
+    if (app.InitInstance(arguments)) application.exec();
+    return app.ExitInstance();
 }

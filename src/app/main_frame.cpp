@@ -3,10 +3,12 @@
 #include <QAction>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -33,6 +35,17 @@ const QSize kToolBarImageSize(16, 15);
 
 constexpr std::array<unsigned, 4> kIndicators = {ID_INDICATOR_KANA, ID_INDICATOR_CAPS,
                                                  ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
+
+constexpr unsigned kLastRecentFile = ID_FILE_MRU_FILE4;
+
+// The local files among dropped URLs, in their order.
+QStringList DroppedFiles(const QMimeData* data) {
+    QStringList files;
+    if (data == nullptr) return files;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile()) files << url.toLocalFile();
+    return files;
+}
 
 QString ToolBarImage(unsigned id) {
     switch (id) {
@@ -116,6 +129,11 @@ void CMainFrame::CreateActions() {
     for (const AcceleratorResource& accelerator : AcceleratorTable())
         keys[accelerator.command].append(QKeySequence(accelerator.keys));
     for (const auto& [id, sequences] : keys) action(id)->setShortcuts(sequences);
+
+    // The menu resource holds one item for the recent files; the others stay hidden till used.
+    m_recentFilePlaceholder = action(ID_FILE_MRU_FILE1)->text();
+    for (unsigned id = ID_FILE_MRU_FILE1 + 1; id <= kLastRecentFile; ++id)
+        action(id)->setVisible(false);
 }
 
 void CMainFrame::CreateMenuBar() {
@@ -126,6 +144,9 @@ void CMainFrame::CreateMenuBar() {
                 menu->addSeparator();
             else
                 menu->addAction(m_actions.at(item.command));
+            if (item.command == ID_FILE_MRU_FILE1)
+                for (unsigned id = ID_FILE_MRU_FILE1 + 1; id <= kLastRecentFile; ++id)
+                    menu->addAction(m_actions.at(id));
         }
         connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
     }
@@ -176,6 +197,50 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         event->ignore();
     else
         event->accept();
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DroppedFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void CMainFrame::dragMoveEvent(QDragMoveEvent* event) {
+    if (!DroppedFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+    const QStringList files = DroppedFiles(event->mimeData());
+    if (files.isEmpty()) return;
+    event->acceptProposedAction();
+    // The files are opened after the drop has ended, so that no question keeps the dragging
+    // program waiting.
+    QTimer::singleShot(0, this, [this, files] {
+        if (m_openDroppedFiles) m_openDroppedFiles(files);
+    });
+}
+
+void CMainFrame::SetRecentFileLabels(const QStringList& labels) {
+    for (unsigned id = ID_FILE_MRU_FILE1; id <= kLastRecentFile; ++id) {
+        QAction* entry = m_actions.at(id);
+        const auto index = static_cast<qsizetype>(id - ID_FILE_MRU_FILE1);
+        if (index < labels.size()) {
+            entry->setText(labels[index]);
+            entry->setVisible(true);
+        } else if (id == ID_FILE_MRU_FILE1) {
+            entry->setText(m_recentFilePlaceholder);
+        } else {
+            entry->setVisible(false);
+        }
+    }
+    UpdateCommandStates();
+}
+
+void CMainFrame::ActivateFrame() {
+    if (isMinimized())
+        showNormal();
+    else
+        show();
+    raise();
+    activateWindow();
 }
 
 QAction* CMainFrame::CommandAction(unsigned id) const {

@@ -4,6 +4,8 @@
 #include <functional>
 #include <map>
 
+#include <QStringList>
+
 #include <QMainWindow>
 #include <QTimer>
 
@@ -47,12 +49,25 @@ public:
     void OnUpdateFrameTitle();
     void UpdateIndicators();
 
+    // Shows the recent files in the File menu in place of the placeholder, which stays while
+    // there are none.
+    void SetRecentFileLabels(const QStringList& labels);
+    // Shows the window, restored when it was minimised, in front and with the focus.
+    void ActivateFrame();
+
     // Asked before the frame closes; false keeps it open.
     std::function<bool()> m_canClose;
+    // Given the local files dropped on the frame, in the order the drop listed them, once the
+    // drop itself has ended. Drops are taken from the first call of DragAcceptFiles on.
+    std::function<void(const QStringList&)> m_openDroppedFiles;
+    void DragAcceptFiles(bool accept = true) { setAcceptDrops(accept); }
 
 protected:
     QMenu* createPopupMenu() override { return nullptr; }
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void CreateActions();
@@ -70,6 +85,7 @@ private:
     QToolBar* m_wndToolBar = nullptr;
     std::map<unsigned, QAction*> m_actions;
     std::array<QLabel*, 4> m_indicators{};
+    QString m_recentFilePlaceholder;
     QTimer m_idleTimer;
 };
 

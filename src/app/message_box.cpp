@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 
+#include "app/path_text.h"
 #include "app/resource_text.h"
 
 namespace quorvel {
@@ -38,7 +39,7 @@ QString DocumentFailureMessage(const DocumentFailure& failure) {
                                   ? CFileException::genericException
                                   : CFileException::StandardCause(failure.fileCause);
             const unsigned id = IDS_FILE_GENERIC_ERROR + (cause - CFileException::genericException);
-            const QString path = QString::fromStdString(failure.path.string());
+            const QString path = PathText(failure.path);
             return ResourceText(id).arg(path);
         }
         case DocumentFailure::Kind::loadFailed: return ResourceText(IDS_FAILED_TO_OPEN_DOC);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QSessionManager>
 
 #include "app/about_dlg.h"
 #include "app/app_icon.h"
@@ -11,6 +12,7 @@
 #include "app/message_box.h"
 #include "app/qt_translation.h"
 #include "app/resource_text.h"
+#include "app/shell_open_server.h"
 #include "framework/command_ids.h"
 #include "view/quorvel_view.h"
 
@@ -20,9 +22,6 @@ namespace {
 
 constexpr int kDefaultFrameShare = 3;
 constexpr int kDefaultFrameParts = 4;
-
-// Only "-" begins a switch: here "/" begins an absolute path.
-bool IsSwitch(const QString& argument) { return argument.startsWith(QLatin1Char('-')); }
 
 }  // namespace
 
@@ -48,6 +47,12 @@ CQuorvelApp::CQuorvelApp() {
     OnCommand(ID_FILE_NEW, [this] { OnFileNew(); });
     OnCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
     OnCommand(ID_APP_EXIT, [this] { m_pMainWnd->close(); });
+    for (unsigned id = ID_FILE_MRU_FILE1; id <= ID_FILE_MRU_FILE4; ++id)
+        OnCommand(id, [this, id] { OnOpenRecentFile(id - ID_FILE_MRU_FILE1); });
+    OnUpdateCommand(ID_FILE_MRU_FILE1,
+                    [this](CCmdUI& ui) { ui.Enable(!m_recentFileList.Entries().empty()); });
+    m_documentCommands.OnCommand(ID_FILE_SAVE, [this] { OnFileSave(); });
+    m_documentCommands.OnCommand(ID_FILE_SAVE_AS, [this] { OnFileSaveAs(); });
 }
 
 CQuorvelApp::~CQuorvelApp() = default;
@@ -56,6 +61,8 @@ bool CQuorvelApp::InitInstance(const std::vector<QString>& arguments) {
     InstallQtTranslation();
     m_pSettings = std::make_unique<QSettings>(QStringLiteral("Pellwyn"), QStringLiteral("Quorvel"));
     QApplication::setWindowIcon(AppIcon());
+    QGuiApplication::setDesktopFileName(QStringLiteral("quorvel"));
+    m_recentFileList.ReadList(*m_pSettings);
 
     m_pDocument = std::make_unique<CQuorvelDoc>();
     m_pDocument->m_conversion = ReadConversionSettings(*m_pSettings);
@@ -64,25 +71,37 @@ bool CQuorvelApp::InitInstance(const std::vector<QString>& arguments) {
     if (!m_pMainWnd->OnCreate()) {
         m_showMessage(ResourceText(IDS_FAILED_TO_CREATE_DOC));
         m_pMainWnd.reset();
+        m_nExitCode = 1;
         return false;
     }
 
     m_pMainWnd->m_canClose = [this] { return SaveModified(); };
+    m_pMainWnd->m_openDroppedFiles = [this](const QStringList& files) { OnDropFiles(files); };
+    QObject::connect(
+        qApp, &QGuiApplication::commitDataRequest, m_pMainWnd.get(),
+        [this](QSessionManager& manager) {
+            if (!OnQueryEndSession([&manager] { return manager.allowsInteraction(); }))
+                manager.cancel();
+        },
+        Qt::DirectConnection);
+    UpdateRecentFileMenu();
 
-    const auto path = std::find_if_not(arguments.begin(), arguments.end(), IsSwitch);
-    if (path == arguments.end()) {
-        OnFileNew();
-    } else if (!OpenDocumentFile(*path)) {
+    if (!ProcessShellCommand(ParseCommandLine(arguments))) {
         m_pMainWnd.reset();
         return false;
     }
+    StartShellOpenServer();
+    if (m_bShowMainWindow) ShowMainWindow();
+    m_pMainWnd->DragAcceptFiles();
+    return true;
+}
 
+void CQuorvelApp::ShowMainWindow() {
     // The system's default placement: most of the screen, as a new window gets it.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         m_pMainWnd->resize(screen->availableGeometry().size() * kDefaultFrameShare /
                            kDefaultFrameParts);
     m_pMainWnd->show();
-    return true;
 }
 
 void CQuorvelApp::OnAppAbout() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <deque>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -8,14 +10,17 @@
 #include <QSettings>
 #include <QString>
 
+#include "app/command_line_info.h"
 #include "app/file_dialog.h"
 #include "app/message_box.h"
+#include "app/recent_file_list.h"
 #include "doc/quorvel_doc.h"
 #include "framework/command_target.h"
 
 namespace quorvel {
 
 class CMainFrame;
+class CShellOpenServer;
 
 // The application: one document, one frame and one view for the whole run.
 class CQuorvelApp : public CCmdTarget {
@@ -26,6 +31,9 @@ public:
     // The start-up sequence for the command line's arguments (without the program's name). False
     // when the program should end at once; then no window has been shown.
     bool InitInstance(const std::vector<QString>& arguments);
+    // The end of the run: writes the recent-file list unless the settings were being removed.
+    // Returns the program's exit status.
+    int ExitInstance();
 
     void OnAppAbout();
     // The conversion settings dialog; OK stores the choice and converts the picture's source
@@ -34,6 +42,21 @@ public:
     // File New and File Open: the same document renewed or read, after the save-changes question.
     void OnFileNew();
     void OnFileOpen();
+    // File Save to the document's file where it can be written, otherwise as File Save As.
+    void OnFileSave();
+    void OnFileSaveAs();
+    // A recent-file entry, from 0 for the newest: the open step for its path; an entry that
+    // fails to open leaves the list.
+    void OnOpenRecentFile(std::size_t index);
+    // Files dropped on the frame: the open step for each in turn.
+    void OnDropFiles(const QStringList& paths);
+    // A shell open request: the window comes to the front and the open step runs for the path.
+    // Requests wait while a dialog or a question is open, and are taken one at a time.
+    void OnShellOpenRequest(const QString& path);
+    // The desktop session is ending: the save-changes question while the session lets the
+    // program ask. False asks the session not to end.
+    bool OnQueryEndSession(const std::function<bool()>& allowsInteraction);
+
     // The document-open step for one path; false when nothing was opened.
     bool OpenDocumentFile(const QString& path);
     // Asks whether to save a modified document and saves it on Yes; false means stop.
@@ -43,6 +66,8 @@ public:
     CQuorvelDoc* GetDocument() const { return m_pDocument.get(); }
     QSettings* GetSettings() const { return m_pSettings.get(); }
     const CCmdTarget& DocumentCommands() const { return m_documentCommands; }
+    const CRecentFileList& GetRecentFileList() const { return m_recentFileList; }
+    const CShellOpenServer* GetShellOpenServer() const { return m_pShellOpenServer.get(); }
 
     // The user's side of the commands: message boxes and file dialogs unless replaced.
     std::function<void(const QString&)> m_showMessage;
@@ -53,9 +78,23 @@ public:
         m_chooseConversion;
 
 private:
+    enum class OpenResult { opened, cancelled, failed };
+
+    OpenResult DoOpenDocumentFile(const QString& path);
     // Saves to the document's file, or through the save-as dialog where there is none to write.
     bool DoFileSave();
+    // Asks for a name and saves there; false when cancelled or failed.
+    bool DoSaveAs();
     bool DoSave(const std::filesystem::path& path);
+    void AddToRecentFileList(const std::filesystem::path& path);
+    void UpdateRecentFileMenu();
+    // Start-up step for the command line; false ends the program.
+    bool ProcessShellCommand(const CCommandLineInfo& info);
+    // Removes the program's settings and says so.
+    void Unregister(bool quiet);
+    void StartShellOpenServer();
+    void ServeShellOpenRequests();
+    void ShowMainWindow();
     // The document and its view after a renewal or an open: fresh picture, caption, states.
     void ShowDocument();
 
@@ -63,6 +102,13 @@ private:
     std::unique_ptr<CQuorvelDoc> m_pDocument;
     CCmdTarget m_documentCommands;
     std::unique_ptr<CMainFrame> m_pMainWnd;
+    CRecentFileList m_recentFileList;
+    std::unique_ptr<CShellOpenServer> m_pShellOpenServer;
+    std::deque<QString> m_shellOpenRequests;
+    bool m_bServingShellOpenRequests = false;
+    bool m_bShowMainWindow = true;
+    bool m_bWriteSettings = true;
+    int m_nExitCode = 0;
 };
 
 }  // namespace quorvel

@@ -39,9 +39,14 @@ class ConversionSettingsTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    // The program's settings go to a folder of this run's own, so that tests run beside these
+    // never see the choices they store.
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           Native(m_settings.path()));
+    }
     void init() { ForgetStoredSettings(); }
-    void cleanupTestCase() { ForgetStoredSettings(); }
 
     void storedByNameInTheSettingsGroup();
     void unknownStoredValuesReadAsTheDefaults();
@@ -52,6 +57,9 @@ private slots:
     void cancelChangesNothing();
     void vanishedSourceFileIsReported();
     void choiceSurvivesARestart();
+
+private:
+    TempDir m_settings;
 };
 
 void ConversionSettingsTest::storedByNameInTheSettingsGroup() {

@@ -83,8 +83,8 @@ void MainFrameTest::menuBarAsTheResourceHasIt() {
         {"ファイル(&F)",
          {{"新規作成(&N)\tCtrl+N", "Ctrl+N", true},
           {"開く(&O)...\tCtrl+O", "Ctrl+O", true},
-          {"上書き保存(&S)\tCtrl+S", "Ctrl+S", false},
-          {"名前を付けて保存(&A)...", "", false},
+          {"上書き保存(&S)\tCtrl+S", "Ctrl+S", true},
+          {"名前を付けて保存(&A)...", "", true},
           separator,
           {"RAM読み込み(&M)...", "", true},
           separator,
@@ -117,7 +117,8 @@ void MainFrameTest::menuBarAsTheResourceHasIt() {
         QVERIFY(menu != nullptr);
         QCOMPARE(menu->title(), QString::fromUtf8(expected[m].title));
         emit menu->aboutToShow();
-        const QList<QAction*> items = menu->actions();
+        QList<QAction*> items = menu->actions();
+        items.removeIf([](const QAction* item) { return !item->isVisible(); });
         QCOMPARE(items.size(), static_cast<qsizetype>(expected[m].items.size()));
         for (qsizetype i = 0; i < items.size(); ++i) {
             const Item& want = expected[m].items[static_cast<std::size_t>(i)];

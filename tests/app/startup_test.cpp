@@ -1,10 +1,14 @@
 #include <QDir>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
 
 #include "app/main_frame.h"
 #include "app/message_box.h"
 #include "app/quorvel_app.h"
+#include "app/shell_open_server.h"
 #include "support/temp_dir.h"
 
 using namespace quorvel;
@@ -31,11 +35,24 @@ class StartupTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase();
     void pathThatOpensShowsItsPictureAndTitle();
     void pathThatFailsEndsWithoutAWindow();
     void failureMessages();
+    void printingPrintsNothingAndEnds();
+    void ddeWaitsHiddenForAnOpenRequest();
+    void unregisterRemovesTheSettings();
+
+private:
+    TempDir m_settings;
 };
+
+void StartupTest::initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
+    // Settings of this process alone: a test here removes them.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QString::fromStdString(m_settings.path().string()));
+}
 
 void StartupTest::pathThatOpensShowsItsPictureAndTitle() {
     TempDir dir;
@@ -108,6 +125,82 @@ void StartupTest::failureMessages() {
     };
     for (const Case& c : cases)
         QCOMPARE(DocumentFailureMessage(c.failure), QString::fromUtf8(c.message));
+}
+
+void StartupTest::printingPrintsNothingAndEnds() {
+    TempDir dir;
+    QVERIFY(CQuorvelDoc().OnSaveDocument(dir / "print.d88").ok());
+    for (const char* command : {"-p", "-PT"}) {
+        Started started({command, Native(dir / "print.d88"), "printer", "driver", "port"});
+        QVERIFY(!started.ok);
+        QVERIFY(started.messages.isEmpty());
+        QVERIFY(started.app->GetMainWnd() == nullptr);
+        QCOMPARE(started.app->ExitInstance(), 0);
+    }
+    Started missing({"-p", Native(dir / "missing.d88")});
+    QVERIFY(!missing.ok);
+    QCOMPARE(missing.messages, QStringList{Native(dir / "missing.d88") +
+                                           QStringLiteral(" が見つかりませんでした。")});
+    QCOMPARE(missing.app->ExitInstance(), 1);
+}
+
+void StartupTest::ddeWaitsHiddenForAnOpenRequest() {
+    TempDir dir;
+    CQuorvelDoc saved;
+    saved.m_vram[0] = 0x2A;
+    QVERIFY(saved.OnSaveDocument(dir / "asked.d88").ok());
+
+    Started started({"-dde", Native(dir / "ignored.d88")});
+    QVERIFY(started.ok);
+    CMainFrame* frame = started.app->GetMainWnd();
+    QVERIFY(frame != nullptr && !frame->isVisible());
+    QVERIFY(started.app->GetDocument()->GetPathName().empty());
+    const CShellOpenServer* server = started.app->GetShellOpenServer();
+    QVERIFY(server != nullptr);
+
+    const auto send = [&](const QByteArray& request) {
+        QLocalSocket client;
+        client.connectToServer(server->FullServerName());
+        QVERIFY(client.waitForConnected(1000));
+        client.write(request);
+        QVERIFY(client.waitForBytesWritten(1000));
+        client.disconnectFromServer();
+    };
+    send("[print(\"" + Native(dir / "asked.d88").toUtf8() + "\")]");
+    send("[open(\"" + Native(dir / "asked.d88").toUtf8() + "\")]");
+    QTRY_VERIFY(frame->isVisible());
+    QCOMPARE(started.app->GetDocument()->GetPathName(), dir / "asked.d88");
+    QCOMPARE(started.app->GetDocument()->m_vram[0], 0x2A);
+    QCOMPARE(frame->windowTitle(), QStringLiteral("asked.d88 - Quorvel"));
+    QVERIFY(started.messages.isEmpty());
+}
+
+void StartupTest::unregisterRemovesTheSettings() {
+    const auto store = [] {
+        QSettings settings(QStringLiteral("Pellwyn"), QStringLiteral("Quorvel"));
+        settings.setValue(QStringLiteral("Recent File List/File1"), QStringLiteral("/d/a.d88"));
+        settings.setValue(QStringLiteral("Settings/PreviewPages"), 1);
+        settings.sync();
+        return settings.fileName();
+    };
+    const QString file = store();
+    QVERIFY(QFileInfo::exists(file));
+    Started started({"-Unregister"});
+    QVERIFY(!started.ok);
+    QCOMPARE(started.messages, QStringList{QStringLiteral(
+                                   "ｼｽﾃﾑ ﾚｼﾞｽﾄﾘ ｴﾝﾄﾘは削除されています。また、INI ﾌｧｲﾙがある場合"
+                                   "は、INI ﾌｧｲﾙも削除されました。")});
+    QCOMPARE(started.app->ExitInstance(), 0);
+    QVERIFY(!QFileInfo::exists(file));
+    QVERIFY(!QFileInfo::exists(QFileInfo(file).absolutePath()));
+
+    // Run as a component of another program, it says nothing.
+    store();
+    Started quiet({"-unregserver", "-Embedding"});
+    QVERIFY(!quiet.ok);
+    QVERIFY(quiet.messages.isEmpty());
+    quiet.app->ExitInstance();
+    QVERIFY(!QFileInfo::exists(file));
 }
 
 QTEST_MAIN(StartupTest)

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <filesystem>
+
+#include <QString>
+
+namespace quorvel {
+
+// File-system paths and Qt text: UTF-8 names where paths are bytes, wide names on Windows.
+inline std::filesystem::path ToPath(const QString& text) {
+#ifdef _WIN32
+    return std::filesystem::path(text.toStdWString());
+#else
+    return std::filesystem::path(text.toStdString());
+#endif
+}
+
+inline QString PathText(const std::filesystem::path& path) {
+#ifdef _WIN32
+    return QString::fromStdWString(path.wstring());
+#else
+    return QString::fromStdString(path.string());
+#endif
+}
+
+}  // namespace quorvel

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QtGlobal>
+
+namespace quorvel {
+
+// Whether the process at the other end of a connected local socket runs as this program's user.
+// False when the system cannot say.
+bool PeerIsSameUser(qintptr socketDescriptor);
+
+}  // namespace quorvel

@@ -1,0 +1,117 @@
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+
+#include "app/main_frame.h"
+#include "app/path_text.h"
+#include "app/quorvel_app.h"
+#include "app/resource_text.h"
+#include "app/shell_open_server.h"
+
+namespace quorvel {
+
+namespace {
+
+// How soon a shell open request that found a dialog open looks again.
+constexpr int kShellOpenRetryMs = 200;
+
+}  // namespace
+
+bool CQuorvelApp::ProcessShellCommand(const CCommandLineInfo& info) {
+    using ShellCommand = CCommandLineInfo::ShellCommand;
+    switch (info.m_nShellCommand) {
+        case ShellCommand::fileNew: OnFileNew(); return true;
+        case ShellCommand::fileOpen:
+            if (OpenDocumentFile(info.m_strFileName)) return true;
+            m_nExitCode = 1;
+            return false;
+        case ShellCommand::filePrint:
+        case ShellCommand::filePrintTo:
+            // The program has no printing: the file is opened as for a print, then the program
+            // ends without a window.
+            if (!info.m_strFileName.isEmpty() && !OpenDocumentFile(info.m_strFileName))
+                m_nExitCode = 1;
+            return false;
+        case ShellCommand::fileDde:
+            // Started to answer a shell open request: an empty document, shown when one comes.
+            OnFileNew();
+            m_bShowMainWindow = false;
+            return true;
+        case ShellCommand::appUnregister: Unregister(info.m_bRunEmbedded); return false;
+    }
+    return false;
+}
+
+void CQuorvelApp::Unregister(bool quiet) {
+    m_bWriteSettings = false;
+    const QString fileName = m_pSettings->fileName();
+    m_pSettings->clear();
+    m_pSettings->sync();
+    bool removed = m_pSettings->status() == QSettings::NoError;
+    // Where the settings are a file, it goes too, and the maker's folder once nothing is left in
+    // it.
+    if (const QFileInfo file(fileName); removed && file.isFile()) {
+        removed = QFile::remove(fileName);
+        QDir().rmdir(file.absolutePath());
+    }
+    if (!removed) m_nExitCode = 1;
+    if (quiet) return;
+    if (removed)
+        m_showMessage(ResourceText(IDS_UNREG_DONE));
+    else
+        m_showMessage(DocumentFailureMessage({DocumentFailure::Kind::fileError,
+                                              CFileException::accessDenied, ToPath(fileName), ""}));
+}
+
+int CQuorvelApp::ExitInstance() {
+    if (m_bWriteSettings && m_pSettings) {
+        m_recentFileList.WriteList(*m_pSettings);
+        m_pSettings->sync();
+    }
+    return m_nExitCode;
+}
+
+void CQuorvelApp::StartShellOpenServer() {
+    m_pShellOpenServer = std::make_unique<CShellOpenServer>();
+    QObject::connect(m_pShellOpenServer.get(), &CShellOpenServer::openRequested, m_pMainWnd.get(),
+                     [this](const QString& path) { OnShellOpenRequest(path); });
+    if (m_pShellOpenServer->Listen(CShellOpenServer::DefaultName())) return;
+    m_pShellOpenServer.reset();
+    // No request can reach this copy, so it does not wait for one out of sight.
+    m_bShowMainWindow = true;
+}
+
+void CQuorvelApp::OnShellOpenRequest(const QString& path) {
+    m_shellOpenRequests.push_back(path);
+    ServeShellOpenRequests();
+}
+
+void CQuorvelApp::ServeShellOpenRequests() {
+    // A request that comes during the open step of an earlier one waits for the loop below.
+    if (m_bServingShellOpenRequests || m_shellOpenRequests.empty()) return;
+    if (QApplication::activeModalWidget() != nullptr) {
+        QTimer::singleShot(kShellOpenRetryMs, m_pMainWnd.get(),
+                           [this] { ServeShellOpenRequests(); });
+        return;
+    }
+    m_bServingShellOpenRequests = true;
+    while (!m_shellOpenRequests.empty()) {
+        const QString path = m_shellOpenRequests.front();
+        m_shellOpenRequests.pop_front();
+        if (!m_pMainWnd->isVisible()) ShowMainWindow();
+        m_pMainWnd->ActivateFrame();
+        OpenDocumentFile(path);
+    }
+    m_bServingShellOpenRequests = false;
+}
+
+bool CQuorvelApp::OnQueryEndSession(const std::function<bool()>& allowsInteraction) {
+    if (!m_pDocument || !m_pDocument->IsModified()) return true;
+    // Without leave to ask there is no one to answer, and the session ends as it must.
+    if (!allowsInteraction()) return true;
+    return SaveModified();
+}
+
+}  // namespace quorvel
