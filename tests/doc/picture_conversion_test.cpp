@@ -72,7 +72,8 @@ TEST(RowByRow, DefaultSettingsGiveTheDefaultPicture) {
     const std::pair<std::int32_t, std::int32_t> sizes[] = {
         {320, 200}, {640, 480}, {97, 61}, {1, 1}, {1, 500}, {999, 2}, {0, 5}, {-3, 7}};
     std::mt19937 random(7);
-    for (auto [w, h] : sizes) {
+    for (const auto& size : sizes) {
+        const std::int32_t w = size.first, h = size.second;
         std::vector<std::uint32_t> pixels(static_cast<std::size_t>(std::max(w, 0)) * h);
         for (auto& p : pixels) p = random();
         const Colour colour = [&](std::int32_t x, std::int32_t y) {
