@@ -1,7 +1,6 @@
-// Prints how close the picture the document makes of each picture file comes to the file fitted
-// by area average, for both resamplings and every dither: PSNR in dB over the picture outside
-// the margins, each GRB word widened to 8 bits a channel as the board shows it. Without files,
-// three photo-like pictures are made (fine texture, a city of windows, fabric) as BMP files.
+// Prints the quality readout (the PSNR of compare) of the picture the document makes of each
+// picture file, for both resamplings and every dither. Without files, three photo-like pictures
+// are made (fine texture, a city of windows, fabric) as BMP files.
 // usage: conversion_quality [PICTURE...]
 #include <cmath>
 #include <cstdint>
@@ -12,114 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "codecs/bmp_decoder.h"
-#include "codecs/picture_decoder.h"
-#include "doc/picture_sampling.h"
+#include "doc/picture_quality.h"
 #include "doc/quorvel_doc.h"
-#include "platform/byte_order.h"
 #include "support/picture_fixtures.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 using namespace quorvel;
-
-// A decoded picture held whole, rows of blue, green and red bytes.
-class HeldPicture final : public PixelSource {
-public:
-    HeldPicture(std::int32_t width, std::int32_t height)
-        : m_width(width), m_height(height), m_bgr(std::size_t{3} * width * height) {}
-    std::int32_t Width() const override { return m_width; }
-    std::int32_t Height() const override { return m_height; }
-    std::uint32_t Read(std::int32_t x, std::int32_t y) const override {
-        const std::uint8_t* p = Row(y) + 3 * x;
-        return std::uint32_t{p[2]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[0]} << 16;
-    }
-    const std::uint8_t* ReadRowBgr(std::int32_t x, std::int32_t y, std::int32_t,
-                                   std::span<std::uint8_t>) const override {
-        return Row(y) + 3 * x;
-    }
-    std::uint8_t* Row(std::int32_t y) { return m_bgr.data() + std::size_t{3} * m_width * y; }
-    const std::uint8_t* Row(std::int32_t y) const {
-        return m_bgr.data() + std::size_t{3} * m_width * y;
-    }
-
-private:
-    std::int32_t m_width;
-    std::int32_t m_height;
-    std::vector<std::uint8_t> m_bgr;
-};
-
-// The file's pixels at full size, decoded as the document decodes them.
-std::optional<HeldPicture> Decode(const std::filesystem::path& file) {
-    DibError why = DibError::none;
-    if (auto rows = OpenPictureRows(OpenFileSource(file), {}, &why)) {
-        HeldPicture picture(rows->Width(), rows->Height());
-        std::vector<std::uint8_t> rgb(std::size_t{3} * rows->Width());
-        for (std::int32_t y = 0; y < rows->Height(); ++y) {
-            if (rows->ReadRow(rgb) != DibError::none) return std::nullopt;
-            std::uint8_t* out = picture.Row(y);
-            for (std::size_t i = 0; i < rgb.size(); i += 3) {
-                out[i] = rgb[i + 2];
-                out[i + 1] = rgb[i + 1];
-                out[i + 2] = rgb[i];
-            }
-        }
-        return picture;
-    }
-    const auto bitmap = LoadBmpImage(file, &why);
-    if (!bitmap) return std::nullopt;
-    HeldPicture picture(bitmap->Width(), bitmap->Height());
-    std::vector<std::uint8_t> scratch(std::size_t{3} * bitmap->Width());
-    for (int y = 0; y < bitmap->Height(); ++y) {
-        const std::uint8_t* row = bitmap->GetPixelRowBgr(0, y, bitmap->Width(), scratch);
-        std::copy_n(row, scratch.size(), picture.Row(y));
-    }
-    return picture;
-}
-
-// The reference: the picture fitted by area average, and which pixels lie outside the margins
-// (those whose cell centre falls on the source).
-struct Reference {
-    std::vector<SampleRow> rows = std::vector<SampleRow>(kPictureHeight);
-    std::vector<bool> inside = std::vector<bool>(std::size_t{kPictureWidth} * kPictureHeight);
-};
-
-Reference FitByArea(const HeldPicture& picture) {
-    Reference r;
-    const auto rows = SamplePicture(picture, Resampling::area, Framing::fit);
-    for (int y = 0; y < kPictureHeight; ++y) rows->Row(y, r.rows[y]);
-    const PictureFrame frame = FramePicture(picture.Width(), picture.Height(), Framing::fit);
-    auto shown = [](const AxisFrame& axis, int i) {
-        const std::int64_t at = SourceIndex(((i * axis.step) + axis.origin) + kIndexBias);
-        return at >= 0 && at < axis.length;
-    };
-    for (int y = 0; y < kPictureHeight; ++y)
-        for (int x = 0; x < kPictureWidth; ++x)
-            r.inside[std::size_t{kPictureWidth} * y + x] =
-                shown(frame.rows, y) && shown(frame.columns, x);
-    return r;
-}
-
-double Psnr(const Reference& reference, const VramImage& vram) {
-    double squares = 0;
-    std::size_t count = 0;
-    for (int y = 0; y < kPictureHeight; ++y)
-        for (int x = 0; x < kPictureWidth; ++x) {
-            if (!reference.inside[std::size_t{kPictureWidth} * y + x]) continue;
-            const std::uint16_t w = LoadLe16(vram.data() + PictureWordOffset(x, y));
-            const int red = (w >> 5) & 0x1F, green = w >> 10, blue = w & 0x1F;
-            const Rgb shown{(red << 3) | (red >> 2), (green << 2) | (green >> 4),
-                            (blue << 3) | (blue >> 2)};
-            const Rgb& want = reference.rows[y][x];
-            for (auto [a, b] : {std::pair{shown.red, want.red}, std::pair{shown.green, want.green},
-                                std::pair{shown.blue, want.blue}})
-                squares += double(a - b) * (a - b);
-            ++count;
-        }
-    const double mse = squares / (3.0 * static_cast<double>(count));
-    return mse == 0 ? INFINITY : 10.0 * std::log10(255.0 * 255.0 / mse);
-}
 
 std::optional<VramImage> Convert(const std::filesystem::path& file,
                                  const ConversionSettings& settings) {
@@ -232,30 +131,24 @@ int main(int argc, char** argv) {
                         {"ordered", Dithering::ordered, false},
                         {"none", Dithering::none, false},
                         {"floyd-steinberg --linear", Dithering::floydSteinberg, true}};
-    std::printf("PSNR in dB against the picture fitted by area average, margins excluded\n");
+    std::printf("PSNR in dB of the quality readout (against the picture fitted by area average)\n");
     std::printf("%-28s %-26s %8s %8s %8s\n", "picture", "dither", "point", "area", "gain");
-    int failures = 0;
     for (const auto& file : files) {
-        const std::optional<HeldPicture> original = Decode(file);
-        if (!original) {
-            std::fprintf(stderr, "%s: cannot be read\n", file.string().c_str());
-            ++failures;
-            continue;
-        }
-        const Reference reference = FitByArea(*original);
-        const std::string name = file.filename().string() + " " +
-                                 std::to_string(original->Width()) + "x" +
-                                 std::to_string(original->Height());
         for (const Row& row : rows) {
             double psnr[2] = {0, 0};
             for (Resampling resampling : {Resampling::point, Resampling::area}) {
                 const auto vram = Convert(file, {resampling, row.dithering, row.linear, {}});
-                if (!vram) return 1;
-                psnr[resampling == Resampling::area] = Psnr(reference, *vram);
+                PictureQuality quality;
+                if (!vram || !MeasurePictureFileQuality(
+                                 file, std::span(*vram).first<kPictureBytes>(), quality)) {
+                    std::fprintf(stderr, "%s: cannot be read\n", file.string().c_str());
+                    return 1;
+                }
+                psnr[resampling == Resampling::area] = quality.psnr;
             }
-            std::printf("%-28s %-26s %8.2f %8.2f %+8.2f\n", name.c_str(), row.label, psnr[0],
-                        psnr[1], psnr[1] - psnr[0]);
+            std::printf("%-28s %-26s %8.2f %8.2f %+8.2f\n", file.filename().string().c_str(),
+                        row.label, psnr[0], psnr[1], psnr[1] - psnr[0]);
         }
     }
-    return failures == 0 ? 0 : 1;
+    return 0;
 }

@@ -1,7 +1,10 @@
 // Writes a photo-like picture (smooth gradients, soft shapes and fine grain) as photo.jpg and
-// photo.png, for the decoder benchmarks. Usage: write_photo FOLDER [WIDTH HEIGHT]
+// photo.png, for the decoder benchmarks; with COUNT, COUNT different JPEG files photo-00.jpg and
+// on instead, each the scene moved a little further to the left, for the batch benchmark.
+// Usage: write_photo FOLDER [WIDTH HEIGHT [COUNT]]
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -33,13 +36,14 @@ std::uint8_t Clamp(double v) { return static_cast<std::uint8_t>(v < 0 ? 0 : v > 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2 && argc != 4) {
-        std::cerr << "usage: write_photo FOLDER [WIDTH HEIGHT]\n";
+    if (argc != 2 && argc != 4 && argc != 5) {
+        std::cerr << "usage: write_photo FOLDER [WIDTH HEIGHT [COUNT]]\n";
         return 2;
     }
     const std::filesystem::path folder = argv[1];
-    const int width = argc == 4 ? std::atoi(argv[2]) : 6000;
-    const int height = argc == 4 ? std::atoi(argv[3]) : 4000;
+    const int width = argc >= 4 ? std::atoi(argv[2]) : 6000;
+    const int height = argc >= 4 ? std::atoi(argv[3]) : 4000;
+    const int count = argc == 5 ? std::atoi(argv[4]) : 0;
     const auto colour = [=](int x, int y) {
         const double u = static_cast<double>(x) / width, v = static_cast<double>(y) / height;
         const double shape =
@@ -50,10 +54,29 @@ int main(int argc, char** argv) {
         const std::uint8_t b = Clamp(200 - 150 * u * v + 40 * shape + g);
         return std::uint32_t{r} | std::uint32_t{gr} << 8 | std::uint32_t{b} << 16;
     };
-    Write(folder / "photo.jpg",
-          quorvel::testing::EncodeJpeg(width, height, colour, {.quality = 90}));
-    Write(folder / "photo.png", quorvel::testing::EncodePng(width, height, [&](int x, int y) {
-              return quorvel::testing::Opaque(colour(x, y));
-          }));
+    if (count <= 0) {
+        Write(folder / "photo.jpg",
+              quorvel::testing::EncodeJpeg(width, height, colour, {.quality = 90}));
+        Write(folder / "photo.png", quorvel::testing::EncodePng(width, height, [&](int x, int y) {
+                  return quorvel::testing::Opaque(colour(x, y));
+              }));
+        return 0;
+    }
+    // The scene is worked out once, wide enough for every picture's view of it.
+    constexpr int kStep = 16;
+    const std::size_t sceneWidth = static_cast<std::size_t>(width) + kStep * (count - 1);
+    std::vector<std::uint32_t> scene(sceneWidth * height);
+    for (int y = 0; y < height; ++y)
+        for (std::size_t x = 0; x < sceneWidth; ++x)
+            scene[sceneWidth * y + x] = colour(static_cast<int>(x), y);
+    for (int n = 0; n < count; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "photo-%02d.jpg", n);
+        Write(folder / name,
+              quorvel::testing::EncodeJpeg(
+                  width, height,
+                  [&](int x, int y) { return scene[sceneWidth * y + x + std::size_t{kStep} * n]; },
+                  {.quality = 90}));
+    }
     return 0;
 }

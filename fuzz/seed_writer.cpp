@@ -188,5 +188,6 @@ int main(int argc, char** argv) {
     Write(root / "fuzz_d88_reader" / "picture.d88", disk.Data());
     Write(root / "fuzz_d88_reader" / "header-only.d88",
           std::span(disk.Data()).first(quorvel::d88::kDiskHeaderBytes));
+    Write(root / "fuzz_boot_run" / "picture.d88", disk.Data());
     return 0;
 }

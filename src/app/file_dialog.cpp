@@ -1,5 +1,7 @@
 #include "app/file_dialog.h"
 
+#include <QStringList>
+
 #include "app/document_file_dialog.h"
 
 namespace quorvel {
@@ -16,10 +18,13 @@ std::unique_ptr<QFileDialog> MakeFileDialog(QWidget* parent, const FileDialogReq
     dialog->setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog->setFileMode(request.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog->setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
-    // The list shows the entry's own text; the pattern rides along in Qt's notation.
+    // The list shows the entries' own texts; the patterns ride along in Qt's notation.
     dialog->setOption(QFileDialog::HideNameFilterDetails);
-    dialog->setNameFilter(QStringLiteral("%1 (%2)").arg(QString::fromUtf8(request.filterText),
-                                                        QString::fromUtf8(request.filterPattern)));
+    QStringList filters;
+    for (const FileFilter& filter : request.filters)
+        filters << QStringLiteral("%1 (%2)").arg(QString::fromUtf8(filter.text),
+                                                 QString::fromUtf8(filter.patterns));
+    dialog->setNameFilters(filters);
     dialog->setDefaultSuffix(QString::fromUtf8(request.defaultExtension));
     return dialog;
 }

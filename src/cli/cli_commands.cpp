@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
+#include <cmath>
 #include <cstdio>
-#include <iostream>
 #include <ostream>
+#include <system_error>
 
 #include "disk/d88_image.h"
+#include "doc/picture_quality.h"
 #include "doc/quorvel_doc.h"
 #include "framework/archive.h"
 #include "framework/atomic_file.h"
@@ -67,7 +68,77 @@ bool WriteOutput(CQuorvelDoc& doc, const std::filesystem::path& output, std::ost
     return true;
 }
 
+// Opens a disk image into the document; false after reporting why not.
+bool OpenDisk(const std::filesystem::path& file, CQuorvelDoc& doc, std::ostream& err) {
+    if (const DocumentResult result = doc.OnOpenDocument(file); !result.ok()) {
+        Fail(err, file, FailureReason(result.failure()));
+        return false;
+    }
+    return true;
+}
+
+// PSNR with two decimals and the mean difference with three, one line for a file.
+std::string QualityText(const PictureQuality& q) {
+    char psnr[32];
+    if (std::isinf(q.psnr))
+        std::snprintf(psnr, sizeof psnr, "infinite");
+    else
+        std::snprintf(psnr, sizeof psnr, "%.2f dB", q.psnr);
+    char line[128];
+    std::snprintf(line, sizeof line, "PSNR %s, mean CIEDE2000 %.3f, %zu pixels compared", psnr,
+                  q.meanCiede2000, q.pixels);
+    return line;
+}
+
+// Measures the document's picture against the original picture file, fitted under the framing,
+// and prints one line "name: readout"; false after reporting why it could not.
+bool PrintReadout(const std::filesystem::path& original, const CQuorvelDoc& doc, Framing framing,
+                  const std::filesystem::path& name, std::ostream& out, std::ostream& err) {
+    PictureQuality quality;
+    DibError why = DibError::none;
+    CFileException::Cause fileCause = CFileException::none;
+    if (!MeasurePictureFileQuality(original, std::span(doc.m_vram).first<kPictureBytes>(), quality,
+                                   &why, &fileCause, framing)) {
+        Fail(err, original, BmpFileReason(why, fileCause));
+        return false;
+    }
+    if (quality.pixels == 0) {
+        Fail(err, original, "has no pixels to compare");
+        return false;
+    }
+    out << name.string() << ": " << QualityText(quality) << '\n';
+    return true;
+}
+
 }  // namespace
+
+void ReportFailure(std::ostream& err, const std::filesystem::path& file,
+                   const std::string& reason) {
+    Fail(err, file, reason);
+}
+
+bool LoadPicture(const std::filesystem::path& file, CQuorvelDoc& doc, std::ostream& err) {
+    if (LowerExtension(file) == ".d88") return OpenDisk(file, doc, err);
+    return LoadSourcePicture(file, doc, err);
+}
+
+bool LoadSourcePicture(const std::filesystem::path& file, CQuorvelDoc& doc, std::ostream& err) {
+    if (LowerExtension(file) == ".ram") {
+        RamFileError why;
+        if (!doc.LoadRamFile(file, &why)) {
+            Fail(err, file, RamFileReason(why));
+            return false;
+        }
+        return true;
+    }
+    DibError why = DibError::none;
+    CFileException::Cause fileCause = CFileException::none;
+    if (!doc.LoadBmpFile(file, &why, &fileCause)) {
+        Fail(err, file, BmpFileReason(why, fileCause));
+        return false;
+    }
+    return true;
+}
 
 std::string LowerExtension(const std::filesystem::path& path) {
     std::string ext = path.extension().string();
@@ -76,36 +147,46 @@ std::string LowerExtension(const std::filesystem::path& path) {
     return ext;
 }
 
-int RunConvert(const ConvertRequest& request, std::ostream& err) {
+int RunConvert(const ConvertRequest& request, std::ostream& out, std::ostream& err) {
     CQuorvelDoc doc;
     doc.OnNewDocument();
-    if (LowerExtension(request.input) == ".ram") {
-        RamFileError why;
-        if (!doc.LoadRamFile(request.input, &why)) {
-            Fail(err, request.input, RamFileReason(why));
-            return kExitBadInput;
-        }
-    } else {
-        doc.m_bDiffusion = request.diffusion;
-        doc.m_conversion = request.settings;
-        DibError why = DibError::none;
-        CFileException::Cause fileCause = CFileException::none;
-        if (!doc.LoadBmpFile(request.input, &why, &fileCause)) {
-            Fail(err, request.input, BmpFileReason(why, fileCause));
-            return kExitBadInput;
-        }
+    doc.m_bDiffusion = request.diffusion;
+    doc.m_conversion = request.settings;
+    if (!LoadSourcePicture(request.input, doc, err)) return kExitBadInput;
+    std::error_code ec;
+    if (request.noClobber &&
+        std::filesystem::exists(std::filesystem::symlink_status(request.output, ec))) {
+        Fail(err, request.output, "exists; not replaced (--no-clobber)");
+        return kExitBadInput;
     }
-    return WriteOutput(doc, request.output, err) ? kExitSuccess : kExitBadInput;
+    if (!WriteOutput(doc, request.output, err)) return kExitBadInput;
+    if (!request.report) return kExitSuccess;
+
+    if (LowerExtension(request.input) == ".ram") {
+        out << request.output.string() << ": no readout: a RAM file has no original picture\n";
+        return kExitSuccess;
+    }
+    return PrintReadout(request.input, doc, request.settings.framing, request.output, out, err)
+               ? kExitSuccess
+               : kExitBadInput;
 }
 
 int RunExport(const ExportRequest& request, std::ostream& err) {
     CQuorvelDoc doc;
     doc.OnNewDocument();
-    if (const DocumentResult result = doc.OnOpenDocument(request.input); !result.ok()) {
-        Fail(err, request.input, FailureReason(result.failure()));
-        return kExitBadInput;
-    }
+    if (!OpenDisk(request.input, doc, err)) return kExitBadInput;
     return WriteOutput(doc, request.output, err) ? kExitSuccess : kExitBadInput;
+}
+
+int RunCompare(const std::filesystem::path& original, const std::filesystem::path& converted,
+               const ConversionSettings& settings, std::ostream& out, std::ostream& err) {
+    CQuorvelDoc doc;
+    doc.OnNewDocument();
+    // A converted BMP file holds the picture's own colours; diffusion would only disturb them.
+    doc.m_bDiffusion = false;
+    if (!LoadPicture(converted, doc, err)) return kExitBadInput;
+    return PrintReadout(original, doc, settings.framing, converted, out, err) ? kExitSuccess
+                                                                              : kExitBadInput;
 }
 
 int RunInfo(const std::filesystem::path& input, std::ostream& out, std::ostream& err) {
@@ -133,18 +214,6 @@ int RunInfo(const std::filesystem::path& input, std::ostream& out, std::ostream&
         << '\n'
         << "VRAM image CRC-32: " << crc << '\n';
     return kExitSuccess;
-}
-
-int FinishStandardOutput(int status, std::ostream& err) {
-    // The stream writes through the C library's stdout, whose flush reports the system's error.
-    errno = 0;
-    std::cout.flush();
-    const bool flushed = std::fflush(stdout) == 0;
-    const int error = errno;
-    if (flushed && !std::ferror(stdout) && std::cout.good()) return status;
-    err << "quorvel-cli: standard output: "
-        << CFileException::Reason(CFileException::CauseFromErrno(error != 0 ? error : EIO)) << '\n';
-    return status == kExitSuccess ? kExitBadInput : status;
 }
 
 }  // namespace quorvel::cli

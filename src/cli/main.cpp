@@ -1,64 +1,124 @@
+#include <algorithm>
+#include <charconv>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
+#include "cli/batch_convert.h"
+#include "cli/boot_command.h"
 #include "cli/cli_commands.h"
+#include "cli/standard_output.h"
+#include "cli/terminal.h"
+#include "cli/usage_text.h"
 #include "version_info.h"
 
 namespace {
 
 using namespace quorvel::cli;
 
-constexpr std::string_view kUsage =
-    "usage: quorvel-cli convert [--no-diffusion] [CONVERSION OPTIONS] [-o OUTPUT] [--] INPUT\n"
-    "       quorvel-cli export -o OUTPUT [--] INPUT.d88\n"
-    "       quorvel-cli info [--] INPUT.d88\n"
-    "       quorvel-cli --help | --version\n"
-    "\n"
-    "convert  turns a picture into a bootable D88 disk image. INPUT ending in .ram is a RAM file\n"
-    "         (a raw 131072-byte VRAM image), taken as it is; any other INPUT is a BMP file,\n"
-    "         fitted into 320x200 and reduced to 16-bit colour with error diffusion\n"
-    "         (--no-diffusion: without). OUTPUT ending in .d88 is a disk image, .ram the raw\n"
-    "         image, .bmp a 16-bit BMP file of the picture; without -o the output is INPUT\n"
-    "         with its extension replaced by .d88\n"
-    "export   writes the VRAM image of a D88 disk image as a RAM file (OUTPUT.ram) or its\n"
-    "         picture as a 16-bit BMP file (OUTPUT.bmp)\n"
-    "info     checks a D88 disk image and prints its geometry, its boot sector and the CRC-32\n"
-    "         of its VRAM image\n"
-    "\n"
-    "conversion options, for a BMP input (defaults first):\n"
-    "  --resample point|area    point: one source pixel per picture pixel; area: the average of\n"
-    "                           the source area each picture pixel covers\n"
-    "  --dither sierra-lite|floyd-steinberg|atkinson|ordered|none\n"
-    "                           how the colours are reduced while diffusion is on; ordered is an\n"
-    "                           8x8 Bayer matrix, none the plain reduction of --no-diffusion\n"
-    "  --linear                 dither in linear light rather than on the sRGB values\n"
-    "  --frame fit|fill|stretch fit: the whole picture with black margins; fill: 320x200\n"
-    "                           covered, the centre kept; stretch: the whole picture, aspect lost\n"
-    "\n"
-    "Options may stand before or after the file names.\n"
-    "--  ends the options: every argument after it is a file name, also one that starts with -\n"
-    "exit status: 0 success, 1 unreadable or malformed input, 2 usage error\n";
+// More threads than this gain nothing on any machine the program meets.
+constexpr unsigned kMaxJobs = 1024;
 
-int UsageError(const std::string& message) {
-    std::cerr << "quorvel-cli: " << message << "\n\n" << kUsage;
+struct OptionSpec {
+    std::string_view name;
+    std::string_view alias;
+    bool takesValue;
+};
+
+constexpr OptionSpec kOptionSpecs[] = {
+    {"--output", "-o", true},      {"--out-dir", "", true},     {"--jobs", "-j", true},
+    {"--no-diffusion", "", false}, {"--no-clobber", "", false}, {"--report", "", false},
+    {"--selector", "", true},      {"--scale", "", true},       {"--help", "-h", false},
+    {"--version", "", false},      {"--resample", "", true},    {"--dither", "", true},
+    {"--linear", "", false},       {"--frame", "", true},
+};
+
+int UsageError(const std::string& message, const CommandHelp* command = nullptr) {
+    std::cerr << "quorvel-cli: " << message << "\n\n"
+              << (command ? UsageLines(*command) : UsageLines());
     return kExitUsage;
 }
 
 struct Arguments {
     std::vector<std::string> positional;
-    std::optional<std::string> output;
-    bool help = false;
-    bool version = false;
-    bool noDiffusion = false;
-    quorvel::ConversionSettings settings;
-    // The first conversion option given, for the commands that take none.
-    std::optional<std::string> conversionOption;
+    std::map<std::string_view, std::string> options;  // by long name; flags hold ""
+
+    bool Has(std::string_view name) const { return options.count(name) != 0; }
+    std::optional<std::string> Value(std::string_view name) const {
+        const auto it = options.find(name);
+        return it == options.end() ? std::nullopt : std::optional<std::string>(it->second);
+    }
 };
+
+const OptionSpec* FindOption(std::string_view arg) {
+    for (const OptionSpec& o : kOptionSpecs)
+        if (arg == o.name || (!o.alias.empty() && arg == o.alias)) return &o;
+    return nullptr;
+}
+
+// Parses options wherever they stand, "--name VALUE" or "--name=VALUE"; returns an error message
+// on a usage error.
+std::optional<std::string> Parse(int argc, char** argv, Arguments& args) {
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
+            args.positional.emplace_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        const std::size_t equals = arg.starts_with("--") ? arg.find('=') : std::string_view::npos;
+        const OptionSpec* spec = FindOption(arg.substr(0, equals));
+        if (!spec) return "unknown option " + std::string(arg);
+        if (args.Has(spec->name)) return "option " + std::string(spec->name) + " given twice";
+        std::string value;
+        if (equals != std::string_view::npos) {
+            if (!spec->takesValue) return "option " + std::string(spec->name) + " takes no value";
+            value = arg.substr(equals + 1);
+        } else if (spec->takesValue) {
+            if (i + 1 >= argc) return "option " + std::string(arg) + " needs a value";
+            value = argv[++i];
+        }
+        args.options.emplace(spec->name, std::move(value));
+    }
+    return std::nullopt;
+}
+
+// The first option given that the command does not take, if any.
+std::optional<std::string_view> ForeignOption(const Arguments& args, const CommandHelp& command) {
+    for (const auto& given : args.options) {
+        const std::string_view name = given.first;
+        if (name == "--help") continue;
+        const bool taken = std::any_of(command.options.begin(), command.options.end(),
+                                       [name](const OptionHelp& o) { return o.option == name; });
+        if (!taken) return name;
+    }
+    return std::nullopt;
+}
+
+// value as one of the numbers allowed, or std::nullopt.
+std::optional<int> OneOf(const std::string& value, std::initializer_list<int> allowed) {
+    for (int a : allowed)
+        if (value == std::to_string(a)) return a;
+    return std::nullopt;
+}
+
+std::optional<unsigned> JobCount(const std::string& value) {
+    unsigned n = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), n);
+    if (error != std::errc() || end != value.data() + value.size() || n == 0 || n > kMaxJobs)
+        return std::nullopt;
+    return n;
+}
 
 // The choices of a conversion option as the usage lists them: "a|b|c".
 template <typename Choice>
@@ -68,84 +128,36 @@ std::string ChoiceList(std::span<const quorvel::ChoiceName<Choice>> names) {
     return list;
 }
 
-// Takes the value of a conversion option that names one of its choices; an error message when
-// the value is missing or names none.
+// Sets choice from the option's value when the option was given; an error message when the
+// value names no choice.
 template <typename Choice>
-std::optional<std::string> TakeChoice(std::string_view option,
-                                      std::optional<std::string_view> value,
+std::optional<std::string> TakeChoice(const Arguments& args, std::string_view option,
                                       std::optional<Choice> (*parse)(std::string_view),
                                       std::span<const quorvel::ChoiceName<Choice>> names,
                                       Choice& choice) {
-    if (!value) return "option " + std::string(option) + " needs one of " + ChoiceList(names);
+    const auto value = args.Value(option);
+    if (!value) return std::nullopt;
     const std::optional<Choice> parsed = parse(*value);
     if (!parsed)
-        return "option " + std::string(option) + " takes " + ChoiceList(names) + ", not " +
-               std::string(*value);
+        return std::string(option) + " takes " + ChoiceList(names) + ", not \"" + *value + "\"";
     choice = *parsed;
     return std::nullopt;
 }
 
-// "--name" of "--name=value".
-std::string_view OptionName(std::string_view arg) { return arg.substr(0, arg.find('=')); }
-
-std::optional<std::string_view> OptionValue(std::string_view arg) {
-    const auto equals = arg.find('=');
-    if (equals == std::string_view::npos) return std::nullopt;
-    return arg.substr(equals + 1);
-}
-
-// Parses options wherever they stand; returns an error message on a usage error.
-std::optional<std::string> Parse(int argc, char** argv, Arguments& args) {
-    bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
-            args.positional.emplace_back(arg);
-        } else if (arg == "--") {
-            optionsEnded = true;
-        } else if (arg == "--help" || arg == "-h") {
-            args.help = true;
-        } else if (arg == "--version") {
-            args.version = true;
-        } else if (arg == "--no-diffusion") {
-            args.noDiffusion = true;
-        } else if (arg == "--linear") {
-            args.settings.linearLight = true;
-            if (!args.conversionOption) args.conversionOption = arg;
-        } else if (auto name = OptionName(arg);
-                   name == "--resample" || name == "--dither" || name == "--frame") {
-            std::optional<std::string_view> value = OptionValue(arg);
-            if (!value && i + 1 < argc) value = argv[++i];
-            std::optional<std::string> error;
-            if (name == "--resample")
-                error = TakeChoice(name, value, quorvel::ParseResampling,
-                                   quorvel::ResamplingNames(), args.settings.resampling);
-            else if (name == "--dither")
-                error = TakeChoice(name, value, quorvel::ParseDithering, quorvel::DitheringNames(),
-                                   args.settings.dithering);
-            else
-                error = TakeChoice(name, value, quorvel::ParseFraming, quorvel::FramingNames(),
-                                   args.settings.framing);
-            if (error) return error;
-            if (!args.conversionOption) args.conversionOption = std::string(name);
-        } else if (arg == "-o" || arg == "--output") {
-            if (i + 1 >= argc) return "option " + std::string(arg) + " needs a file name";
-            if (args.output) return "option -o given twice";
-            args.output = argv[++i];
-        } else if (arg.starts_with("--output=")) {
-            if (args.output) return "option -o given twice";
-            args.output = std::string(arg.substr(9));
-        } else {
-            return "unknown option " + std::string(arg);
-        }
-    }
-    return std::nullopt;
-}
-
-// Why the arguments do not suit a command other than convert, if they do not.
-std::optional<std::string> OnlyForConvert(const Arguments& args) {
-    if (args.noDiffusion) return "--no-diffusion belongs to convert";
-    if (args.conversionOption) return *args.conversionOption + " belongs to convert";
+// The conversion options given, over the defaults; an error message for a value that names no
+// choice.
+std::optional<std::string> TakeConversionOptions(const Arguments& args,
+                                                 quorvel::ConversionSettings& settings) {
+    if (auto error = TakeChoice(args, "--resample", quorvel::ParseResampling,
+                                quorvel::ResamplingNames(), settings.resampling))
+        return error;
+    if (auto error = TakeChoice(args, "--dither", quorvel::ParseDithering,
+                                quorvel::DitheringNames(), settings.dithering))
+        return error;
+    if (auto error = TakeChoice(args, "--frame", quorvel::ParseFraming, quorvel::FramingNames(),
+                                settings.framing))
+        return error;
+    settings.linearLight = args.Has("--linear");
     return std::nullopt;
 }
 
@@ -156,52 +168,129 @@ bool HasExtension(const std::filesystem::path& path, std::initializer_list<const
     return false;
 }
 
+int Convert(const Arguments& args, const std::vector<std::string>& files, const CommandHelp& help) {
+    if (files.empty()) return UsageError("convert needs an input file", &help);
+    const auto output = args.Value("--output");
+    const auto outDir = args.Value("--out-dir");
+    if (output && files.size() > 1)
+        return UsageError("-o names the output of one input; use --out-dir for several", &help);
+    if (output && outDir) return UsageError("-o and --out-dir exclude each other", &help);
+    if (outDir && outDir->empty()) return UsageError("empty folder name after --out-dir", &help);
+
+    BatchRequest batch;
+    batch.threads = std::max(1u, std::thread::hardware_concurrency());
+    if (const auto jobs = args.Value("--jobs")) {
+        const auto n = JobCount(*jobs);
+        if (!n) return UsageError("--jobs must be a number from 1 to 1024", &help);
+        batch.threads = *n;
+    }
+    quorvel::ConversionSettings settings;
+    if (auto error = TakeConversionOptions(args, settings)) return UsageError(*error, &help);
+    if (outDir) batch.outDir = std::filesystem::path(*outDir);
+    batch.progress = StandardErrorIsTerminal();
+    for (const std::string& file : files) {
+        ConvertRequest request{file,
+                               {},
+                               !args.Has("--no-diffusion"),
+                               args.Has("--no-clobber"),
+                               args.Has("--report"),
+                               settings};
+        if (output)
+            request.output = *output;
+        else if (outDir)
+            request.output =
+                *batch.outDir / std::filesystem::path(file).filename().replace_extension(".d88");
+        else
+            request.output = std::filesystem::path(file).replace_extension(".d88");
+        if (!HasExtension(request.output, {".d88", ".ram", ".bmp"}))
+            return UsageError(
+                "the output must end in .d88, .ram or .bmp: " + request.output.string(), &help);
+        if (request.input.filename().empty())
+            return UsageError("not a file name: " + request.input.string(), &help);
+        batch.jobs.push_back(std::move(request));
+    }
+    if (const auto clash = FindOutputClash(batch.jobs)) return UsageError(*clash, &help);
+    return RunConvertBatch(batch, std::cout, std::cerr);
+}
+
+int Boot(const Arguments& args, const std::vector<std::string>& files, const CommandHelp& help) {
+    if (files.size() != 1) return UsageError("boot takes one disk image", &help);
+    BootRequest request{files[0], {}, 0, 1};
+    const auto output = args.Value("--output");
+    request.output = output ? std::filesystem::path(*output)
+                            : std::filesystem::path(files[0]).replace_extension(".png");
+    if (!HasExtension(request.output, {".png"}))
+        return UsageError("the output must end in .png: " + request.output.string(), &help);
+    if (const auto value = args.Value("--selector")) {
+        const auto selector = OneOf(*value, {0, 4, 8, 12});
+        if (!selector) return UsageError("--selector must be 0, 4, 8 or 12", &help);
+        request.selector = *selector;
+    }
+    if (const auto value = args.Value("--scale")) {
+        const auto scale = OneOf(*value, {1, 2, 4});
+        if (!scale) return UsageError("--scale must be 1, 2 or 4", &help);
+        request.scale = *scale;
+    }
+    return RunBoot(request, std::cout, std::cerr);
+}
+
 int Run(int argc, char** argv) {
     Arguments args;
     if (auto error = Parse(argc, argv, args)) return UsageError(*error);
-    if (args.help) {
-        std::cout << kUsage;
-        return kExitSuccess;
-    }
-    if (args.version) {
+    if (args.Has("--version")) {
         std::cout << "quorvel-cli " << quorvel::kVersionString << '\n';
         return kExitSuccess;
     }
-    if (args.positional.empty()) return UsageError("no command given");
+    if (args.positional.empty()) {
+        if (args.Has("--help")) {
+            std::cout << ProgramHelp();
+            return kExitSuccess;
+        }
+        return UsageError("no command given");
+    }
 
     const std::string command = args.positional.front();
+    const CommandHelp* help = FindCommand(command);
+    if (!help) return UsageError("unknown command " + command);
+    if (args.Has("--help")) {
+        std::cout << CommandHelpText(*help);
+        return kExitSuccess;
+    }
+    if (const auto foreign = ForeignOption(args, *help))
+        return UsageError(std::string(*foreign) + " does not belong to " + command, help);
+
     const std::vector<std::string> files(args.positional.begin() + 1, args.positional.end());
     for (const std::string& file : files)
-        if (file.empty()) return UsageError("empty file name as " + command + "'s input");
-    if (args.output && args.output->empty()) return UsageError("empty file name after -o");
-    if (command == "convert") {
-        if (files.size() != 1) return UsageError("convert takes one input file");
-        ConvertRequest request{files[0], {}, !args.noDiffusion, args.settings};
-        request.output = args.output ? std::filesystem::path(*args.output)
-                                     : std::filesystem::path(files[0]).replace_extension(".d88");
-        if (!HasExtension(request.output, {".d88", ".ram", ".bmp"}))
-            return UsageError("the output must end in .d88, .ram or .bmp: " +
-                              request.output.string());
-        return RunConvert(request, std::cerr);
-    }
+        if (file.empty()) return UsageError("empty file name as " + command + "'s input", help);
+    if (const auto output = args.Value("--output"); output && output->empty())
+        return UsageError("empty file name after -o", help);
+    if (command == "convert") return Convert(args, files, *help);
+    if (command == "boot") return Boot(args, files, *help);
     if (command == "export") {
-        if (files.size() != 1) return UsageError("export takes one input file");
-        if (auto error = OnlyForConvert(args)) return UsageError(*error);
-        if (!args.output) return UsageError("export needs -o OUTPUT");
-        ExportRequest request{files[0], *args.output};
+        if (files.size() != 1) return UsageError("export takes one input file", help);
+        const auto output = args.Value("--output");
+        if (!output) return UsageError("export needs -o OUTPUT", help);
+        ExportRequest request{files[0], *output};
         if (!HasExtension(request.output, {".ram", ".bmp"}))
-            return UsageError("the output must end in .ram or .bmp: " + request.output.string());
+            return UsageError("the output must end in .ram or .bmp: " + request.output.string(),
+                              help);
         return RunExport(request, std::cerr);
     }
     if (command == "info") {
-        if (files.size() != 1) return UsageError("info takes one input file");
-        if (args.output) return UsageError("info takes no -o");
-        if (auto error = OnlyForConvert(args)) return UsageError(*error);
+        if (files.size() != 1) return UsageError("info takes one input file", help);
         return RunInfo(files[0], std::cout, std::cerr);
     }
-    return UsageError("unknown command " + command);
+    if (files.size() != 2)
+        return UsageError("compare takes an original and a converted file", help);
+    quorvel::ConversionSettings settings;
+    if (auto error = TakeConversionOptions(args, settings)) return UsageError(*error, help);
+    return RunCompare(files[0], files[1], settings, std::cout, std::cerr);
 }
 
 }  // namespace
 
-int main(int argc, char** argv) { return FinishStandardOutput(Run(argc, argv), std::cerr); }
+int main(int argc, char** argv) {
+    CheckedStandardOutput out;
+    const int status = Run(argc, argv);
+    return FinishStandardOutput(status, out, std::cerr);
+}

@@ -103,7 +103,7 @@ void AreaRows::SumSourceRow(std::int64_t j) {
     m_source.ReleaseRowsAbove(static_cast<std::int32_t>(j + 1));
 }
 
-void AreaRows::Row(int y, SampleRow& out) {
+void AreaRows::Row(int y, RowSamples& out) {
     const Cell rows = CellOf(m_frame.rows, y);
     const std::int64_t unit = 2 * m_frame.rows.den;
     std::array<Sums, kPictureWidth> cell{};

@@ -20,7 +20,7 @@ public:
     static bool Averages(const PictureFrame& frame);
 
     AreaRows(const PixelSource& source, const PictureFrame& frame);
-    void Row(int y, SampleRow& out) override;
+    void Row(int y, RowSamples& out) override;
 
     // The source pixels first to last of one cell along an axis, in units of 1 / (2 * den)
     // source pixels: the first and last pixels weigh their overlap, those between 2 * den.

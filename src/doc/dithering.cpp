@@ -10,7 +10,7 @@ namespace {
 
 class PlainReduction final : public RowReducer {
 public:
-    void Reduce(int y, const SampleRow& samples, PictureBytes picture) override {
+    void Reduce(int y, const RowSamples& samples, PictureBytes picture) override {
         for (int x = 0; x < kPictureWidth; ++x)
             StoreLe16(picture.data() + PictureWordOffset(x, y), Quantise(samples[x]));
     }
@@ -21,7 +21,7 @@ public:
 // the halving dropped.
 class SierraLiteReduction final : public RowReducer {
 public:
-    void Reduce(int y, const SampleRow& samples, PictureBytes picture) override {
+    void Reduce(int y, const RowSamples& samples, PictureBytes picture) override {
         ErrorRow& current = m_errors[y % 2];
         ErrorRow& next = m_errors[1 - y % 2];
         next.fill({});

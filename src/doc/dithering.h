@@ -13,7 +13,7 @@ class RowReducer {
 public:
     virtual ~RowReducer() = default;
     // Writes the 320 words of picture row y. Rows come in order, 0 to 199, each once.
-    virtual void Reduce(int y, const SampleRow& samples, PictureBytes picture) = 0;
+    virtual void Reduce(int y, const RowSamples& samples, PictureBytes picture) = 0;
 };
 
 // The reducer of a dithering choice. With diffusion off there is no dithering whatever the

@@ -1,11 +1,11 @@
 #include <algorithm>
 #include <array>
-#include <functional>
 
 #include "codecs/bmp_decoder.h"
-#include "codecs/picture_decoder.h"
+#include "doc/dib_pixel_source.h"
 #include "doc/packed_dib_layout.h"
 #include "doc/picture_conversion.h"
+#include "doc/picture_file.h"
 #include "doc/picture_fitting.h"
 #include "doc/quorvel_doc.h"
 #include "doc/streamed_pixel_source.h"
@@ -13,27 +13,6 @@
 namespace quorvel {
 
 namespace {
-
-// A DIB section as the import's pixel source, through the platform's pixel read.
-class DibPixelSource : public PixelSource {
-public:
-    explicit DibPixelSource(const CDibSection& bitmap)
-        : m_bitmap(bitmap), m_description(bitmap.Describe()) {}
-    std::int32_t Width() const override { return m_description.bmWidth; }
-    std::int32_t Height() const override { return m_description.bmHeight; }
-    std::uint32_t Read(std::int32_t x, std::int32_t y) const override {
-        return m_bitmap.GetPixel(x, y);
-    }
-    const std::uint8_t* ReadRowBgr(std::int32_t x, std::int32_t y, std::int32_t count,
-                                   std::span<std::uint8_t> scratch) const override {
-        return m_bitmap.GetPixelRowBgr(x, y, count, scratch);
-    }
-    void ReleaseRowsAbove(std::int32_t y) const override { m_bitmap.ReleaseRowsAbove(y); }
-
-private:
-    const CDibSection& m_bitmap;
-    BitmapDescription m_description;
-};
 
 bool Refuse(DibError* why, DibError error) {
     if (why) *why = error;
@@ -64,41 +43,6 @@ std::unique_ptr<CDibSection> SectionOfPackedDib(std::span<const std::uint8_t> by
     std::copy_n(bytes.data() + layout->pixelOffset, static_cast<std::size_t>(count), bits.data());
     if (why) *why = DibError::none;
     return section;
-}
-
-// What a picture file holds by its content: a BMP file's bitmap, or a decoder's rows. Neither
-// when it does not load.
-struct OpenedPicture {
-    std::unique_ptr<CDibSection> bitmap;
-    std::unique_ptr<PictureRows> rows;
-};
-
-// Reads the format from the source's first bytes: loadBmp loads a BMP (or a file of no known
-// format, which it refuses by name), the other formats are opened for decoding at the size the
-// framing needs.
-OpenedPicture OpenBySignature(std::unique_ptr<ByteSource> source,
-                              const std::function<std::unique_ptr<CDibSection>()>& loadBmp,
-                              Framing framing, DibError* why) {
-    // A file that cannot be opened or read goes to the BMP loader too, which says why.
-    std::array<std::uint8_t, kFormatSignatureBytes> head{};
-    const std::size_t count = source ? ReadHead(*source, head) : 0;
-    const PictureFormat format = !source || source->Failed()
-                                     ? PictureFormat::unknown
-                                     : SniffPictureFormat(std::span(head).first(count));
-    OpenedPicture opened;
-    if (format == PictureFormat::bmp || format == PictureFormat::unknown) {
-        source.reset();
-        opened.bitmap = loadBmp();
-        return opened;
-    }
-    if (!source->Rewind()) {
-        Refuse(why, DibError::fileError);
-        return opened;
-    }
-    // Fill and stretch cover the picture, so a reduced decode must keep twice the covering size.
-    const BoxFit fit = framing == Framing::fit ? BoxFit::inside : BoxFit::cover;
-    opened.rows = OpenPictureRows(std::move(source), {kPictureWidth, kPictureHeight, fit}, why);
-    return opened;
 }
 
 // Converts a decoder's rows into picture; the first decoding error, if any.
@@ -148,29 +92,19 @@ bool CQuorvelDoc::ImportPictureRows(PictureRows& rows, DibError* why) {
 
 bool CQuorvelDoc::LoadBmpFile(const std::filesystem::path& path, DibError* why,
                               CFileException::Cause* fileCause) {
-    if (fileCause) *fileCause = CFileException::none;
-    std::error_code fileError;
-    const bool loaded = ImportBySignature(
-        OpenFileSource(path), [&] { return LoadBmpImage(path, why, &fileError); }, why);
-    if (fileCause && fileError)
-        *fileCause = path.empty() ? CFileException::emptyName
-                                  : CFileException::CauseFromErrno(fileError.value(), path);
-    if (loaded) m_pictureSource.file = path;
-    return loaded;
+    if (!ImportOpenedPicture(OpenPictureFile(path, why, fileCause, m_conversion.framing), why))
+        return false;
+    m_pictureSource.file = path;
+    return true;
 }
 
 bool CQuorvelDoc::ImportPictureFile(std::span<const std::uint8_t> bytes, DibError* why) {
-    const bool imported = ImportBySignature(
-        OpenMemorySource(bytes), [&] { return LoadBmpImage(bytes, why); }, why);
-    if (imported) m_pictureSource.fileBytes.assign(bytes.begin(), bytes.end());
-    return imported;
+    if (!ImportOpenedPicture(OpenPictureFile(bytes, why, m_conversion.framing), why)) return false;
+    m_pictureSource.fileBytes.assign(bytes.begin(), bytes.end());
+    return true;
 }
 
-bool CQuorvelDoc::ImportBySignature(std::unique_ptr<ByteSource> source,
-                                    const std::function<std::unique_ptr<CDibSection>()>& loadBmp,
-                                    DibError* why) {
-    const OpenedPicture opened =
-        OpenBySignature(std::move(source), loadBmp, m_conversion.framing, why);
+bool CQuorvelDoc::ImportOpenedPicture(OpenedPicture opened, DibError* why) {
     if (opened.bitmap) return ImportBitmap(opened.bitmap.get());
     if (opened.rows) return ImportPictureRows(*opened.rows, why);
     return false;
@@ -203,13 +137,9 @@ bool CQuorvelDoc::PreviewPictureSource(const ConversionSettings& settings,
     const PictureSource& source = m_pictureSource;
     OpenedPicture opened;
     if (source.IsFile())
-        opened = OpenBySignature(
-            OpenFileSource(source.file), [&] { return LoadBmpImage(source.file); },
-            settings.framing, nullptr);
+        opened = OpenPictureFile(source.file, nullptr, nullptr, settings.framing);
     else if (source.IsHeldFile())
-        opened = OpenBySignature(
-            OpenMemorySource(source.fileBytes), [&] { return LoadBmpImage(source.fileBytes); },
-            settings.framing, nullptr);
+        opened = OpenPictureFile(source.fileBytes, nullptr, settings.framing);
     else if (source.IsPackedDib())
         opened.bitmap = SectionOfPackedDib(source.packedDib, nullptr);
     if (opened.bitmap) {

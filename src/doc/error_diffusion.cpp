@@ -24,7 +24,7 @@ public:
     ErrorDiffusion(const DiffusionKernel& kernel, const ToneScale& scale)
         : m_kernel(kernel), m_scale(scale) {}
 
-    void Reduce(int y, const SampleRow& samples, PictureBytes picture) override {
+    void Reduce(int y, const RowSamples& samples, PictureBytes picture) override {
         ErrorRow& current = m_errors[y % kRows];
         const int direction = y % 2 == 0 ? 1 : -1;
         int x = direction > 0 ? 0 : kPictureWidth - 1;

@@ -41,7 +41,7 @@ class OrderedDither final : public RowReducer {
 public:
     explicit OrderedDither(const ToneScale& scale) : m_scale(scale) {}
 
-    void Reduce(int y, const SampleRow& samples, PictureBytes picture) override {
+    void Reduce(int y, const RowSamples& samples, PictureBytes picture) override {
         for (int x = 0; x < kPictureWidth; ++x) {
             const int entry = kBayer[y % kMatrixSide][x % kMatrixSide];
             const Rgb& c = samples[x];

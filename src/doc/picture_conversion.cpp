@@ -20,7 +20,7 @@ void ConvertRowByRow(const PixelSource& source, const ConversionSettings& settin
         SamplePicture(source, settings.resampling, settings.framing);
     const std::unique_ptr<RowReducer> reducer =
         MakeRowReducer(settings.dithering, settings.linearLight, diffusion);
-    SampleRow samples;
+    RowSamples samples;
     for (int y = 0; y < kPictureHeight; ++y) {
         rows->Row(y, samples);
         reducer->Reduce(y, samples, picture);

@@ -28,6 +28,14 @@ std::int64_t SourceIndex(double biased) {
     return static_cast<std::int64_t>(biased) - static_cast<std::int64_t>(kIndexBias);
 }
 
+std::int64_t SampleColumn(const PictureFitting& fit, int x) {
+    return SourceIndex(((x * fit.step) + fit.originX) + kIndexBias);
+}
+
+std::int64_t SampleRow(const PictureFitting& fit, int y) {
+    return SourceIndex(((y * fit.step) + fit.originY) + kIndexBias);
+}
+
 void ScanIntoPicture(const PixelSource& source, bool diffusion, PictureBytes picture) {
     const std::int64_t width = source.Width();
     const std::int64_t height = source.Height();
@@ -35,8 +43,7 @@ void ScanIntoPicture(const PixelSource& source, bool diffusion, PictureBytes pic
 
     // A column's index depends on x alone, so each is formed once, exactly as for every pixel.
     std::array<std::int64_t, kPictureWidth> columns;
-    for (int x = 0; x < kPictureWidth; ++x)
-        columns[x] = SourceIndex(((x * fit.step) + fit.originX) + kIndexBias);
+    for (int x = 0; x < kPictureWidth; ++x) columns[x] = SampleColumn(fit, x);
 
     std::array<ErrorRow, 2> errors{};
     for (int y = 0; y < kPictureHeight; ++y) {
@@ -44,7 +51,7 @@ void ScanIntoPicture(const PixelSource& source, bool diffusion, PictureBytes pic
         ErrorRow& next = errors[1 - y % 2];
         next.fill({});
 
-        const std::int64_t ry = SourceIndex(((y * fit.step) + fit.originY) + kIndexBias);
+        const std::int64_t ry = SampleRow(fit, y);
         const bool rowInside = ry >= 0 && ry < height;
         const int direction = y % 2 == 0 ? 1 : -1;
         int x = direction > 0 ? 0 : kPictureWidth - 1;

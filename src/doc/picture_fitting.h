@@ -47,6 +47,11 @@ PictureFitting FitToPicture(std::int32_t width, std::int32_t height);
 inline constexpr double kIndexBias = 10000.0;
 std::int64_t SourceIndex(double biased);
 
+// The source column sampled for picture column x and the source row for picture row y; outside
+// 0..width-1 or 0..height-1 the picture pixel is a margin.
+std::int64_t SampleColumn(const PictureFitting& fit, int x);
+std::int64_t SampleRow(const PictureFitting& fit, int y);
+
 using PictureBytes = std::span<std::uint8_t, kPictureBytes>;
 
 // Fits the source into the picture, takes one sample per picture pixel and writes all 64000 GRB

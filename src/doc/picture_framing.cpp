@@ -36,6 +36,10 @@ AxisFrame Axis(std::int64_t length, int count, double step, Ratio cell) {
 
 }  // namespace
 
+std::int64_t SampleIndex(const AxisFrame& axis, int i) {
+    return SourceIndex(((i * axis.step) + axis.origin) + kIndexBias);
+}
+
 PictureFrame FramePicture(std::int32_t width, std::int32_t height, Framing framing) {
     const double w = width;
     const double h = height;

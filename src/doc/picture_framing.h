@@ -29,6 +29,10 @@ struct PictureFrame {
     AxisFrame rows;
 };
 
+// The source index point sampling takes for picture index i along the axis, formed as the default
+// fitting forms it.
+std::int64_t SampleIndex(const AxisFrame& axis, int i);
+
 // The cells of a width by height source under the framing. Fit gives the default fitting's
 // step and origins bit for bit.
 PictureFrame FramePicture(std::int32_t width, std::int32_t height, Framing framing);

@@ -4,14 +4,6 @@
 
 namespace quorvel {
 
-namespace {
-
-std::int64_t PointIndex(const AxisFrame& axis, int i) {
-    return SourceIndex(((i * axis.step) + axis.origin) + kIndexBias);
-}
-
-}  // namespace
-
 const std::uint8_t* PixelSource::ReadRowBgr(std::int32_t x, std::int32_t y, std::int32_t count,
                                             std::span<std::uint8_t> scratch) const {
     std::uint8_t* out = scratch.data();
@@ -26,11 +18,11 @@ const std::uint8_t* PixelSource::ReadRowBgr(std::int32_t x, std::int32_t y, std:
 
 PointRows::PointRows(const PixelSource& source, const PictureFrame& frame)
     : m_source(source), m_frame(frame) {
-    for (int x = 0; x < kPictureWidth; ++x) m_columns[x] = PointIndex(frame.columns, x);
+    for (int x = 0; x < kPictureWidth; ++x) m_columns[x] = SampleIndex(frame.columns, x);
 }
 
-void PointRows::Row(int y, SampleRow& out) {
-    const std::int64_t ry = PointIndex(m_frame.rows, y);
+void PointRows::Row(int y, RowSamples& out) {
+    const std::int64_t ry = SampleIndex(m_frame.rows, y);
     const bool rowInside = ry >= 0 && ry < m_frame.rows.length;
     for (int x = 0; x < kPictureWidth; ++x) {
         const std::int64_t rx = m_columns[x];

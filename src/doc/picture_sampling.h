@@ -13,14 +13,14 @@
 namespace quorvel {
 
 // One picture row of 8-bit samples.
-using SampleRow = std::array<Rgb, kPictureWidth>;
+using RowSamples = std::array<Rgb, kPictureWidth>;
 
 // The picture's samples, row by row.
 class SampleRows {
 public:
     virtual ~SampleRows() = default;
     // The samples of picture row y. Rows are asked for in order, 0 to 199, each once.
-    virtual void Row(int y, SampleRow& out) = 0;
+    virtual void Row(int y, RowSamples& out) = 0;
 };
 
 // The source pixel under each cell's centre, black outside the source: at most one read per
@@ -28,7 +28,7 @@ public:
 class PointRows final : public SampleRows {
 public:
     PointRows(const PixelSource& source, const PictureFrame& frame);
-    void Row(int y, SampleRow& out) override;
+    void Row(int y, RowSamples& out) override;
 
 private:
     const PixelSource& m_source;

@@ -2,15 +2,14 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
 
-#include "codecs/byte_source.h"
 #include "codecs/picture_rows.h"
 #include "disk/vram_image.h"
 #include "doc/conversion_settings.h"
+#include "doc/picture_file.h"
 #include "doc/picture_format.h"
 #include "framework/document.h"
 #include "framework/exceptions.h"
@@ -101,11 +100,9 @@ public:
     ConversionSettings m_conversion;
 
 private:
-    // Reads the format from the source's first bytes: loadBmp loads a BMP (or a file of no known
-    // format, which it refuses by name), the other formats stream through ImportPictureRows.
-    bool ImportBySignature(std::unique_ptr<ByteSource> source,
-                           const std::function<std::unique_ptr<CDibSection>()>& loadBmp,
-                           DibError* why);
+    // A bitmap through ImportBitmap, a decoder's rows through ImportPictureRows; false when
+    // nothing was opened.
+    bool ImportOpenedPicture(OpenedPicture opened, DibError* why);
 
     PictureSource m_pictureSource;
 };

@@ -33,6 +33,7 @@ inline constexpr std::uint8_t kSelectorMask = 0xFC;
 inline constexpr std::uint8_t kBankMask = 0x03;
 inline constexpr std::uint8_t kProbeBits = 0x07;
 inline constexpr std::uint8_t kWindowOpen = 0x10;
+inline constexpr std::uint8_t kBoardOn = 0x47;  // the loader's last probe write, once found
 inline constexpr std::uint8_t kOpenBus = 0xFF;
 inline constexpr std::uint16_t kWindowEnd = 0x8000;
 
@@ -99,6 +100,7 @@ public:
         if (port == kPortBankSelect) m_bank = value;
         if (port == kPortWindow) m_window = value;
         if (port == kPortProbe && Selected()) m_probe = value;
+        if (port == kPortProbe && value == kBoardOn) m_found = m_bank & kSelectorMask;
     }
 
     bool Selected() const { return m_selector && (m_bank & kSelectorMask) == *m_selector; }
@@ -111,6 +113,7 @@ public:
 
     std::vector<std::uint8_t> TakeBoard() { return std::move(m_board); }
     bool BoardWritten() const { return m_boardWritten; }
+    std::optional<int> Found() const { return m_found; }
 
 private:
     std::array<std::uint8_t, kAddressSpace> m_ram{};
@@ -120,6 +123,7 @@ private:
     std::uint8_t m_probe = 0;
     std::vector<std::uint8_t> m_board;
     bool m_boardWritten = false;
+    std::optional<int> m_found;
 };
 
 BootMachine& Machine(void* data) { return *static_cast<BootMachine*>(data); }
@@ -197,6 +201,7 @@ BootRunResult RunBootSector(std::span<const std::uint8_t> diskImage,
     auto machine = std::make_unique<BootMachine>(boardSelector);
     const auto finish = [&] {
         result.boardWritten = machine->BoardWritten();
+        result.foundSelector = machine->Found();
         result.boardMemory = machine->TakeBoard();
     };
 

@@ -21,6 +21,10 @@ inline constexpr std::size_t kBoardBankBytes = 32768;
 inline constexpr std::size_t kBoardMemoryBytes = kBoardBanks * kBoardBankBytes;
 inline constexpr std::array<int, 4> kBoardSelectors = {0, 4, 8, 12};
 
+// Enough for the loader's probe and 512 sector copies many times over; a disk whose loader has
+// not parked by then does not load.
+inline constexpr std::uint64_t kBootInstructionLimit = 2'000'000;
+
 // Why the harness could not go on; the loader itself never fails, it only fails to load.
 enum class BootError {
     none,
@@ -44,6 +48,9 @@ struct BootRunResult {
     // Z80 opcodes run (a prefix byte counts on its own; a trapped ROM call counts as one).
     std::uint64_t instructions = 0;
     int sectorsRead = 0;  // calls of the ROM routine, the boot sector not included
+    // The selector on port E3h when the loader switched the board on (47h to port B4h), that is
+    // where its probe found the board; std::nullopt when it never did.
+    std::optional<int> foundSelector;
 
     // The board's banks one after another, kBoardMemoryBytes; all zero when no board is fitted.
     std::vector<std::uint8_t> boardMemory;

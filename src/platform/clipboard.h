@@ -8,6 +8,10 @@ namespace quorvel {
 
 // The clipboard's device-independent bitmap format: a packed DIB in one block.
 inline constexpr std::uint32_t kCfDib = 8;
+// A picture file's bytes as another program offers them (PNG, JPEG, GIF or WebP), to be read by
+// its content. Beyond the range of the desktop's own format numbers; a back end maps it onto the
+// names under which the desktop offers such files.
+inline constexpr std::uint32_t kCfPictureFile = 0x10000;
 
 // The clipboard hand-over. Everything between Open and Close sees one unchanging clipboard.
 class CClipboard {

@@ -1,6 +1,7 @@
 #include "view/qt_clipboard.h"
 
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <span>
@@ -40,6 +41,17 @@ const QMimeData* Content() {
     return clipboard ? clipboard->mimeData() : nullptr;
 }
 
+// The picture files that the decoders read, as the desktop names them; PNG, which loses nothing,
+// is taken first where several are offered.
+constexpr const char* kPictureFileTypes[] = {"image/png", "image/jpeg", "image/gif", "image/webp"};
+
+// The first picture-file type that the content offers; empty when none.
+QString PictureFileType(const QMimeData& mime) {
+    for (const char* type : kPictureFileTypes)
+        if (const QString name = QString::fromLatin1(type); mime.hasFormat(name)) return name;
+    return {};
+}
+
 // The first of the content's types that Qt reads as an image. A foreign owner's content also
 // offers each of them as Qt's own image type; content from inside this process does not.
 QString ReadableImageType(const QMimeData& mime) {
@@ -49,15 +61,29 @@ QString ReadableImageType(const QMimeData& mime) {
     return {};
 }
 
+// An image that comes in no form the import reads itself, such as another program's own image
+// kept by Qt; it is converted here.
+bool OffersOnlyImage(const QMimeData& mime) {
+    return !mime.hasFormat(BmpMimeType()) && PictureFileType(mime).isEmpty() &&
+           (mime.hasImage() || !ReadableImageType(mime).isEmpty());
+}
+
 CGlobalMemory FetchPackedDib() {
     const QMimeData* mime = Content();
     if (mime == nullptr) return {};
     if (mime->hasFormat(BmpMimeType()))
         return PackedDibFromBmpFile(Bytes(mime->data(BmpMimeType())));
+    if (!OffersOnlyImage(*mime)) return {};
     if (mime->hasImage()) return PackedDibFromImage(qvariant_cast<QImage>(mime->imageData()));
-    if (const QString type = ReadableImageType(*mime); !type.isEmpty())
-        return PackedDibFromImage(QImage::fromData(mime->data(type)));
-    return {};
+    return PackedDibFromImage(QImage::fromData(mime->data(ReadableImageType(*mime))));
+}
+
+CGlobalMemory FetchPictureFile() {
+    const QMimeData* mime = Content();
+    if (mime == nullptr) return {};
+    const QString type = PictureFileType(*mime);
+    if (type.isEmpty()) return {};
+    return CGlobalMemory::FromBytes(Bytes(mime->data(type)));
 }
 
 // The BMP file's picture as the program itself reads it, for the programs that take images.
@@ -91,8 +117,7 @@ bool CQtClipboard::Open() {
 void CQtClipboard::Close() {
     if (!m_bOpen) return;
     m_bOpen = false;
-    m_bFetched = false;
-    m_fetched.Free();
+    m_fetched.clear();
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (m_pending && clipboard != nullptr) clipboard->setMimeData(m_pending.release());
     m_pending.reset();
@@ -124,19 +149,20 @@ bool CQtClipboard::SetData(std::uint32_t format, CGlobalMemory&& block) {
 }
 
 const CGlobalMemory* CQtClipboard::GetData(std::uint32_t format) {
-    if (!m_bOpen || format != kCfDib) return nullptr;
-    if (!m_bFetched) {
-        m_fetched = FetchPackedDib();
-        m_bFetched = true;
-    }
-    return m_fetched ? &m_fetched : nullptr;
+    if (!m_bOpen || (format != kCfDib && format != kCfPictureFile)) return nullptr;
+    auto it = m_fetched.find(format);
+    if (it == m_fetched.end())
+        it = m_fetched.emplace(format, format == kCfDib ? FetchPackedDib() : FetchPictureFile())
+                 .first;
+    return it->second ? &it->second : nullptr;
 }
 
 bool CQtClipboard::IsFormatAvailable(std::uint32_t format) const {
-    if (format != kCfDib) return false;
     const QMimeData* mime = Content();
-    return mime != nullptr && (mime->hasFormat(BmpMimeType()) || mime->hasImage() ||
-                               !ReadableImageType(*mime).isEmpty());
+    if (mime == nullptr) return false;
+    if (format == kCfDib) return mime->hasFormat(BmpMimeType()) || OffersOnlyImage(*mime);
+    if (format == kCfPictureFile) return !PictureFileType(*mime).isEmpty();
+    return false;
 }
 
 CGlobalMemory PackedDibFromImage(const QImage& image) {

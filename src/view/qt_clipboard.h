@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 
 #include "platform/clipboard.h"
@@ -12,7 +13,8 @@ namespace quorvel {
 
 // The desktop's clipboard through Qt. A device-independent bitmap goes out as "image/bmp", the BMP
 // file form, and as an ordinary image that Qt offers as PNG among others. It comes in from
-// "image/bmp", or from any other image that Qt reads, converted to a 32-bit packed DIB.
+// "image/bmp". A PNG, JPEG, GIF or WebP file comes in as it stands (kCfPictureFile); only an image
+// in none of these forms is converted by Qt into a 32-bit packed DIB.
 class CQtClipboard : public CClipboard {
 public:
     CQtClipboard();
@@ -24,14 +26,15 @@ public:
     bool Empty() override;
     // Takes kCfDib only, and only a block that the BMP file form can hold.
     bool SetData(std::uint32_t format, CGlobalMemory&& block) override;
+    // kCfDib or kCfPictureFile, each read from the desktop once while open.
     const CGlobalMemory* GetData(std::uint32_t format) override;
     bool IsFormatAvailable(std::uint32_t format) const override;
 
 private:
     bool m_bOpen = false;
     std::unique_ptr<QMimeData> m_pending;  // the new content once emptied
-    bool m_bFetched = false;               // the content has been read since Open
-    CGlobalMemory m_fetched;
+    // What has been read since Open, by format; an empty block when there was none.
+    std::map<std::uint32_t, CGlobalMemory> m_fetched;
 };
 
 // The MIME type of the BMP file form.

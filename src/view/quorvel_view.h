@@ -98,6 +98,8 @@ private:
                         const std::function<bool(const std::filesystem::path&)>& operation,
                         const char* failureMessage);
     void ShowMessage(const char* text) const;
+    // Imports the clipboard's picture file, the clipboard open; false when there is none.
+    bool PastePictureFile();
 
     CQuorvelDoc& m_document;
     std::unique_ptr<CClipboard> m_pClipboard;

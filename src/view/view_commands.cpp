@@ -1,18 +1,35 @@
 #include <filesystem>
 #include <utility>
 
+#include <QtGlobal>
+
 #include "view/quorvel_view.h"
 
 namespace quorvel {
 
 namespace {
 
+// The names of the pictures that the import reads by content. Outside Windows a desktop's own
+// dialog (GTK's) may match the patterns case by case, so the capital forms are listed as well.
+#ifdef Q_OS_WIN
+constexpr const char* kPicturePatterns = "*.bmp *.dib *.png *.jpg *.jpeg *.jpe *.gif *.webp";
+#else
+constexpr const char* kPicturePatterns =
+    "*.bmp *.dib *.png *.jpg *.jpeg *.jpe *.gif *.webp "
+    "*.BMP *.DIB *.PNG *.JPG *.JPEG *.JPE *.GIF *.WEBP";
+#endif
+
+constexpr FileFilter kRamFilters[] = {{"RAMファイル(.ram)", "*.ram"}};
+constexpr FileFilter kBmpFilters[] = {{"BMPファイル(.bmp)", "*.bmp"}};
+constexpr FileFilter kPictureFilters[] = {
+    kBmpFilters[0], {"画像ファイル(.bmp;.png;.jpg;.gif;.webp)", kPicturePatterns}};
+
 const FileDialogRequest kLoadRamRequest{
-    FileDialogRequest::Kind::open, "RAM読み込み", "RAMファイル(.ram)", "*.ram", "ram", true, false};
+    FileDialogRequest::Kind::open, "RAM読み込み", kRamFilters, "ram", true, false};
 const FileDialogRequest kLoadBmpRequest{
-    FileDialogRequest::Kind::open, "BMP読み込み", "BMPファイル(.bmp)", "*.bmp", "bmp", true, false};
+    FileDialogRequest::Kind::open, "BMP読み込み", kPictureFilters, "bmp", true, false};
 const FileDialogRequest kSaveBmpRequest{
-    FileDialogRequest::Kind::save, "BMP書き出し", "BMPファイル(.bmp)", "*.bmp", "bmp", false, true};
+    FileDialogRequest::Kind::save, "BMP書き出し", kBmpFilters, "bmp", false, true};
 
 constexpr const char* kLoadRamFailed = "RAMファイル読み込みがうまくいかなかったでござるよ(;_;)";
 constexpr const char* kLoadBmpFailed = "BMPファイルが読めないっす(;_;)";
@@ -86,12 +103,23 @@ void CQuorvelView::OnEditPaste() {
         if (!open) return ShowMessage(kPasteFailed);
         if (const CGlobalMemory* block = Clipboard().GetData(kCfDib))
             pasted = GetDocument().ImportPackedDib(*block);
+        // A picture file goes through the decoders, also where a bitmap offered beside it was
+        // refused (one over the bitmap import's size limit).
+        if (!pasted) pasted = PastePictureFile();
     }
     if (!pasted) ShowMessage(kPasteFailed);
 }
 
+bool CQuorvelView::PastePictureFile() {
+    const CGlobalMemory* file = Clipboard().GetData(kCfPictureFile);
+    if (file == nullptr) return false;
+    const CGlobalLock lock = file->Lock();
+    return lock && GetDocument().ImportPictureFile(lock.Bytes());
+}
+
 void CQuorvelView::OnUpdateEditPaste(CCmdUI& ui) const {
-    ui.Enable(Clipboard().IsFormatAvailable(kCfDib));
+    ui.Enable(Clipboard().IsFormatAvailable(kCfDib) ||
+              Clipboard().IsFormatAvailable(kCfPictureFile));
 }
 
 }  // namespace quorvel

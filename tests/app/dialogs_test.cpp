@@ -16,10 +16,15 @@ using namespace quorvel;
 
 namespace {
 
+constexpr FileFilter kBmpFilter[] = {{"BMPファイル(.bmp)", "*.bmp"}};
+constexpr FileFilter kRamFilter[] = {{"RAMファイル(.ram)", "*.ram"}};
+constexpr FileFilter kPictureFilters[] = {kBmpFilter[0], {"画像ファイル", "*.png *.PNG *.jpg"}};
 const FileDialogRequest kSaveBmp{
-    FileDialogRequest::Kind::save, "BMP書き出し", "BMPファイル(.bmp)", "*.bmp", "bmp", false, true};
+    FileDialogRequest::Kind::save, "BMP書き出し", kBmpFilter, "bmp", false, true};
 const FileDialogRequest kLoadRam{
-    FileDialogRequest::Kind::open, "RAM読み込み", "RAMファイル(.ram)", "*.ram", "ram", true, false};
+    FileDialogRequest::Kind::open, "RAM読み込み", kRamFilter, "ram", true, false};
+const FileDialogRequest kLoadPicture{
+    FileDialogRequest::Kind::open, "BMP読み込み", kPictureFilters, "bmp", true, false};
 
 }  // namespace
 
@@ -53,13 +58,30 @@ void DialogsTest::fileDialogFollowsTheRequest() {
         QFileDialog::FileMode mode;
         bool confirmsOverwrite;
         const char* title;
-        const char* filter;
+        QStringList filters;
         const char* suffix;
     } const cases[] = {
-        {kLoadRam, QFileDialog::AcceptOpen, QFileDialog::ExistingFile, false, "RAM読み込み",
-         "RAMファイル(.ram) (*.ram)", "ram"},
-        {kSaveBmp, QFileDialog::AcceptSave, QFileDialog::AnyFile, true, "BMP書き出し",
-         "BMPファイル(.bmp) (*.bmp)", "bmp"},
+        {kLoadRam,
+         QFileDialog::AcceptOpen,
+         QFileDialog::ExistingFile,
+         false,
+         "RAM読み込み",
+         {"RAMファイル(.ram) (*.ram)"},
+         "ram"},
+        {kSaveBmp,
+         QFileDialog::AcceptSave,
+         QFileDialog::AnyFile,
+         true,
+         "BMP書き出し",
+         {"BMPファイル(.bmp) (*.bmp)"},
+         "bmp"},
+        {kLoadPicture,
+         QFileDialog::AcceptOpen,
+         QFileDialog::ExistingFile,
+         false,
+         "BMP読み込み",
+         {"BMPファイル(.bmp) (*.bmp)", "画像ファイル (*.png *.PNG *.jpg)"},
+         "bmp"},
     };
     for (const Case& c : cases) {
         const std::unique_ptr<QFileDialog> dialog = MakeFileDialog(nullptr, c.request);
@@ -67,8 +89,9 @@ void DialogsTest::fileDialogFollowsTheRequest() {
         QCOMPARE(dialog->acceptMode(), c.accept);
         QCOMPARE(dialog->fileMode(), c.mode);
         QCOMPARE(!dialog->testOption(QFileDialog::DontConfirmOverwrite), c.confirmsOverwrite);
-        QCOMPARE(dialog->nameFilters(), QStringList{QString::fromUtf8(c.filter)});
-        // The list shows the entry's text without Qt's pattern after it.
+        QCOMPARE(dialog->nameFilters(), c.filters);
+        // The first entry is chosen; the list shows its text alone.
+        QCOMPARE(dialog->selectedNameFilter(), QString::fromUtf8(c.request.filters.front().text));
         QVERIFY(dialog->testOption(QFileDialog::HideNameFilterDetails));
         QCOMPARE(dialog->defaultSuffix(), QString::fromUtf8(c.suffix));
     }

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 
+#include "cli_pictures.h"
 #include "cli_runner.h"
 
 namespace quorvel {
 namespace {
 
+using testing::GradientBmp;
 using testing::ReadBytes;
 using testing::RunCli;
 using testing::TempDir;
@@ -16,40 +18,6 @@ using testing::WriteBytes;
 
 constexpr std::size_t kPictureBytes = 128000;
 constexpr std::size_t kBmpFileBytes = 128066;
-
-// These tests write their BMP files with their own small writer, not the shared one in support/,
-// so that the program is checked against an independent reading of the format.
-void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-// An uncompressed 24-bit bottom-up BMP file whose pixel (x, y) has red (x*7 + y*3), green
-// (x*y + 13) and blue ((x^y)*5), all modulo 256; compression and size as asked.
-std::vector<std::uint8_t> GradientBmp(std::int32_t width, std::int32_t height,
-                                      std::uint32_t compression = 0) {
-    const std::size_t stride = (static_cast<std::size_t>(width) * 3 + 3) / 4 * 4;
-    const std::size_t pixels = width > 4096 ? 0 : stride * height;
-    std::vector<std::uint8_t> file(54 + pixels);
-    file[0] = 'B';
-    file[1] = 'M';
-    Put32(file, 2, static_cast<std::uint32_t>(file.size()));
-    Put32(file, 10, 54);
-    Put32(file, 14, 40);
-    Put32(file, 18, static_cast<std::uint32_t>(width));
-    Put32(file, 22, static_cast<std::uint32_t>(height));
-    file[26] = 1;
-    file[28] = 24;
-    Put32(file, 30, compression);
-    for (std::int32_t y = 0; y < height && pixels != 0; ++y) {
-        std::uint8_t* row = file.data() + 54 + stride * (height - 1 - y);
-        for (std::int32_t x = 0; x < width; ++x) {
-            row[3 * x] = static_cast<std::uint8_t>((x ^ y) * 5);
-            row[3 * x + 1] = static_cast<std::uint8_t>(x * y + 13);
-            row[3 * x + 2] = static_cast<std::uint8_t>(x * 7 + y * 3);
-        }
-    }
-    return file;
-}
 
 std::uint32_t PictureCrc(const std::vector<std::uint8_t>& image) {
     return static_cast<std::uint32_t>(
@@ -161,11 +129,33 @@ TEST(CliBmp, ConversionOptionsChooseTheResamplingDitherAndFraming) {
 
 TEST(CliBmp, HelpListsEveryConversionChoice) {
     TempDir dir;
-    const auto help = RunCli(dir, {"--help"});
-    for (const char* text :
-         {"--resample point|area", "--dither sierra-lite|floyd-steinberg|atkinson|ordered|none",
-          "--linear", "--frame fit|fill|stretch"})
-        EXPECT_NE(help.out.find(text), std::string::npos) << text;
+    for (const char* command : {"convert", "compare"}) {
+        const auto help = RunCli(dir, {command, "--help"});
+        for (const char* text :
+             {"--resample point|area", "--dither KIND", "sierra-lite", "floyd-steinberg",
+              "atkinson", "ordered", "none", "--linear", "--frame fit|fill|stretch"})
+            EXPECT_NE(help.out.find(text), std::string::npos) << command << ": " << text;
+    }
+}
+
+// The readout fits the original as the picture was framed: convert --report and compare with the
+// same options agree, and compare with another framing measures something else.
+TEST(CliBmp, ReadoutFollowsTheFraming) {
+    TempDir dir;
+    WriteBytes(dir / "wide.bmp", GradientBmp(900, 400));
+    const std::vector<std::string> options{"--frame", "fill", "--resample", "area"};
+    std::vector<std::string> args{"convert", "wide.bmp", "-o", "out.d88", "--report"};
+    args.insert(args.end(), options.begin(), options.end());
+    const auto converted = RunCli(dir, args);
+    ASSERT_EQ(converted.status, 0) << converted.err;
+    args = {"compare", "wide.bmp", "out.d88"};
+    args.insert(args.end(), options.begin(), options.end());
+    const auto same = RunCli(dir, args);
+    ASSERT_EQ(same.status, 0) << same.err;
+    EXPECT_EQ(same.out, converted.out);
+    const auto fitted = RunCli(dir, {"compare", "wide.bmp", "out.d88"});
+    ASSERT_EQ(fitted.status, 0) << fitted.err;
+    EXPECT_NE(fitted.out, same.out);
 }
 
 TEST(CliBmp, UsageErrors) {
@@ -179,6 +169,7 @@ TEST(CliBmp, UsageErrors) {
              {"convert", "pic.bmp", "--dither", "bayer"},
              {"convert", "pic.bmp", "--resample=cubic"},
              {"convert", "pic.bmp", "--frame"},
+             {"compare", "pic.bmp", "pic.d88", "--dither", "bayer"},
              {"export", "pic.d88", "-o", "x.bmp", "--resample", "area"},
              {"info", "pic.d88", "--linear"}}) {
         auto r = RunCli(dir, args);

@@ -36,6 +36,22 @@ TEST(CliPhoto, ConvertReadsEachFormatByItsContent) {
     }
 }
 
+// The readout reads the original photo as convert reads it, in either command.
+TEST(CliPhoto, QualityReadoutOfPhotos) {
+    TempDir dir;
+    WriteBytes(dir / "photo.jpg", testing::EncodeJpeg(1280, 960, Colour));
+    WriteBytes(dir / "photo.png", testing::EncodePng(640, 480, ColourRgba));
+    for (const std::string file : {"photo.jpg", "photo.png"}) {
+        const std::string disk = file + ".d88";
+        const auto report = RunCli(dir, {"convert", file, "-o", disk, "--report"});
+        EXPECT_EQ(report.status, 0) << file << ": " << report.err;
+        EXPECT_EQ(report.out.rfind(disk + ": PSNR ", 0), 0u) << report.out;
+        const auto compare = RunCli(dir, {"compare", file, disk});
+        EXPECT_EQ(compare.status, 0) << file << ": " << compare.err;
+        EXPECT_EQ(compare.out, report.out);
+    }
+}
+
 TEST(CliPhoto, BrokenPhotosSayWhyAndWriteNothing) {
     TempDir dir;
     auto jpeg = testing::EncodeJpeg(256, 256, Colour);

@@ -34,6 +34,10 @@ inline std::string Slurp(const std::filesystem::path& path) {
     return ss.str();
 }
 
+inline bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
 // How a run differs from the plain one. prefix is shell text run before the program in the same
 // command: limits to set, or a command that runs the program. stdoutTo, when not empty, is the
 // file that receives the program's output instead of the result.

@@ -133,7 +133,7 @@ TEST(Cli, UsageErrorsGiveStatusTwo) {
              {},
              {"frobnicate"},
              {"convert"},
-             {"convert", "a.ram", "b.ram"},
+             {"convert", "a.ram", "a.ram"},
              {"convert", "a.ram", "-o"},
              {"convert", "a.ram", "-o", "x.txt"},
              {"convert", "a.ram", "--bogus"},
@@ -152,10 +152,17 @@ TEST(Cli, DoubleDashEndsTheOptions) {
     TempDir dir;
     WriteBytes(dir / "-n.ram", Pattern(kImage));
     EXPECT_EQ(RunCli(dir, {"convert", "-o", "-x.d88", "--", "-n.ram"}).status, 0);
-    EXPECT_EQ(RunCli(dir, {"convert", "--", "-n.ram", "-o"}).status, 2);
+    // "-o" after "--" is one more input, not the option.
+    auto more = RunCli(dir, {"convert", "--", "-n.ram", "-o"});
+    EXPECT_EQ(more.status, 1);
+    EXPECT_EQ(more.err, "quorvel-cli: -o: file not found\n");
+    EXPECT_TRUE(std::filesystem::exists(dir / "-n.d88"));
     auto r = RunCli(dir, {"info", "--", "-x.d88"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(RunCli(dir, {"--help"}).out.find("\n--  "), std::string::npos);
+    for (const char* command : {"convert", "export", "info", "boot", "compare"})
+        EXPECT_NE(RunCli(dir, {command, "--help"}).out.find("\n  --  "), std::string::npos)
+            << command;
 }
 
 // Output that cannot be written is a failure: status 1 and a line on the error stream.
@@ -163,11 +170,19 @@ TEST(Cli, OutputThatCannotBeWrittenFails) {
     TempDir dir;
     WriteBytes(dir / "pic.ram", Pattern(kImage));
     ASSERT_EQ(RunCli(dir, {"convert", "pic.ram"}).status, 0);
-    for (auto args :
-         std::vector<std::vector<std::string>>{{"info", "pic.d88"}, {"--help"}, {"--version"}}) {
+    ASSERT_EQ(RunCli(dir, {"convert", "pic.ram", "-o", "pic.bmp"}).status, 0);
+    for (auto args : std::vector<std::vector<std::string>>{
+             {"info", "pic.d88"},
+             {"--help"},
+             {"--version"},
+             {"convert", "--help"},
+             {"boot", "pic.d88", "-o", "board.png"},
+             {"compare", "pic.bmp", "pic.d88"},
+             {"convert", "pic.bmp", "--report", "-o", "again.d88"}}) {
         auto r = RunCli(dir, args, {.stdoutTo = "/dev/full"});
-        EXPECT_EQ(r.status, 1) << args[0];
-        EXPECT_EQ(r.err, "quorvel-cli: standard output: disk full\n") << args[0];
+        EXPECT_EQ(r.status, 1) << args[0] << ' ' << args.back();
+        EXPECT_EQ(r.err, "quorvel-cli: standard output: disk full\n")
+            << args[0] << ' ' << args.back();
     }
 }
 
@@ -176,6 +191,26 @@ TEST(Cli, HelpAndVersion) {
     auto help = RunCli(dir, {"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("usage:"), std::string::npos);
+    const std::vector<std::pair<std::string, std::vector<std::string>>> commands = {
+        {"convert",
+         {"-o, --output", "--out-dir", "--no-diffusion", "--jobs", "--no-clobber", "--report"}},
+        {"export", {"-o, --output"}},
+        {"info", {}},
+        {"boot", {"-o, --output", "--selector", "--scale"}},
+        {"compare", {}},
+    };
+    for (const auto& [command, options] : commands) {
+        auto one = RunCli(dir, {command, "--help"});
+        EXPECT_EQ(one.status, 0) << command;
+        EXPECT_EQ(one.out.rfind("quorvel-cli " + command, 0), 0u) << one.out;
+        EXPECT_NE(one.out.find("exit status: 0"), std::string::npos) << one.out;
+        EXPECT_NE(help.out.find("quorvel-cli " + command + " "), std::string::npos) << command;
+        for (const std::string& option : options) {
+            EXPECT_NE(one.out.find(option), std::string::npos) << command << ' ' << option;
+            EXPECT_NE(help.out.find(option), std::string::npos) << option;
+        }
+    }
+    EXPECT_EQ(RunCli(dir, {"frobnicate", "--help"}).status, 2);
     auto version = RunCli(dir, {"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "quorvel-cli 1.0.0.1\n");

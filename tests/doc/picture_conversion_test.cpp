@@ -10,7 +10,6 @@
 #include "doc/picture_sampling.h"
 #include "doc/srgb_linear.h"
 #include "platform/crc32.h"
-#include "support/function_source.h"
 #include "support/picture_fixtures.h"
 #include "support/reference_fitting.h"
 
@@ -36,9 +35,9 @@ std::vector<std::uint8_t> Convert(const PixelSource& source, const ConversionSet
 }
 
 // The samples of every picture row, as the settings' sampling gives them.
-std::vector<SampleRow> Samples(const PixelSource& source, Resampling resampling, Framing framing) {
+std::vector<RowSamples> Samples(const PixelSource& source, Resampling resampling, Framing framing) {
     const auto rows = SamplePicture(source, resampling, framing);
-    std::vector<SampleRow> samples(kPictureHeight);
+    std::vector<RowSamples> samples(kPictureHeight);
     for (int y = 0; y < kPictureHeight; ++y) rows->Row(y, samples[y]);
     return samples;
 }
@@ -262,8 +261,8 @@ TEST_P(UniformCells, AreaGivesEachCellsColourExactly) {
         const std::uint32_t by = static_cast<std::uint32_t>(y / c.blockHeight);
         return (bx * 2654435761u ^ by * 40503u) & 0xFFFFFF;
     });
-    const std::vector<SampleRow> area = Samples(source, Resampling::area, c.framing);
-    const std::vector<SampleRow> point = Samples(source, Resampling::point, c.framing);
+    const std::vector<RowSamples> area = Samples(source, Resampling::area, c.framing);
+    const std::vector<RowSamples> point = Samples(source, Resampling::point, c.framing);
     for (int y = 0; y < kPictureHeight; ++y)
         for (int x = 0; x < kPictureWidth; ++x)
             ASSERT_EQ(area[y][x], point[y][x]) << x << ", " << y;
@@ -294,7 +293,7 @@ TEST(Area, CellEdgesWeighTheirShareOfAPixel) {
         const auto v = static_cast<std::uint32_t>(3 * x);
         return (v & 0xFF) | ((255 - v) & 0xFF) << 8;
     });
-    const std::vector<SampleRow> s = Samples(ramp, Resampling::area, Framing::fit);
+    const std::vector<RowSamples> s = Samples(ramp, Resampling::area, Framing::fit);
     EXPECT_EQ(s[100][0], (Rgb{2, 253, 0}));
     EXPECT_EQ(s[100][1], (Rgb{10, 245, 0}));
 }
@@ -303,7 +302,7 @@ TEST(Area, CellEdgesWeighTheirShareOfAPixel) {
 // white, and cell 293 639.2 to 641.6.
 TEST(Area, MarginsAreBlackAndCellsAcrossTheEdgeTakeTheirShare) {
     FunctionSource white(640, 480, [](auto, auto) { return Grey(255); });
-    const std::vector<SampleRow> s = Samples(white, Resampling::area, Framing::fit);
+    const std::vector<RowSamples> s = Samples(white, Resampling::area, Framing::fit);
     const std::pair<int, std::int32_t> columns[] = {{25, 0},    {26, 85},  {27, 255},
                                                     {292, 255}, {293, 85}, {294, 0}};
     for (auto [x, v] : columns)
@@ -346,7 +345,7 @@ TEST(Framing, PointSamplesOfFillAndStretch) {
     const Colour position = [](std::int32_t x, std::int32_t y) {
         return static_cast<std::uint32_t>(x) | static_cast<std::uint32_t>(y) << 12;
     };
-    auto at = [](const std::vector<SampleRow>& s, int x, int y) {
+    auto at = [](const std::vector<RowSamples>& s, int x, int y) {
         const Rgb c = s[y][x];
         const std::uint32_t v = static_cast<std::uint32_t>(c.red | c.green << 8 | c.blue << 16);
         return std::pair<int, int>(v & 0xFFF, v >> 12);
@@ -364,7 +363,7 @@ TEST(Framing, PointSamplesOfFillAndStretch) {
     };
     for (const auto& c : cases) {
         FunctionSource source(c.width, c.height, position);
-        const std::vector<SampleRow> s = Samples(source, Resampling::point, c.framing);
+        const std::vector<RowSamples> s = Samples(source, Resampling::point, c.framing);
         EXPECT_EQ(at(s, 0, 0), c.first) << c.width << "x" << c.height << NameOf(c.framing);
         EXPECT_EQ(at(s, 319, 199), c.last) << c.width << "x" << c.height << NameOf(c.framing);
     }

@@ -9,7 +9,6 @@
 #include <set>
 #include <vector>
 
-#include "support/function_source.h"
 #include "support/picture_fixtures.h"
 #include "support/reference_fitting.h"
 

@@ -15,7 +15,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr std::uint64_t kBudget = 2'000'000;
 constexpr std::size_t kTrackEntryBytes = 4;
 
 // Every byte distinct from its neighbours' positions, spare bytes included, so that a sector
@@ -53,10 +52,11 @@ int TrackOf(int record) {
 class BoardAtSelector : public testing::TestWithParam<int> {};
 
 TEST_P(BoardAtSelector, FourBanksHoldTheVramImage) {
-    const BootRunResult r = RunBootSector(WrittenImage(), GetParam(), kBudget);
+    const BootRunResult r = RunBootSector(WrittenImage(), GetParam(), kBootInstructionLimit);
     EXPECT_EQ(r.error, BootError::none);
     EXPECT_TRUE(r.reachedFinalLoop);
     EXPECT_TRUE(r.boardWritten);
+    EXPECT_EQ(r.foundSelector, GetParam());
     EXPECT_EQ(r.sectorsRead, d88::kVramRecords);
     ASSERT_EQ(r.boardMemory.size(), kVramImageBytes);
     EXPECT_TRUE(std::equal(r.boardMemory.begin(), r.boardMemory.end(), Pattern().begin()));
@@ -65,10 +65,11 @@ TEST_P(BoardAtSelector, FourBanksHoldTheVramImage) {
 INSTANTIATE_TEST_SUITE_P(AllSelectors, BoardAtSelector, testing::ValuesIn(kBoardSelectors));
 
 TEST(NoBoard, NothingIsLoadedAndTheLoaderStops) {
-    const BootRunResult r = RunBootSector(WrittenImage(), std::nullopt, kBudget);
+    const BootRunResult r = RunBootSector(WrittenImage(), std::nullopt, kBootInstructionLimit);
     EXPECT_EQ(r.error, BootError::none);
     EXPECT_TRUE(r.reachedFinalLoop);
     EXPECT_FALSE(r.boardWritten);
+    EXPECT_EQ(r.foundSelector, std::nullopt);
     EXPECT_EQ(r.sectorsRead, 0);
     EXPECT_TRUE(std::all_of(r.boardMemory.begin(), r.boardMemory.end(),
                             [](std::uint8_t b) { return b == 0; }));
@@ -80,7 +81,8 @@ TEST(BootRun, StopsAtTheInstructionBoundAndRefusesUnknownSelectors) {
     EXPECT_FALSE(bounded.reachedFinalLoop);
     EXPECT_EQ(bounded.instructions, 1000u);
 
-    EXPECT_EQ(RunBootSector(WrittenImage(), 2, kBudget).error, BootError::boardSelector);
+    EXPECT_EQ(RunBootSector(WrittenImage(), 2, kBootInstructionLimit).error,
+              BootError::boardSelector);
 }
 
 void PutLe(Bytes& image, std::size_t at, std::uint32_t value, int bytes) {
@@ -125,7 +127,7 @@ TEST_P(DamagedImage, IsReportedAtTheFailingRead) {
     const DamageCase& c = GetParam();
     Bytes image = WrittenImage();
     c.damage(image);
-    const BootRunResult r = RunBootSector(image, 8, kBudget);
+    const BootRunResult r = RunBootSector(image, 8, kBootInstructionLimit);
     EXPECT_EQ(r.error, c.error) << BootErrorText(r.error);
     EXPECT_EQ(r.errorTrack, TrackOf(c.record));
     EXPECT_EQ(r.errorSector, d88::RecordId(c.record).sector);

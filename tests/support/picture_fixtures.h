@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "doc/picture_fitting.h"
 #include "doc/picture_format.h"
 #include "doc/quorvel_doc.h"
 #include "framework/document.h"
@@ -18,6 +19,39 @@ namespace quorvel::testing {
 using Colour = std::function<std::uint32_t(std::int32_t x, std::int32_t y)>;
 
 constexpr std::uint32_t Grey(std::uint32_t v) { return v | v << 8 | v << 16; }
+
+// A source of any size whose pixels a function gives; counts reads, flags any read outside and
+// records the rows it was told it may let go.
+class FunctionSource : public PixelSource {
+public:
+    FunctionSource(std::int32_t width, std::int32_t height, Colour colour)
+        : m_width(width), m_height(height), m_colour(std::move(colour)) {}
+    std::int32_t Width() const override { return m_width; }
+    std::int32_t Height() const override { return m_height; }
+    std::uint32_t Read(std::int32_t x, std::int32_t y) const override {
+        ++reads;
+        if (x < 0 || y < 0 || x >= m_width || y >= m_height)
+            ADD_FAILURE() << "read outside the source at " << x << ", " << y;
+        return m_colour(x, y);
+    }
+    const std::uint8_t* ReadRowBgr(std::int32_t x, std::int32_t y, std::int32_t count,
+                                   std::span<std::uint8_t> scratch) const override {
+        if (y < releasedAbove) ADD_FAILURE() << "row " << y << " read after its release";
+        return PixelSource::ReadRowBgr(x, y, count, scratch);
+    }
+    void ReleaseRowsAbove(std::int32_t y) const override {
+        if (y < releasedAbove) ADD_FAILURE() << "rows released out of order: " << y;
+        releasedAbove = y;
+    }
+
+    mutable int reads = 0;
+    mutable std::int32_t releasedAbove = 0;
+
+private:
+    std::int32_t m_width;
+    std::int32_t m_height;
+    Colour m_colour;
+};
 
 // A busy picture source: every channel changes differently across both axes.
 inline std::uint32_t Gradient(std::int32_t x, std::int32_t y) {

@@ -16,6 +16,7 @@
 #include "framework/command_ids.h"
 #include "platform/memory_clipboard.h"
 #include "support/bmp_writer.h"
+#include "support/picture_encoders.h"
 #include "support/temp_dir.h"
 #include "support/unwritable_folder.h"
 #include "view/qt_clipboard.h"
@@ -52,6 +53,10 @@ public:
     bool ImportPackedDib(const CGlobalMemory& block, DibError* why) override {
         return Record("ImportPackedDib", {},
                       [&] { return CQuorvelDoc::ImportPackedDib(block, why); });
+    }
+    bool ImportPictureFile(std::span<const std::uint8_t> bytes, DibError* why) override {
+        return Record("ImportPictureFile", {},
+                      [&] { return CQuorvelDoc::ImportPictureFile(bytes, why); });
     }
 
     std::vector<std::string> m_calls;
@@ -120,6 +125,45 @@ QImage Photo() {
 
 QString Native(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
 
+QByteArray ToByteArray(const std::vector<std::uint8_t>& bytes) {
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<qsizetype>(bytes.size()));
+}
+
+std::uint32_t PhotoColour(int x, int y) {
+    return static_cast<std::uint32_t>((x % 256) | y % 256 << 8 | (x * y) % 256 << 16);
+}
+
+quorvel::testing::Rgba PhotoPixel(int x, int y) {
+    return quorvel::testing::Opaque(PhotoColour(x, y));
+}
+
+// The same picture in each of the formats that the decoders read.
+std::vector<std::uint8_t> PictureFile(const QByteArray& format) {
+    using namespace quorvel::testing;
+    if (format == "PNG") return EncodePng(400, 300, PhotoPixel);
+    if (format == "JPEG") return EncodeJpeg(400, 300, PhotoColour);
+    if (format == "GIF")
+        return EncodeGif(400, 300,
+                         [](int x, int y) { return static_cast<std::uint8_t>((x ^ y) & 3); });
+    return EncodeWebp(400, 300, PhotoPixel);
+}
+
+// Puts data of one type on the desktop's clipboard, as another program would.
+void OfferOnDesktop(const QString& type, const QByteArray& data) {
+    auto* mime = new QMimeData;
+    mime->setData(type, data);
+    QGuiApplication::clipboard()->setMimeData(mime);
+}
+
+// Each entry of the request as Qt's name filters write it: the text, then the patterns.
+QStringList Filters(const FileDialogRequest& request) {
+    QStringList filters;
+    for (const FileFilter& filter : request.filters)
+        filters << QString::fromUtf8(filter.text) + " (" + QString::fromUtf8(filter.patterns) + ")";
+    return filters;
+}
+
 }  // namespace
 
 // The view's commands with the dialogs and message boxes answered by the test.
@@ -131,6 +175,9 @@ private slots:
     void cleanup();
 
     void fileCommandsAskThenCallTheirOperation();
+    void pictureLoadListsEveryFormat();
+    void pictureLoadReadsPhotos_data();
+    void pictureLoadReadsPhotos();
     void exportIntoAnUnwritableFolderLeavesNoFile();
     void diffusionSwitchChangesOnlyTheFlag();
     void diffusionAppliesToTheNextImport();
@@ -141,6 +188,10 @@ private slots:
     void pasteFailuresLeaveThePicture();
     void imageOnlyClipboardIsPasted_data();
     void imageOnlyClipboardIsPasted();
+    void pictureFileLargerThanABitmapIsPasted();
+    void brokenPictureFileIsRefused_data();
+    void brokenPictureFileIsRefused();
+    void pictureFileStandsInForARefusedBitmap();
     void transparentPartsArePastedOverWhite();
     void imageLargerThanTheImportHoldsIsRefused();
     void malformedBmpOnTheClipboardIsRefused();
@@ -192,31 +243,37 @@ void ViewCommandsTest::fileCommandsAskThenCallTheirOperation() {
     WriteBytes(m_dir / "picture.ram", ram);
     WriteBytes(m_dir / "picture.bmp", GradientBmp(64, 40));
 
+    // The first filter entry is the one each dialog opens with; the BMP load adds one for all
+    // picture formats after it.
     struct Case {
         unsigned id;
         const char* operation;
         FileDialogRequest request;
+        qsizetype filterCount;
         std::filesystem::path good, bad;
         const char* failure;
-    } const cases[] = {
+    };
+    constexpr FileFilter ramFilter[] = {{"RAMファイル(.ram)", "*.ram"}};
+    constexpr FileFilter bmpFilter[] = {{"BMPファイル(.bmp)", "*.bmp"}};
+    const Case cases[] = {
         {ID_FILE_LOAD_RAM,
          "LoadRamFile",
-         {FileDialogRequest::Kind::open, "RAM読み込み", "RAMファイル(.ram)", "*.ram", "ram", true,
-          false},
+         {FileDialogRequest::Kind::open, "RAM読み込み", ramFilter, "ram", true, false},
+         1,
          m_dir / "picture.ram",
          m_dir / "missing.ram",
          "RAMファイル読み込みがうまくいかなかったでござるよ(;_;)"},
         {ID_EDIT_LOAD_BMP,
          "LoadBmpFile",
-         {FileDialogRequest::Kind::open, "BMP読み込み", "BMPファイル(.bmp)", "*.bmp", "bmp", true,
-          false},
+         {FileDialogRequest::Kind::open, "BMP読み込み", bmpFilter, "bmp", true, false},
+         2,
          m_dir / "picture.bmp",
          m_dir / "picture.ram",
          "BMPファイルが読めないっす(;_;)"},
         {ID_EDIT_SAVE_BMP,
          "SaveBmpFile",
-         {FileDialogRequest::Kind::save, "BMP書き出し", "BMPファイル(.bmp)", "*.bmp", "bmp", false,
-          true},
+         {FileDialogRequest::Kind::save, "BMP書き出し", bmpFilter, "bmp", false, true},
+         1,
          m_dir / "out.bmp",
          m_dir / "no-folder" / "out.bmp",
          "BMPファイル書き出しに失敗したでごんす(;_;)"},
@@ -235,9 +292,8 @@ void ViewCommandsTest::fileCommandsAskThenCallTheirOperation() {
         const FileDialogRequest& asked = m_requests.front();
         QVERIFY2(asked.kind == c.request.kind, name);
         QCOMPARE(QString::fromUtf8(asked.title), QString::fromUtf8(c.request.title));
-        QCOMPARE(QString::fromUtf8(asked.filterText), QString::fromUtf8(c.request.filterText));
-        QCOMPARE(QString::fromUtf8(asked.filterPattern),
-                 QString::fromUtf8(c.request.filterPattern));
+        QCOMPARE(Filters(asked).size(), c.filterCount);
+        QCOMPARE(Filters(asked).first(), Filters(c.request).first());
         QCOMPARE(QString::fromUtf8(asked.defaultExtension),
                  QString::fromUtf8(c.request.defaultExtension));
         QCOMPARE(asked.fileMustExist, c.request.fileMustExist);
@@ -263,6 +319,49 @@ void ViewCommandsTest::fileCommandsAskThenCallTheirOperation() {
     m_view->OnFileLoadRam();
     QVERIFY(std::equal(ram.begin(), ram.end(), m_doc->m_vram.begin()));
     QCOMPARE(ReadBytes(m_dir / "out.bmp").size(), kPictureBmpFileBytes);
+}
+
+void ViewCommandsTest::pictureLoadListsEveryFormat() {
+    m_view->OnEditLoadBmp();
+    QCOMPARE(m_requests.size(), std::size_t{1});
+    const QStringList filters = Filters(m_requests.front());
+    QCOMPARE(filters.size(), 2);
+    QVERIFY(filters[1].startsWith(QStringLiteral("画像ファイル(")));
+    const QStringList patterns = QString::fromUtf8(m_requests.front().filters[1].patterns)
+                                     .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const char* extension : {"bmp", "dib", "png", "jpg", "jpeg", "jpe", "gif", "webp"}) {
+        const QString pattern = QStringLiteral("*.") + QLatin1String(extension);
+        QVERIFY2(patterns.contains(pattern), extension);
+#ifndef Q_OS_WIN
+        // A desktop's own dialog here may match names case by case.
+        QVERIFY2(patterns.contains(pattern.toUpper()), extension);
+#endif
+    }
+}
+
+void ViewCommandsTest::pictureLoadReadsPhotos_data() {
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("PNG") << QByteArray("PNG") << QStringLiteral("photo.png");
+    QTest::newRow("JPEG") << QByteArray("JPEG") << QStringLiteral("PHOTO.JPG");
+}
+
+// The desktop program's load gives the picture that the shared load, and so the command line's
+// convert, gives.
+void ViewCommandsTest::pictureLoadReadsPhotos() {
+    QFETCH(QByteArray, format);
+    QFETCH(QString, name);
+    const std::filesystem::path path = m_dir / name.toStdString();
+    WriteBytes(path, PictureFile(format));
+    CQuorvelDoc reference;
+    QVERIFY(reference.LoadBmpFile(path));
+    QVERIFY(reference.m_vram != CQuorvelDoc().m_vram);
+
+    m_chosen = Native(path);
+    QVERIFY(m_view->Execute(ID_EDIT_LOAD_BMP));
+    QCOMPARE(m_messages, QStringList());
+    QVERIFY(m_doc->m_vram == reference.m_vram);
+    QVERIFY(m_doc->IsModified());
 }
 
 void ViewCommandsTest::exportIntoAnUnwritableFolderLeavesNoFile() {
@@ -441,26 +540,102 @@ void ViewCommandsTest::imageOnlyClipboardIsPasted_data() {
     QTest::addColumn<QByteArray>("format");
     QTest::newRow("PNG") << QStringLiteral("image/png") << QByteArray("PNG");
     QTest::newRow("JPEG") << QStringLiteral("image/jpeg") << QByteArray("JPEG");
+    QTest::newRow("GIF") << QStringLiteral("image/gif") << QByteArray("GIF");
+    QTest::newRow("WebP") << QStringLiteral("image/webp") << QByteArray("WebP");
 }
 
-// Fitted and diffused like the same picture loaded from a BMP file.
+// A picture file on the clipboard is read by the decoders, as the same file is loaded.
 void ViewCommandsTest::imageOnlyClipboardIsPasted() {
     QFETCH(QString, type);
     QFETCH(QByteArray, format);
-    const QByteArray encoded = Encoded(Photo(), format.constData());
-    QImage decoded;
-    QVERIFY(decoded.loadFromData(encoded, format.constData()));
-    QVERIFY(decoded.save(Native(m_dir / "same.bmp"), "BMP"));
+    const std::vector<std::uint8_t> file = PictureFile(format);
+    WriteBytes(m_dir / "same", file);
     CQuorvelDoc reference;
-    QVERIFY(reference.LoadBmpFile(m_dir / "same.bmp"));
+    QVERIFY(reference.LoadBmpFile(m_dir / "same"));
 
-    auto* mime = new QMimeData;
-    mime->setData(type, encoded);
-    QGuiApplication::clipboard()->setMimeData(mime);
+    OfferOnDesktop(type, ToByteArray(file));
     QVERIFY(Enabled(ID_EDIT_PASTE));
     QVERIFY(m_view->Execute(ID_EDIT_PASTE));
     QCOMPARE(m_messages, QStringList());
+    QCOMPARE(m_doc->m_calls, std::vector<std::string>{"ImportPictureFile"});
     QVERIFY(m_doc->m_vram == reference.m_vram);
+}
+
+// 6000 by 4000 pixels: more than the bitmap import holds at 32 bits, streamed by the decoder.
+void ViewCommandsTest::pictureFileLargerThanABitmapIsPasted() {
+    constexpr int width = 6000, height = 4000;
+    QVERIFY(std::uint64_t{width} * height * 4 > kMaxDibHeapBytes);
+    QByteArray png;
+    {
+        QImage image(width, height, QImage::Format_RGB888);
+        QVERIFY(!image.isNull());
+        image.fill(Qt::blue);
+        QPainter(&image).fillRect(0, 0, width / 2, height, Qt::red);
+        png = Encoded(image, "PNG");
+    }
+    OfferOnDesktop(QStringLiteral("image/png"), png);
+    m_doc->m_bDiffusion = false;
+    m_view->OnEditPaste();
+    QCOMPARE(m_messages, QStringList());
+    // Fitted to 300 by 200 between black margins: red on the left, blue on the right.
+    QCOMPARE(WordAt(*m_doc, 5, 100), 0x0000);
+    QCOMPARE(WordAt(*m_doc, 15, 100), 0x03E0);
+    QCOMPARE(WordAt(*m_doc, 300, 100), 0x001F);
+    QCOMPARE(WordAt(*m_doc, 314, 100), 0x0000);
+    QVERIFY(m_doc->IsModified());
+}
+
+void ViewCommandsTest::brokenPictureFileIsRefused_data() {
+    const std::vector<std::uint8_t> png = PictureFile("PNG");
+    QByteArray scrambled = ToByteArray(png);
+    for (qsizetype i = 64; i < scrambled.size() - 16; i += 7)
+        scrambled[i] = char(scrambled[i] ^ 0x5A);
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QByteArray>("data");
+    QTest::newRow("cut short") << QStringLiteral("image/png")
+                               << ToByteArray(png).first(png.size() / 2);
+    QTest::newRow("scrambled") << QStringLiteral("image/png") << scrambled;
+    QTest::newRow("signature only") << QStringLiteral("image/png") << ToByteArray(png).first(8);
+    QTest::newRow("empty") << QStringLiteral("image/png") << QByteArray();
+    QTest::newRow("no picture") << QStringLiteral("image/jpeg") << QByteArray(300, 'x');
+}
+
+void ViewCommandsTest::brokenPictureFileIsRefused() {
+    QFETCH(QString, type);
+    QFETCH(QByteArray, data);
+    FillPattern(*m_doc);
+    const VramImage before = m_doc->m_vram;
+    OfferOnDesktop(type, data);
+    QVERIFY(Enabled(ID_EDIT_PASTE));
+    m_view->OnEditPaste();
+    QCOMPARE(m_messages, QStringList{QStringLiteral("ペーストできないじょ(;_;)")});
+    QVERIFY(m_doc->m_vram == before);
+    QVERIFY(!m_doc->IsModified());
+}
+
+// Where a bitmap and a picture file are offered side by side (as toolkits offer an image in
+// every form they write), a bitmap the import refuses gives way to the picture file.
+void ViewCommandsTest::pictureFileStandsInForARefusedBitmap() {
+    CMemoryClipboard& clipboard = UseMemoryClipboard();
+    const std::vector<std::uint8_t> png = PictureFile("PNG");
+    clipboard.Offer(kCfPictureFile, CGlobalMemory::FromBytes(png));
+    QVERIFY(Enabled(ID_EDIT_PASTE));
+    CQuorvelDoc reference;
+    QVERIFY(reference.ImportPictureFile(png));
+
+    clipboard.Offer(kCfDib, CGlobalMemory::FromBytes(std::vector<std::uint8_t>(30, 7)));
+    m_view->OnEditPaste();
+    QCOMPARE(m_messages, QStringList());
+    QCOMPARE(m_doc->m_calls, (std::vector<std::string>{"ImportPackedDib", "ImportPictureFile"}));
+    QVERIFY(m_doc->m_vram == reference.m_vram);
+
+    // A good bitmap is taken as it stands.
+    m_doc->m_calls.clear();
+    clipboard.Offer(kCfDib, CQuorvelDoc().CreatePackedDib());
+    m_view->OnEditPaste();
+    QCOMPARE(m_doc->m_calls, std::vector<std::string>{"ImportPackedDib"});
+    QVERIFY(m_doc->m_vram == CQuorvelDoc().m_vram);
+    QVERIFY(!clipboard.IsOpen());
 }
 
 void ViewCommandsTest::transparentPartsArePastedOverWhite() {
@@ -500,9 +675,7 @@ void ViewCommandsTest::malformedBmpOnTheClipboardIsRefused() {
     QByteArray notBmp = bytes(whole, whole.size());
     notBmp[0] = 'X';
     for (const QByteArray& data : {bytes(whole, whole.size() - 1), bytes(whole, 30), notBmp}) {
-        auto* mime = new QMimeData;
-        mime->setData(QStringLiteral("image/bmp"), data);
-        QGuiApplication::clipboard()->setMimeData(mime);
+        OfferOnDesktop(QStringLiteral("image/bmp"), data);
         m_messages.clear();
         m_view->OnEditPaste();
         QCOMPARE(m_messages, QStringList{QStringLiteral("ペーストできないじょ(;_;)")});
@@ -528,13 +701,17 @@ void ViewCommandsTest::pasteIsOfferedExactlyForBitmaps() {
          true},
         {"image/png", Encoded(Photo(), "PNG"), true},
         {"image/jpeg", Encoded(Photo(), "JPEG"), true},
+        {"image/gif", ToByteArray(PictureFile("GIF")), true},
+        {"image/webp", ToByteArray(PictureFile("WebP")), true},
+        {"image/x-unknown", "data", false},
     };
     for (const Case& c : cases) {
-        auto* mime = new QMimeData;
-        mime->setData(QString::fromLatin1(c.type), c.data);
-        QGuiApplication::clipboard()->setMimeData(mime);
+        OfferOnDesktop(QString::fromLatin1(c.type), c.data);
         QVERIFY2(Enabled(ID_EDIT_PASTE) == c.offered, c.type);
     }
+    // An image that another part of a program holds in no file form.
+    QGuiApplication::clipboard()->setImage(Photo());
+    QVERIFY(Enabled(ID_EDIT_PASTE));
     QGuiApplication::clipboard()->clear();
     QVERIFY(!Enabled(ID_EDIT_PASTE));
 }

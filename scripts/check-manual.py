@@ -1,0 +1,41 @@
+#!/usr/bin/env python3
+"""Fails when the manual page misses an option that quorvel-cli --help lists, or when groff
+warns about the page.
+
+Usage: check-manual.py QUORVEL_CLI MANUAL_PAGE
+"""
+import re
+import shutil
+import subprocess
+import sys
+
+OPTION = re.compile(r"(?<![\w-])(--?[a-z][a-z-]*)")
+
+
+def main() -> int:
+    cli, page = sys.argv[1], sys.argv[2]
+    help_text = subprocess.run([cli, "--help"], check=True, capture_output=True, text=True).stdout
+    # The options are the words that open a line of an option list, "-o, --output FILE".
+    options = set()
+    for line in help_text.splitlines():
+        if line.startswith("  -"):
+            options.update(OPTION.findall(line.split("  ")[1]))
+    manual = open(page, encoding="utf-8").read().replace("\\-", "-")
+    missing = sorted(o for o in options if o not in manual)
+    for option in missing:
+        print(f"{page}: does not mention {option}", file=sys.stderr)
+    problems = len(missing)
+    if shutil.which("groff"):
+        warnings = subprocess.run(["groff", "-man", "-ww", "-z", page], capture_output=True,
+                                  text=True).stderr
+        if warnings:
+            print(warnings, file=sys.stderr, end="")
+            problems += 1
+    if problems:
+        return 1
+    print(f"manual: all {len(options)} options of --help are in the page")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

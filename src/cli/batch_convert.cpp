@@ -1,0 +1,173 @@
+#include "cli/batch_convert.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <new>
+#include <ostream>
+#include <sstream>
+#include <system_error>
+#include <thread>
+
+#include "framework/document.h"
+#include "framework/exceptions.h"
+
+namespace quorvel::cli {
+
+namespace {
+
+// The longest file name the progress line shows whole; longer ones keep their end.
+constexpr std::size_t kProgressNameChars = 60;
+
+// A path as the file system resolves it, so that two spellings of one file compare equal.
+std::filesystem::path Resolved(const std::filesystem::path& path) {
+    const std::filesystem::path full = CDocument::FullPath(path);
+    std::error_code ec;
+    std::filesystem::path resolved = std::filesystem::weakly_canonical(full, ec);
+    return ec ? full : resolved;
+}
+
+struct JobOutput {
+    int status = kExitSuccess;
+    std::string out;
+    std::string err;
+};
+
+JobOutput RunJob(const ConvertRequest& job) {
+    std::ostringstream out;
+    std::ostringstream err;
+    int status = kExitBadInput;
+    try {
+        status = RunConvert(job, out, err);
+    } catch (const std::bad_alloc&) {
+        ReportFailure(err, job.input, "out of memory");
+    } catch (const std::exception& e) {
+        ReportFailure(err, job.input, e.what());
+    }
+    return {status, out.str(), err.str()};
+}
+
+// One line on a terminal, rewritten in place and cleared before anything else is printed.
+class ProgressLine {
+public:
+    ProgressLine(std::ostream& err, bool shown) : m_err(err), m_shown(shown) {}
+
+    void Show(std::size_t done, std::size_t total, const std::string& current) {
+        if (!m_shown) return;
+        std::string name = current;
+        if (name.size() > kProgressNameChars)
+            name = "..." + name.substr(name.size() - kProgressNameChars + 3);
+        std::string text = "converting " + std::to_string(done) + "/" + std::to_string(total);
+        if (!name.empty()) text += ": " + name;
+        const std::size_t width = std::max(text.size(), m_width);
+        m_err << '\r' << text << std::string(width - text.size(), ' ') << std::flush;
+        m_width = text.size();
+    }
+
+    void Clear() {
+        if (!m_shown || m_width == 0) return;
+        m_err << '\r' << std::string(m_width, ' ') << '\r' << std::flush;
+        m_width = 0;
+    }
+
+private:
+    std::ostream& m_err;
+    bool m_shown;
+    std::size_t m_width = 0;
+};
+
+}  // namespace
+
+std::optional<std::string> FindOutputClash(const std::vector<ConvertRequest>& jobs) {
+    std::map<std::filesystem::path, std::size_t> outputs;
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        const auto [at, added] = outputs.emplace(Resolved(jobs[i].output), i);
+        if (!added)
+            return jobs[at->second].input.string() + " and " + jobs[i].input.string() +
+                   " would both be written to " + jobs[i].output.string();
+    }
+    return std::nullopt;
+}
+
+int RunConvertBatch(const BatchRequest& request, std::ostream& out, std::ostream& err) {
+    if (request.outDir) {
+        std::error_code ec;
+        std::filesystem::create_directories(*request.outDir, ec);
+        if (ec || !std::filesystem::is_directory(*request.outDir, ec)) {
+            ReportFailure(err, *request.outDir,
+                          ec ? CFileException::Reason(CFileException::CauseFromErrno(ec.value()))
+                             : "is not a folder");
+            return kExitBadInput;
+        }
+    }
+
+    const std::vector<ConvertRequest>& jobs = request.jobs;
+    const std::size_t total = jobs.size();
+    std::vector<JobOutput> results(total);
+    std::vector<bool> finished(total, false);
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::uint64_t events = 0;
+    std::size_t done = 0;
+    std::string current;
+    std::atomic<std::size_t> next{0};
+
+    const auto worker = [&] {
+        for (std::size_t i; (i = next.fetch_add(1)) < total;) {
+            {
+                const std::lock_guard lock(mutex);
+                current = jobs[i].input.string();
+                ++events;
+            }
+            changed.notify_one();
+            JobOutput result = RunJob(jobs[i]);
+            {
+                const std::lock_guard lock(mutex);
+                results[i] = std::move(result);
+                finished[i] = true;
+                ++done;
+                ++events;
+            }
+            changed.notify_one();
+        }
+    };
+
+    std::vector<std::thread> threads;
+    const std::size_t wanted =
+        std::clamp<std::size_t>(request.threads, 1, std::max<std::size_t>(total, 1));
+    for (std::size_t t = 0; t < wanted; ++t) {
+        try {
+            threads.emplace_back(worker);
+        } catch (const std::system_error&) {
+            break;  // as many as the system gives; with none, the jobs run here
+        }
+    }
+    if (threads.empty()) worker();
+
+    ProgressLine progress(err, request.progress);
+    int status = kExitSuccess;
+    std::size_t printed = 0;
+    std::uint64_t seen = 0;
+    std::unique_lock lock(mutex);
+    while (printed < total) {
+        changed.wait(lock, [&] { return events != seen; });
+        seen = events;
+        if (printed < total && finished[printed]) progress.Clear();
+        for (; printed < total && finished[printed]; ++printed) {
+            out << results[printed].out;
+            err << results[printed].err;
+            if (results[printed].status != kExitSuccess) status = kExitBadInput;
+            results[printed] = {};
+        }
+        out.flush();
+        if (printed < total) progress.Show(done, total, current);
+    }
+    lock.unlock();
+    for (std::thread& t : threads) t.join();
+    progress.Clear();
+    return status;
+}
+
+}  // namespace quorvel::cli

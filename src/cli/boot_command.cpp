@@ -1,0 +1,139 @@
+#include "cli/boot_command.h"
+
+#include <algorithm>
+#include <ostream>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "cli/cli_commands.h"
+#include "cli/png_writer.h"
+#include "disk/d88_layout.h"
+#include "doc/picture_format.h"
+#include "doc/quorvel_doc.h"
+#include "framework/atomic_file.h"
+#include "framework/exceptions.h"
+#include "framework/file.h"
+#include "machine/boot_emulator.h"
+
+namespace quorvel::cli {
+
+namespace {
+
+// Far beyond any floppy-disk image; a longer file is not read in.
+constexpr std::uintmax_t kMaxDiskFileBytes = 16 * 1024 * 1024;
+
+// The file's bytes, or a reason why they cannot be had. The file is read to its end, so a pipe or
+// a device works too, and a file of unknown size is stopped at the limit.
+bool ReadDiskFile(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes,
+                  std::string& reason) {
+    constexpr std::size_t kChunkBytes = 64 * 1024;
+    try {
+        CStdioFile file(path, CStdioFile::Mode::read);
+        bytes.clear();
+        bytes.reserve(static_cast<std::size_t>(
+            std::min<std::uintmax_t>(file.Length().value_or(0), kMaxDiskFileBytes + 1)));
+        for (;;) {
+            const std::size_t got = bytes.size();
+            if (got > kMaxDiskFileBytes) {
+                reason = "too large for a disk image (over " + std::to_string(kMaxDiskFileBytes) +
+                         " bytes)";
+                return false;
+            }
+            bytes.resize(got + kChunkBytes);
+            const std::size_t n = file.Read(std::span(bytes).subspan(got));
+            bytes.resize(got + n);
+            if (n == 0) return true;
+        }
+    } catch (const CFileException& e) {
+        reason = CFileException::Reason(e.m_cause);
+        return false;
+    }
+}
+
+RgbImage BoardPicture(std::span<const std::uint8_t> board, int scale) {
+    RgbImage image;
+    image.width = static_cast<std::uint32_t>(kPictureWidth * scale);
+    image.height = static_cast<std::uint32_t>(kPictureHeight * scale);
+    image.rgb.reserve(std::size_t{3} * image.width * image.height);
+    std::vector<std::uint8_t> line;
+    for (int y = 0; y < kPictureHeight; ++y) {
+        line.clear();
+        for (int x = 0; x < kPictureWidth; ++x) {
+            const Rgb8 c = WidenGrb(PictureWordAt(board.data(), x, y));
+            for (int i = 0; i < scale; ++i) line.insert(line.end(), {c.red, c.green, c.blue});
+        }
+        for (int i = 0; i < scale; ++i) image.rgb.insert(image.rgb.end(), line.begin(), line.end());
+    }
+    return image;
+}
+
+}  // namespace
+
+int RunBoot(const BootRequest& request, std::ostream& out, std::ostream& err) {
+    std::vector<std::uint8_t> disk;
+    std::string reason;
+    if (!ReadDiskFile(request.disk, disk, reason)) {
+        ReportFailure(err, request.disk, reason);
+        return kExitBadInput;
+    }
+
+    const BootRunResult run = RunBootSector(disk, request.selector, kBootInstructionLimit);
+    out << "disk: " << request.disk.string() << '\n'
+        << "board fitted at selector " << request.selector << ", found "
+        << (run.foundSelector ? "at selector " + std::to_string(*run.foundSelector)
+                              : std::string("nowhere"))
+        << '\n'
+        << "sectors read: " << run.sectorsRead
+        << " (after the boot sector), instructions run: " << run.instructions << '\n';
+    if (run.error != BootError::none) {
+        ReportFailure(err, request.disk,
+                      "boot failed reading cylinder " +
+                          std::to_string(run.errorTrack / d88::kSides) + ", side " +
+                          std::to_string(run.errorTrack % d88::kSides) + ", sector " +
+                          std::to_string(run.errorSector) + ": " + BootErrorText(run.error));
+        return kExitBadInput;
+    }
+    if (!run.reachedFinalLoop) {
+        ReportFailure(err, request.disk,
+                      "the loader did not reach its final loop within " +
+                          std::to_string(kBootInstructionLimit) + " instructions");
+        return kExitBadInput;
+    }
+
+    try {
+        WriteFileAtomically(request.output,
+                            EncodePng(BoardPicture(run.boardMemory, request.scale)));
+    } catch (const CFileException& e) {
+        ReportFailure(err, request.output, CFileException::Reason(e.m_cause));
+        return kExitBadInput;
+    } catch (const PngError& e) {
+        ReportFailure(err, request.output, e.what());
+        return kExitBadInput;
+    }
+    out << "board picture: " << request.output.string() << " (" << kPictureWidth * request.scale
+        << " by " << kPictureHeight * request.scale << ")\n";
+
+    CQuorvelDoc doc;
+    doc.OnNewDocument();
+    if (!LoadPicture(request.disk, doc, err)) return kExitBadInput;
+    std::size_t count = 0;
+    std::size_t first = 0;
+    for (std::size_t i = doc.m_vram.size(); i-- > 0;)
+        if (doc.m_vram[i] != run.boardMemory[i]) {
+            ++count;
+            first = i;
+        }
+    if (count != 0) {
+        out << "board memory: differs from the disk's VRAM image\n";
+        ReportFailure(err, request.disk,
+                      "the board's memory differs from the disk's VRAM image in " +
+                          std::to_string(count) + " bytes, the first at offset " +
+                          std::to_string(first));
+        return kExitBadInput;
+    }
+    out << "board memory: equals the disk's VRAM image\n";
+    return kExitSuccess;
+}
+
+}  // namespace quorvel::cli

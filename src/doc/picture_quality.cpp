@@ -1,0 +1,71 @@
+#include "doc/picture_quality.h"
+
+#include <cmath>
+#include <limits>
+
+#include "doc/colour_difference.h"
+#include "doc/dib_pixel_source.h"
+#include "doc/picture_file.h"
+#include "doc/streamed_pixel_source.h"
+
+namespace quorvel {
+
+namespace {
+
+constexpr double kPeak = 255.0;
+
+double Squared(int a, int b) {
+    const double d = a - b;
+    return d * d;
+}
+
+}  // namespace
+
+PictureQuality MeasurePictureQuality(const FittedPicture& original,
+                                     std::span<const std::uint8_t, kPictureBytes> picture) {
+    PictureQuality quality;
+    double squares = 0;
+    double differences = 0;
+    for (int y = 0; y < kPictureHeight; ++y) {
+        for (int x = 0; x < kPictureWidth; ++x) {
+            const std::size_t at = std::size_t{kPictureWidth} * y + x;
+            if (!original.inside[at]) continue;
+            const Rgb8 want = original.pixels[at];
+            const Rgb8 got = WidenGrb(PictureWordAt(picture.data(), x, y));
+            squares += Squared(want.red, got.red) + Squared(want.green, got.green) +
+                       Squared(want.blue, got.blue);
+            if (want != got) differences += Ciede2000(SrgbToLab(want), SrgbToLab(got));
+            ++quality.pixels;
+        }
+    }
+    if (quality.pixels == 0) return quality;
+    const double count = static_cast<double>(quality.pixels);
+    const double mse = squares / (3.0 * count);
+    quality.psnr =
+        mse == 0 ? std::numeric_limits<double>::infinity() : 10.0 * std::log10(kPeak * kPeak / mse);
+    quality.meanCiede2000 = differences / count;
+    return quality;
+}
+
+bool MeasurePictureFileQuality(const std::filesystem::path& original,
+                               std::span<const std::uint8_t, kPictureBytes> picture,
+                               PictureQuality& quality, DibError* why,
+                               CFileException::Cause* fileCause, Framing framing) {
+    const OpenedPicture opened = OpenPictureFile(original, why, fileCause, framing);
+    if (opened.bitmap) {
+        quality = MeasurePictureQuality(FitByAreaAverage(DibPixelSource(*opened.bitmap), framing),
+                                        picture);
+        return true;
+    }
+    if (!opened.rows) return false;
+    const StreamedPixelSource source(*opened.rows);
+    const FittedPicture fitted = FitByAreaAverage(source, framing);
+    if (source.Error() != DibError::none) {
+        if (why) *why = source.Error();
+        return false;
+    }
+    quality = MeasurePictureQuality(fitted, picture);
+    return true;
+}
+
+}  // namespace quorvel

@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "cli_pictures.h"
+#include "cli_runner.h"
+
+namespace quorvel {
+namespace {
+
+using testing::Bmp24;
+using testing::Contains;
+using testing::GradientBmp;
+using testing::ReadBytes;
+using testing::RunCli;
+using testing::ShellQuote;
+using testing::Slurp;
+using testing::TempDir;
+using testing::WriteBytes;
+
+std::size_t Lines(const std::string& text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// Sixteen pictures of different sizes, one RAM file and one file that is no picture.
+std::vector<std::string> MakeInputs(const TempDir& dir) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 16; ++i) {
+        const std::string name = "pic" + std::to_string(i) + ".bmp";
+        WriteBytes(dir / name, GradientBmp(40 + 61 * i, 300 - 13 * i));
+        names.push_back(name);
+    }
+    WriteBytes(dir / "raw.ram", std::vector<std::uint8_t>(131072, 0x5A));
+    WriteBytes(dir / "broken.bmp", std::vector<std::uint8_t>(100, 'x'));
+    names.insert(names.begin() + 5, "raw.ram");
+    names.insert(names.begin() + 9, "broken.bmp");
+    return names;
+}
+
+TEST(CliBatch, ParallelRunsWriteAndSayWhatASerialRunDoes) {
+    TempDir dir;
+    const std::vector<std::string> inputs = MakeInputs(dir);
+    std::vector<testing::CliResult> runs;
+    for (const char* jobs : {"1", "8"}) {
+        std::vector<std::string> args = {"convert", "--report",  "--jobs",
+                                         jobs,      "--out-dir", std::string("out") + jobs};
+        args.insert(args.end(), inputs.begin(), inputs.end());
+        runs.push_back(RunCli(dir, args));
+    }
+    for (const auto& r : runs) {
+        EXPECT_EQ(r.status, 1);
+        // The one failure, on one line naming the file; nothing else while not on a terminal.
+        EXPECT_EQ(Lines(r.err), 1u) << r.err;
+        EXPECT_TRUE(Contains(r.err, "broken.bmp") && Contains(r.err, "not a BMP file")) << r.err;
+        EXPECT_EQ(Lines(r.out), inputs.size() - 1) << r.out;
+    }
+    EXPECT_TRUE(Contains(runs[0].out, "out1/raw.d88: no readout")) << runs[0].out;
+    for (const std::string& input : inputs) {
+        if (input == "broken.bmp") {
+            EXPECT_FALSE(std::filesystem::exists(dir / "out1" / "broken.d88"));
+            continue;
+        }
+        const std::string output = std::filesystem::path(input).replace_extension(".d88").string();
+        const auto serial = ReadBytes(dir / "out1" / output);
+        EXPECT_EQ(serial.size(), 366256u) << output;
+        EXPECT_EQ(ReadBytes(dir / "out8" / output), serial) << output;
+    }
+    // The same report lines, in the order of the inputs.
+    std::string eight = runs[1].out;
+    for (std::size_t at; (at = eight.find("out8/")) != std::string::npos;)
+        eight.replace(at, 5, "out1/");
+    EXPECT_EQ(eight, runs[0].out);
+}
+
+TEST(CliBatch, OutputsGoBesideTheirInputsWithoutOutDir) {
+    TempDir dir;
+    std::filesystem::create_directory(dir / "sub");
+    WriteBytes(dir / "a.bmp", GradientBmp(30, 20));
+    WriteBytes(dir / "sub" / "b.bmp", GradientBmp(20, 30));
+    const auto r = RunCli(dir, {"convert", "a.bmp", "sub/b.bmp", "--no-diffusion"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(std::filesystem::exists(dir / "a.d88"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "sub" / "b.d88"));
+}
+
+TEST(CliBatch, NoClobberKeepsExistingOutputsAndConvertsTheRest) {
+    TempDir dir;
+    WriteBytes(dir / "a.bmp", GradientBmp(30, 20));
+    WriteBytes(dir / "b.bmp", GradientBmp(20, 30));
+    const std::vector<std::uint8_t> existing(12, 0x42);
+    WriteBytes(dir / "a.d88", existing);
+    const auto r = RunCli(dir, {"convert", "--no-clobber", "a.bmp", "b.bmp"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(Lines(r.err), 1u) << r.err;
+    EXPECT_TRUE(Contains(r.err, "a.d88") && Contains(r.err, "--no-clobber")) << r.err;
+    EXPECT_EQ(ReadBytes(dir / "a.d88"), existing);
+    EXPECT_EQ(ReadBytes(dir / "b.d88").size(), 366256u);
+    EXPECT_EQ(RunCli(dir, {"convert", "a.bmp"}).status, 0);
+    EXPECT_NE(ReadBytes(dir / "a.d88"), existing);
+}
+
+TEST(CliBatch, InputsThatWouldShareAnOutputWriteNothing) {
+    TempDir dir;
+    for (const char* folder : {"x", "y"}) {
+        std::filesystem::create_directory(dir / folder);
+        WriteBytes(dir / folder / "p.bmp", GradientBmp(30, 20));
+    }
+    WriteBytes(dir / "x" / "p.ram", std::vector<std::uint8_t>(131072, 1));
+    std::filesystem::create_directory_symlink("x", dir / "link");
+    const std::vector<std::vector<std::string>> cases = {
+        {"convert", "x/p.bmp", "x/p.bmp"},
+        {"convert", "x/p.bmp", "x/p.ram"},
+        {"convert", "x/p.bmp", "link/p.bmp"},
+        {"convert", "x/p.bmp", "y/p.bmp", "--out-dir", "out"},
+        {"convert", "x/p.bmp", "./y/../x/p.bmp"},
+    };
+    for (const auto& args : cases) {
+        const auto r = RunCli(dir, args);
+        EXPECT_EQ(r.status, 2) << args[2];
+        EXPECT_TRUE(Contains(r.err, "would both be written to")) << r.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "out"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "x" / "p.d88"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "y" / "p.d88"));
+}
+
+TEST(CliBatch, UsageErrors) {
+    TempDir dir;
+    WriteBytes(dir / "a.bmp", GradientBmp(4, 4));
+    for (auto args : std::vector<std::vector<std::string>>{
+             {"convert", "a.bmp", "a.bmp", "-o", "x.d88"},
+             {"convert", "a.bmp", "-o", "x.d88", "--out-dir", "out"},
+             {"convert", "a.bmp", "--jobs", "0"},
+             {"convert", "a.bmp", "--jobs=many"},
+             {"convert", "a.bmp", "--jobs", "5000"},
+             {"convert", "a.bmp", "--out-dir="},
+             {"convert", "a.bmp", "--report=yes"},
+             {"export", "a.d88", "--report", "-o", "a.ram"},
+             {"boot", "a.d88", "--jobs", "2"}}) {
+        const auto r = RunCli(dir, args);
+        EXPECT_EQ(r.status, 2) << args.back();
+        EXPECT_TRUE(Contains(r.err, "usage:")) << r.err;
+    }
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"a.bmp"});
+}
+
+// On a terminal the progress line counts and names the files, and is cleared at the end.
+TEST(CliBatch, ProgressLineOnlyOnATerminal) {
+    if (std::system("script -qec true /dev/null >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no script(1) to give the program a terminal";
+    TempDir dir;
+    WriteBytes(dir / "a.bmp", GradientBmp(30, 20));
+    WriteBytes(dir / "b.bmp", GradientBmp(20, 30));
+    const std::string inner = ShellQuote(QUORVEL_CLI_PATH) + " convert --jobs 1 a.bmp b.bmp";
+    const auto log = dir.path().parent_path() / (dir.path().filename().string() + ".tty");
+    const std::string command = "cd " + ShellQuote(dir.path().string()) + " && script -qec " +
+                                ShellQuote(inner) + " /dev/null >" + ShellQuote(log.string());
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string shown = Slurp(log);
+    std::filesystem::remove(log);
+    EXPECT_TRUE(Contains(shown, "converting 0/2: a.bmp") || Contains(shown, "converting 1/2"))
+        << shown;
+    EXPECT_TRUE(Contains(shown, "b.bmp")) << shown;
+    EXPECT_EQ(shown.back(), '\r') << shown;  // the line is blanked and the cursor back at its start
+    EXPECT_TRUE(std::filesystem::exists(dir / "b.d88"));
+}
+
+}  // namespace
+}  // namespace quorvel
