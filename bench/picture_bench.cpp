@@ -11,7 +11,7 @@ namespace {
 using ScratchDir = testing::TempDir;
 using bench::WriteBmp24;
 
-// Loading a mapped 6000 by 4000 photograph and importing it reads only the 64000 samples.
+// Loading a 6000 by 4000 photograph and importing it reads only the 200 rows that are sampled.
 void BM_LoadBmpFileLarge(benchmark::State& state) {
     ScratchDir dir;
     const auto path = dir / "large.bmp";

@@ -84,6 +84,9 @@ std::vector<Seed> BitmapSeeds() {
          {}},
         {"24bpp", {.width = 5, .height = 3, .bitCount = 24}, {}},
         {"24bpp-topdown-gap", {.width = 5, .height = -3, .bitCount = 24, .gap = 6}, {}},
+        // Taller and wider than the picture, so that only some rows and columns are sampled.
+        {"24bpp-tall", {.width = 3, .height = 450, .bitCount = 24}, {}},
+        {"8bpp-wide", {.width = 700, .height = 2, .bitCount = 8, .palette = palette}, {}},
         {"32bpp", {.width = 3, .height = 2, .bitCount = 32}, {}},
         {"32bpp-v5",
          {.headerSize = 124,
@@ -172,6 +175,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         Write(root / "fuzz_bmp_loader" / (seed.name + ".bmp"), file);
+        Write(root / "fuzz_bmp_file" / (seed.name + ".bmp"), file);
         Write(root / "fuzz_clipboard_bmp" / (seed.name + ".bmp"), file);
         const std::span<const std::uint8_t> packed =
             std::span(file).subspan(quorvel::kBitmapFileHeaderBytes);
@@ -179,6 +183,12 @@ int main(int argc, char** argv) {
     }
 
     WritePictureSeeds(root);
+    // The document's file load reads every picture format by its content.
+    for (const char* decoder :
+         {"fuzz_png_decoder", "fuzz_jpeg_decoder", "fuzz_gif_decoder", "fuzz_webp_decoder"})
+        for (const auto& seed : fs::directory_iterator(root / decoder))
+            fs::copy_file(seed.path(), root / "fuzz_bmp_file" / seed.path().filename(),
+                          fs::copy_options::overwrite_existing);
 
     quorvel::VramImage vram{};
     for (std::size_t i = 0; i < vram.size(); ++i) vram[i] = static_cast<std::uint8_t>(i * 7);

@@ -3,8 +3,10 @@
 #include <QApplication>
 
 #include "app/quorvel_app.h"
+#include "framework/atomic_file.h"
 
 int main(int argc, char** argv) {
+    quorvel::RemoveTemporaryFilesOnSignals();
     QApplication application(argc, argv);
     quorvel::CQuorvelApp app;
     std::vector<QString> arguments;

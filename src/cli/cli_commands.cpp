@@ -41,6 +41,25 @@ std::string FailureReason(const DocumentFailure& failure) {
     return failure.detail.empty() ? std::string("cannot be read") : failure.detail;
 }
 
+// Reads the disk image at input through read; false after reporting why it is none. Only a
+// regular file can hold a whole image: a FIFO or a device is refused unread.
+template <typename Read>
+bool ReadDiskImage(const std::filesystem::path& input, std::ostream& err, Read read) {
+    try {
+        CStdioFile file(input, CStdioFile::Mode::read);
+        if (!file.Length()) throw CFileException(CFileException::notRegularFile, input);
+        CArchive ar(file, CArchive::load);
+        read(ar);
+    } catch (const CFileException& e) {
+        Fail(err, input, CFileException::Reason(e.m_cause));
+        return false;
+    } catch (const CArchiveException& e) {
+        Fail(err, input, e.what());
+        return false;
+    }
+    return true;
+}
+
 // Writes the document's image to output by its extension; false after reporting a failure.
 bool WriteOutput(CQuorvelDoc& doc, const std::filesystem::path& output, std::ostream& err) {
     const std::string ext = LowerExtension(output);
@@ -69,12 +88,9 @@ bool WriteOutput(CQuorvelDoc& doc, const std::filesystem::path& output, std::ost
 }
 
 // Opens a disk image into the document; false after reporting why not.
+// Only a regular file holding a whole disk image is read.
 bool OpenDisk(const std::filesystem::path& file, CQuorvelDoc& doc, std::ostream& err) {
-    if (const DocumentResult result = doc.OnOpenDocument(file); !result.ok()) {
-        Fail(err, file, FailureReason(result.failure()));
-        return false;
-    }
-    return true;
+    return ReadDiskImage(file, err, [&doc](CArchive& ar) { doc.Serialize(ar); });
 }
 
 // PSNR with two decimals and the mean difference with three, one line for a file.
@@ -192,17 +208,8 @@ int RunCompare(const std::filesystem::path& original, const std::filesystem::pat
 int RunInfo(const std::filesystem::path& input, std::ostream& out, std::ostream& err) {
     VramImage vram{};
     std::array<std::uint8_t, d88::kSectorBytes> boot{};
-    try {
-        CStdioFile file(input, CStdioFile::Mode::read);
-        CArchive ar(file, CArchive::load);
-        ReadD88Image(ar, vram, &boot);
-    } catch (const CFileException& e) {
-        Fail(err, input, CFileException::Reason(e.m_cause));
+    if (!ReadDiskImage(input, err, [&](CArchive& ar) { ReadD88Image(ar, vram, &boot); }))
         return kExitBadInput;
-    } catch (const CArchiveException& e) {
-        Fail(err, input, e.what());
-        return kExitBadInput;
-    }
     char crc[16];
     std::snprintf(crc, sizeof crc, "%08X", Crc32(vram));
     out << "file: " << input.string() << '\n'

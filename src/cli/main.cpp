@@ -16,6 +16,7 @@
 #include "cli/standard_output.h"
 #include "cli/terminal.h"
 #include "cli/usage_text.h"
+#include "framework/atomic_file.h"
 #include "version_info.h"
 
 namespace {
@@ -290,6 +291,7 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    quorvel::RemoveTemporaryFilesOnSignals();
     CheckedStandardOutput out;
     const int status = Run(argc, argv);
     return FinishStandardOutput(status, out, std::cerr);

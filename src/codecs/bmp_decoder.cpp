@@ -1,9 +1,10 @@
 #include "codecs/bmp_decoder.h"
 
 #include <algorithm>
+#include <array>
 
 #include "codecs/bmp_rle.h"
-#include "platform/mapped_file.h"
+#include "platform/positional_file.h"
 
 namespace quorvel {
 
@@ -14,83 +15,142 @@ std::unique_ptr<CDibSection> Fail(DibError* error, DibError e) {
     return nullptr;
 }
 
-// Reads a whole BMP file. When mapping is given, fileBytes are its bytes and an uncompressed
-// image is left where it lies; otherwise the pixels are copied.
-std::unique_ptr<CDibSection> LoadFromBytes(std::span<const std::uint8_t> fileBytes,
-                                           const std::shared_ptr<CMappedFile>& mapping,
-                                           DibError* error) {
-    if (fileBytes.size() < sizeof(kBitmapFileType) ||
-        LoadLe16(fileBytes.data() + kFileTypeOffset) != kBitmapFileType)
-        return Fail(error, DibError::notBmp);
-    if (fileBytes.size() < kBitmapFileHeaderBytes) return Fail(error, DibError::truncatedHeader);
-    const std::uint64_t offBits = LoadLe32(fileBytes.data() + kFileOffBitsOffset);
-    const std::uint64_t tableLimit =
-        offBits > kBitmapFileHeaderBytes ? offBits - kBitmapFileHeaderBytes : 0;
-
-    DibFormat format;
-    if (DibError e =
-            ParseDibInfo(fileBytes.subspan(kBitmapFileHeaderBytes), tableLimit, true, format);
-        e != DibError::none)
-        return Fail(error, e);
-    if (offBits < kBitmapFileHeaderBytes + format.tableOffset)
-        return Fail(error, DibError::badPixelOffset);
-    if (offBits > fileBytes.size()) return Fail(error, DibError::truncatedPixels);
-    const std::span<const std::uint8_t> data = fileBytes.subspan(static_cast<std::size_t>(offBits));
-
-    if (format.compression == kBiRle8 || format.compression == kBiRle4) {
-        if (format.pixelBytes > kMaxDibHeapBytes) return Fail(error, DibError::tooLarge);
-        auto pixels = AllocDibPixels(format.pixelBytes);
-        if (!pixels) return Fail(error, DibError::outOfMemory);
-        const std::span<std::uint8_t> bits(pixels.get(),
-                                           static_cast<std::size_t>(format.pixelBytes));
-        if (DibError e = DecodeDibRle(format, data, bits); e != DibError::none)
-            return Fail(error, e);
-        format.compression = kBiRgb;
-        format.header.biCompression = kBiRgb;
-        auto section = CDibSection::Adopt(format, bits, pixels);
-        if (!section) return Fail(error, DibError::outOfMemory);
-        if (error) *error = DibError::none;
-        return section;
+// Reads the rows of an uncompressed image that held selects (as stored, bottom row first unless
+// the image is top-down), from offBits on, one after another into pixels; neighbouring rows in
+// one read each.
+DibError ReadRows(CPositionalSource& source, std::uint64_t offBits, const DibFormat& format,
+                  const std::vector<bool>& held, std::span<std::uint8_t> pixels,
+                  std::error_code& ec) {
+    const std::size_t rows = held.size();
+    std::uint64_t to = 0;
+    for (std::size_t first = 0; first < rows;) {
+        if (!held[first]) {
+            ++first;
+            continue;
+        }
+        std::size_t end = first + 1;
+        while (end < rows && held[end]) ++end;
+        const std::uint64_t bytes = (end - first) * format.stride;
+        const std::span<std::uint8_t> run =
+            pixels.subspan(static_cast<std::size_t>(to), static_cast<std::size_t>(bytes));
+        if (source.ReadAt(offBits + first * format.stride, run, ec) != run.size())
+            return ec ? DibError::fileError : DibError::truncatedPixels;
+        to += bytes;
+        first = end;
     }
+    return DibError::none;
+}
 
-    if (format.pixelBytes > (mapping ? kMaxDibMappedBytes : kMaxDibHeapBytes))
-        return Fail(error, DibError::tooLarge);
-    if (data.size() < format.pixelBytes) return Fail(error, DibError::truncatedPixels);
-    const auto bytes = static_cast<std::size_t>(format.pixelBytes);
-    std::unique_ptr<CDibSection> section;
-    if (mapping) {
-        section = CDibSection::Adopt(
-            format, mapping->Bytes().subspan(static_cast<std::size_t>(offBits), bytes), mapping);
-        // The section owns the mapping, so the mapping outlives the release.
-        if (section)
-            section->SetPageRelease([file = mapping.get()](std::span<const std::uint8_t> range) {
-                file->ReleasePages(range);
-            });
-    } else {
-        auto pixels = AllocDibPixels(format.pixelBytes);
-        if (!pixels) return Fail(error, DibError::outOfMemory);
-        std::copy_n(data.begin(), bytes, pixels.get());
-        section = CDibSection::Adopt(format, {pixels.get(), bytes}, pixels);
-    }
-    if (!section) return Fail(error, DibError::outOfMemory);
-    if (error) *error = DibError::none;
-    return section;
+// The rows that selection wants, as stored; every row without a selection.
+std::vector<bool> StoredRows(const DibFormat& format, const RowSelection& selection) {
+    const auto rows = static_cast<std::size_t>(format.rows);
+    std::vector<bool> wanted =
+        selection ? selection(format.width, format.rows) : std::vector<bool>{};
+    if (wanted.size() != rows) return std::vector<bool>(rows, true);
+    if (!format.topDown) std::reverse(wanted.begin(), wanted.end());
+    return wanted;
 }
 
 }  // namespace
 
-std::unique_ptr<CDibSection> LoadBmpImage(const std::filesystem::path& path, DibError* error,
-                                          std::error_code* fileError) {
+DibError ReadBmpLayout(CPositionalSource& source, BmpLayout& layout, std::error_code& ec) {
+    // The file header and as much as a BITMAPINFO can hold; the file may be shorter.
+    const std::uint64_t fileSize = source.Size();
+    std::array<std::uint8_t, kBitmapFileHeaderBytes + kMaxBitmapInfoBytes> head{};
+    const std::size_t headBytes =
+        source.ReadAt(0,
+                      std::span(head).first(
+                          static_cast<std::size_t>(std::min<std::uint64_t>(fileSize, head.size()))),
+                      ec);
+    if (ec) return DibError::fileError;
+    const std::span<const std::uint8_t> fileBytes(head.data(), headBytes);
+
+    if (fileBytes.size() < sizeof(kBitmapFileType) ||
+        LoadLe16(fileBytes.data() + kFileTypeOffset) != kBitmapFileType)
+        return DibError::notBmp;
+    if (fileBytes.size() < kBitmapFileHeaderBytes) return DibError::truncatedHeader;
+    layout.offBits = LoadLe32(fileBytes.data() + kFileOffBitsOffset);
+    const std::uint64_t tableLimit =
+        layout.offBits > kBitmapFileHeaderBytes ? layout.offBits - kBitmapFileHeaderBytes : 0;
+
+    if (DibError e = ParseDibInfo(fileBytes.subspan(kBitmapFileHeaderBytes), tableLimit, true,
+                                  layout.format);
+        e != DibError::none)
+        return e;
+    if (layout.offBits < kBitmapFileHeaderBytes + layout.format.tableOffset)
+        return DibError::badPixelOffset;
+    if (layout.offBits > fileSize) return DibError::truncatedPixels;
+    return DibError::none;
+}
+
+std::unique_ptr<CDibSection> LoadBmpImage(CPositionalSource& source, DibError* error,
+                                          std::error_code* fileError, const RowSelection& rows) {
     std::error_code ec;
-    std::shared_ptr<CMappedFile> mapping = CMappedFile::Open(path, ec);
-    if (fileError) *fileError = ec;
-    if (!mapping) return Fail(error, DibError::fileError);
-    return LoadFromBytes(mapping->Bytes(), mapping, error);
+    auto failed = [&](DibError e) {
+        if (e == DibError::fileError && fileError) *fileError = ec;
+        return Fail(error, e);
+    };
+    if (fileError) fileError->clear();
+
+    BmpLayout layout;
+    if (const DibError e = ReadBmpLayout(source, layout, ec); e != DibError::none) return failed(e);
+    DibFormat& format = layout.format;
+    const std::uint64_t offBits = layout.offBits;
+    const std::uint64_t fileSize = source.Size();
+
+    if (format.compression == kBiRle8 || format.compression == kBiRle4) {
+        if (format.pixelBytes > kMaxDibHeapBytes) return failed(DibError::tooLarge);
+        auto pixels = AllocDibPixels(format.pixelBytes);
+        if (!pixels) return failed(DibError::outOfMemory);
+        const std::span<std::uint8_t> bits(pixels.get(),
+                                           static_cast<std::size_t>(format.pixelBytes));
+        if (DibError e = DecodeDibRle(format, source, offBits, bits, ec); e != DibError::none)
+            return failed(e);
+        format.compression = kBiRgb;
+        format.header.biCompression = kBiRgb;
+        auto section = CDibSection::Adopt(format, bits, pixels);
+        if (!section) return failed(DibError::outOfMemory);
+        if (error) *error = DibError::none;
+        return section;
+    }
+
+    // Only the rows read take memory, one after another.
+    const std::vector<bool> held = StoredRows(format, rows);
+    const auto heldRows = static_cast<std::uint64_t>(std::count(held.begin(), held.end(), true));
+    const bool allRows = heldRows == held.size();
+    const std::uint64_t heldBytes = heldRows * format.stride;
+    if (format.pixelBytes > (allRows ? kMaxDibHeapBytes : kMaxDibSpanBytes) ||
+        heldBytes > kMaxDibHeapBytes)
+        return failed(DibError::tooLarge);
+    if (fileSize - offBits < format.pixelBytes) return failed(DibError::truncatedPixels);
+    // A selection of no rows still needs a block to own.
+    auto pixels = AllocDibPixels(std::max<std::uint64_t>(heldBytes, 1), DibFill::whole);
+    if (!pixels) return failed(DibError::outOfMemory);
+    const std::span<std::uint8_t> bits(pixels.get(), static_cast<std::size_t>(heldBytes));
+    if (DibError e = ReadRows(source, offBits, format, held, bits, ec); e != DibError::none)
+        return failed(e);
+    auto section = allRows ? CDibSection::Adopt(format, bits, pixels)
+                           : CDibSection::AdoptRows(format, bits, held, pixels);
+    if (!section) return failed(DibError::outOfMemory);
+    if (error) *error = DibError::none;
+    return section;
+}
+
+std::unique_ptr<CDibSection> LoadBmpImage(const std::filesystem::path& path, DibError* error,
+                                          std::error_code* fileError, const RowSelection& rows) {
+    std::error_code ec;
+    const std::unique_ptr<CPositionalFile> file = CPositionalFile::Open(path, ec);
+    if (!file) {
+        if (fileError) *fileError = ec;
+        return Fail(error, DibError::fileError);
+    }
+    return LoadBmpImage(*file, error, fileError, rows);
 }
 
 std::unique_ptr<CDibSection> LoadBmpImage(std::span<const std::uint8_t> fileBytes,
                                           DibError* error) {
-    return LoadFromBytes(fileBytes, nullptr, error);
+    CMemorySource source(fileBytes);
+    return LoadBmpImage(source, error);
 }
 
 }  // namespace quorvel

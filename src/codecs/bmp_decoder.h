@@ -2,27 +2,58 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
 #include <system_error>
+#include <vector>
 
+#include "codecs/picture_rows.h"
 #include "platform/dib_error.h"
 #include "platform/dib_section.h"
+#include "platform/positional_source.h"
 
 namespace quorvel {
 
-// The BMP file loader: the image at its own size as a DIB section, or null with *error set.
-// An uncompressed image is not read: the section is backed by a private copy-on-write mapping of
-// the file, so only the pages whose pixels are read are loaded, and writes through Bits() stay in
-// this process. The file must not be shortened while the section lives. Run-length images are
-// decoded into memory within kMaxDibHeapBytes.
-// When the file cannot be opened, read or mapped, *error is fileError and *fileError the system's
-// reason.
+// The rows of an image of width by height pixels that will be read, one flag per row, top row
+// first. Given to the loader, it reads only those rows of an uncompressed image.
+using RowSelection = std::function<std::vector<bool>(std::int32_t width, std::int32_t height)>;
+
+// The BMP file loader: the image at its own size as a DIB section in memory of its own, or null
+// with *error set. The file is read at positions, never mapped: a file that another program cuts
+// short while it is read gives truncatedPixels, and the section stays whole whatever happens to
+// the file afterwards.
+// An uncompressed image is read row by row, within kMaxDibHeapBytes: without rows, all of them;
+// with rows, only those that it selects, into a section that holds just those (and may describe
+// up to kMaxDibSpanBytes). A run-length image is decoded from the file in pieces, never held
+// whole, within kMaxDibHeapBytes.
+// When the file cannot be opened or read, *error is fileError and *fileError the system's reason.
 std::unique_ptr<CDibSection> LoadBmpImage(const std::filesystem::path& path,
                                           DibError* error = nullptr,
-                                          std::error_code* fileError = nullptr);
-// The same rules for a file held in memory; the pixels are copied into the section.
+                                          std::error_code* fileError = nullptr,
+                                          const RowSelection& rows = {});
+// The same from any source of bytes.
+std::unique_ptr<CDibSection> LoadBmpImage(CPositionalSource& source, DibError* error = nullptr,
+                                          std::error_code* fileError = nullptr,
+                                          const RowSelection& rows = {});
+// The same for a file held in memory, all rows.
 std::unique_ptr<CDibSection> LoadBmpImage(std::span<const std::uint8_t> fileBytes,
                                           DibError* error = nullptr);
+
+// An image's rows read from the source one at a time, top to bottom, as a decoder gives them:
+// the way to read every row of a picture of any size with no more than a block of rows held. A
+// run-length image is decoded whole within kMaxDibHeapBytes first. Null with *error (and
+// *fileError) set as LoadBmpImage sets them.
+std::unique_ptr<PictureRows> OpenBmpRows(std::unique_ptr<CPositionalSource> source,
+                                         DibError* error = nullptr,
+                                         std::error_code* fileError = nullptr);
+
+// Where a BMP file's pixels lie and how they are laid out, as its headers say, checked against
+// the source's size; fileError with ec set when the source cannot be read.
+struct BmpLayout {
+    DibFormat format;
+    std::uint64_t offBits = 0;
+};
+DibError ReadBmpLayout(CPositionalSource& source, BmpLayout& layout, std::error_code& ec);
 
 }  // namespace quorvel

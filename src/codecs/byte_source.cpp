@@ -1,40 +1,57 @@
 #include "codecs/byte_source.h"
 
 #include <algorithm>
-#include <fstream>
+#include <system_error>
+
+#include "platform/positional_file.h"
 
 namespace quorvel {
 
 namespace {
 
+// A regular file read at positions through a buffer: a FIFO or device is never opened to wait
+// for data, and a file cut short reads as shorter.
 class FileSource final : public ByteSource {
 public:
-    explicit FileSource(const std::filesystem::path& path) : m_buffer(kBufferBytes) {
-        m_file.rdbuf()->pubsetbuf(m_buffer.data(), static_cast<std::streamsize>(m_buffer.size()));
-        m_file.open(path, std::ios::binary);
-    }
-    bool IsOpen() const { return m_file.is_open(); }
+    explicit FileSource(std::unique_ptr<CPositionalFile> file)
+        : m_file(std::move(file)), m_buffer(kBufferBytes) {}
 
     std::size_t Read(std::span<std::uint8_t> buffer) override {
-        if (m_failed || buffer.empty()) return 0;
-        m_file.read(reinterpret_cast<char*>(buffer.data()),
-                    static_cast<std::streamsize>(buffer.size()));
-        const auto count = static_cast<std::size_t>(m_file.gcount());
-        if (m_file.bad() || (m_file.fail() && !m_file.eof())) m_failed = true;
+        std::size_t count = 0;
+        while (count < buffer.size() && !m_failed) {
+            if (m_at == m_end && !Refill()) break;
+            const std::size_t n = std::min(buffer.size() - count, m_end - m_at);
+            std::copy_n(m_buffer.begin() + static_cast<std::ptrdiff_t>(m_at), n,
+                        buffer.begin() + static_cast<std::ptrdiff_t>(count));
+            m_at += n;
+            count += n;
+        }
         return count;
     }
     bool Rewind() override {
-        m_file.clear();
-        m_file.seekg(0);
-        return !m_file.fail();
+        m_next = 0;
+        m_at = m_end = 0;
+        return !m_failed;
     }
     bool Failed() const override { return m_failed; }
 
 private:
     static constexpr std::size_t kBufferBytes = 64 * 1024;
 
-    std::vector<char> m_buffer;
-    std::ifstream m_file;
+    bool Refill() {
+        std::error_code ec;
+        m_end = m_file->ReadAt(m_next, m_buffer, ec);
+        m_at = 0;
+        m_next += m_end;
+        if (ec) m_failed = true;
+        return m_end != 0;
+    }
+
+    std::unique_ptr<CPositionalFile> m_file;
+    std::vector<std::uint8_t> m_buffer;
+    std::uint64_t m_next = 0;  // file position after the buffered bytes
+    std::size_t m_at = 0;
+    std::size_t m_end = 0;
     bool m_failed = false;
 };
 
@@ -63,9 +80,10 @@ private:
 }  // namespace
 
 std::unique_ptr<ByteSource> OpenFileSource(const std::filesystem::path& path) {
-    auto source = std::make_unique<FileSource>(path);
-    if (!source->IsOpen()) return nullptr;
-    return source;
+    std::error_code ec;
+    std::unique_ptr<CPositionalFile> file = CPositionalFile::Open(path, ec);
+    if (!file) return nullptr;
+    return std::make_unique<FileSource>(std::move(file));
 }
 
 std::unique_ptr<ByteSource> OpenMemorySource(std::span<const std::uint8_t> bytes) {

@@ -24,7 +24,7 @@ public:
 };
 
 // A file read through a buffer, so that a decoder never holds more of it than it asks for. Null
-// when the file cannot be opened.
+// when the file cannot be opened or is not a regular file.
 std::unique_ptr<ByteSource> OpenFileSource(const std::filesystem::path& path);
 // Bytes held by the caller, which outlive the source.
 std::unique_ptr<ByteSource> OpenMemorySource(std::span<const std::uint8_t> bytes);

@@ -68,14 +68,14 @@ void AreaRows::SumSourceRow(std::int64_t j) {
     for (std::int64_t start = readFirst; start <= readLast; start += kChunkPixels) {
         const std::int64_t end = std::min(start + kChunkPixels - 1, readLast);
         const std::uint8_t* chunk =
-            m_source.ReadRowBgr(static_cast<std::int32_t>(start), static_cast<std::int32_t>(j),
+            m_source.ReadRowRgb(static_cast<std::int32_t>(start), static_cast<std::int32_t>(j),
                                 static_cast<std::int32_t>(end - start + 1), m_chunk);
         auto addWeighted = [&](Sums& s, std::int64_t weight, std::int64_t p) {
             const auto w = static_cast<std::uint64_t>(weight);
-            const std::uint8_t* bgr = chunk + 3 * (p - start);
-            s.blue += w * bgr[0];
-            s.green += w * bgr[1];
-            s.red += w * bgr[2];
+            const std::uint8_t* rgb = chunk + 3 * (p - start);
+            s.red += w * rgb[0];
+            s.green += w * rgb[1];
+            s.blue += w * rgb[2];
         };
         for (; x <= m_lastColumn; ++x) {
             const Cell& cell = m_columnCells[x];
@@ -88,11 +88,11 @@ void AreaRows::SumSourceRow(std::int64_t j) {
             std::uint32_t red = 0, green = 0, blue = 0;
             const std::int64_t from = std::max(cell.first + 1, start);
             const std::int64_t to = std::min(cell.last - 1, end);
-            const std::uint8_t* bgr = chunk + 3 * (from - start);
-            for (std::int64_t n = to - from + 1; n > 0; --n, bgr += 3) {
-                blue += bgr[0];
-                green += bgr[1];
-                red += bgr[2];
+            const std::uint8_t* rgb = chunk + 3 * (from - start);
+            for (std::int64_t n = to - from + 1; n > 0; --n, rgb += 3) {
+                red += rgb[0];
+                green += rgb[1];
+                blue += rgb[2];
             }
             sums.red += unit * red;
             sums.green += unit * green;
@@ -100,7 +100,6 @@ void AreaRows::SumSourceRow(std::int64_t j) {
             if (cell.last > end) break;  // the cell goes on in the next chunk
         }
     }
-    m_source.ReleaseRowsAbove(static_cast<std::int32_t>(j + 1));
 }
 
 void AreaRows::Row(int y, RowSamples& out) {

@@ -11,8 +11,7 @@ namespace quorvel {
 // Each picture pixel the average of the source area its cell covers, source pixels cut by a
 // cell edge weighted by the share they have in it and the area outside the source black. All
 // in integers: a cell of one colour gives that colour exactly. Reads each source row it needs
-// once, top to bottom, a bounded chunk of it at a time, and tells the source which rows it is
-// done with.
+// once, top to bottom, a bounded chunk of it at a time, so that a streamed source holds one row.
 class AreaRows final : public SampleRows {
 public:
     // Whether the frame's cells can be averaged exactly in 64 bits: the source is not empty and

@@ -15,11 +15,11 @@ public:
     std::uint32_t Read(std::int32_t x, std::int32_t y) const override {
         return m_bitmap.GetPixel(x, y);
     }
-    const std::uint8_t* ReadRowBgr(std::int32_t x, std::int32_t y, std::int32_t count,
+    const std::uint8_t* ReadRowRgb(std::int32_t x, std::int32_t y, std::int32_t count,
                                    std::span<std::uint8_t> scratch) const override {
-        return m_bitmap.GetPixelRowBgr(x, y, count, scratch);
+        m_bitmap.GetPixelRowRgb(x, y, count, scratch);
+        return scratch.data();
     }
-    void ReleaseRowsAbove(std::int32_t y) const override { m_bitmap.ReleaseRowsAbove(y); }
 
 private:
     const CDibSection& m_bitmap;

@@ -7,6 +7,7 @@
 #include "doc/picture_conversion.h"
 #include "doc/picture_file.h"
 #include "doc/picture_fitting.h"
+#include "doc/picture_framing.h"
 #include "doc/quorvel_doc.h"
 #include "doc/streamed_pixel_source.h"
 
@@ -43,6 +44,20 @@ std::unique_ptr<CDibSection> SectionOfPackedDib(std::span<const std::uint8_t> by
     std::copy_n(bytes.data() + layout->pixelOffset, static_cast<std::size_t>(count), bits.data());
     if (why) *why = DibError::none;
     return section;
+}
+
+// How the import reads a picture file under the settings: the area resampling reads every row of
+// a BMP file, streamed; point sampling reads only the rows it samples.
+PictureReading ReadingFor(const ConversionSettings& settings) {
+    PictureReading reading;
+    reading.framing = settings.framing;
+    if (settings.resampling == Resampling::area)
+        reading.streamBmp = true;
+    else
+        reading.bmpRows = [framing = settings.framing](std::int32_t width, std::int32_t height) {
+            return SampledRows(width, height, framing);
+        };
+    return reading;
 }
 
 // Converts a decoder's rows into picture; the first decoding error, if any.
@@ -92,14 +107,15 @@ bool CQuorvelDoc::ImportPictureRows(PictureRows& rows, DibError* why) {
 
 bool CQuorvelDoc::LoadBmpFile(const std::filesystem::path& path, DibError* why,
                               CFileException::Cause* fileCause) {
-    if (!ImportOpenedPicture(OpenPictureFile(path, why, fileCause, m_conversion.framing), why))
+    if (!ImportOpenedPicture(OpenPictureFile(path, why, fileCause, ReadingFor(m_conversion)), why))
         return false;
     m_pictureSource.file = path;
     return true;
 }
 
 bool CQuorvelDoc::ImportPictureFile(std::span<const std::uint8_t> bytes, DibError* why) {
-    if (!ImportOpenedPicture(OpenPictureFile(bytes, why, m_conversion.framing), why)) return false;
+    if (!ImportOpenedPicture(OpenPictureFile(bytes, why, ReadingFor(m_conversion)), why))
+        return false;
     m_pictureSource.fileBytes.assign(bytes.begin(), bytes.end());
     return true;
 }
@@ -137,9 +153,9 @@ bool CQuorvelDoc::PreviewPictureSource(const ConversionSettings& settings,
     const PictureSource& source = m_pictureSource;
     OpenedPicture opened;
     if (source.IsFile())
-        opened = OpenPictureFile(source.file, nullptr, nullptr, settings.framing);
+        opened = OpenPictureFile(source.file, nullptr, nullptr, ReadingFor(settings));
     else if (source.IsHeldFile())
-        opened = OpenPictureFile(source.fileBytes, nullptr, settings.framing);
+        opened = OpenPictureFile(source.fileBytes, nullptr, ReadingFor(settings));
     else if (source.IsPackedDib())
         opened.bitmap = SectionOfPackedDib(source.packedDib, nullptr);
     if (opened.bitmap) {

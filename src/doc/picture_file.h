@@ -5,6 +5,7 @@
 #include <memory>
 #include <span>
 
+#include "codecs/bmp_decoder.h"
 #include "codecs/picture_rows.h"
 #include "doc/conversion_settings.h"
 #include "framework/exceptions.h"
@@ -14,8 +15,7 @@
 namespace quorvel {
 
 // A picture file opened by its content: a BMP file as a bitmap, a PNG, JPEG, GIF or WebP picture
-// as a decoder's rows, decoded for the picture's rectangle under the framing (fill and stretch
-// cover it, so a reduced decode keeps twice the covering size). Exactly one is set once opened.
+// as a decoder's rows, decoded for the picture's rectangle. Exactly one is set once opened.
 struct OpenedPicture {
     std::unique_ptr<CDibSection> bitmap;
     std::unique_ptr<PictureRows> rows;
@@ -23,14 +23,26 @@ struct OpenedPicture {
     explicit operator bool() const { return bitmap || rows; }
 };
 
+// How a picture file is read for a picture.
+struct PictureReading {
+    // Of a BMP file read into a bitmap, the rows to read (all when empty); the rest are black.
+    RowSelection bmpRows;
+    // A BMP file's rows streamed as a decoder's instead, a block of them held at a time: for
+    // reading every row of a picture of any size.
+    bool streamBmp = false;
+    // The framing the picture is made for: a reduced decode keeps twice the size of the picture's
+    // rectangle under it (fill and stretch cover the rectangle).
+    Framing framing = Framing::fit;
+};
+
 // Reads the format from the file's first bytes, never from its name. A file of no known format
 // (or one that cannot be opened) goes to the BMP loader, which says why it refuses it; when *why
 // is fileError, *fileCause says why the file could not be read. Empty with *why set on failure.
 OpenedPicture OpenPictureFile(const std::filesystem::path& path, DibError* why = nullptr,
                               CFileException::Cause* fileCause = nullptr,
-                              Framing framing = Framing::fit);
+                              const PictureReading& reading = {});
 // A picture file held in memory by the same rules.
 OpenedPicture OpenPictureFile(std::span<const std::uint8_t> bytes, DibError* why = nullptr,
-                              Framing framing = Framing::fit);
+                              const PictureReading& reading = {});
 
 }  // namespace quorvel

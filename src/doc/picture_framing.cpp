@@ -1,5 +1,7 @@
 #include "doc/picture_framing.h"
 
+#include <algorithm>
+
 #include "doc/picture_fitting.h"
 #include "doc/picture_format.h"
 
@@ -38,6 +40,15 @@ AxisFrame Axis(std::int64_t length, int count, double step, Ratio cell) {
 
 std::int64_t SampleIndex(const AxisFrame& axis, int i) {
     return SourceIndex(((i * axis.step) + axis.origin) + kIndexBias);
+}
+
+std::vector<bool> SampledRows(std::int32_t width, std::int32_t height, Framing framing) {
+    std::vector<bool> sampled(static_cast<std::size_t>(std::max<std::int32_t>(height, 0)));
+    const AxisFrame rows = FramePicture(width, height, framing).rows;
+    for (int y = 0; y < kPictureHeight; ++y)
+        if (const std::int64_t row = SampleIndex(rows, y); row >= 0 && row < height)
+            sampled[static_cast<std::size_t>(row)] = true;
+    return sampled;
 }
 
 PictureFrame FramePicture(std::int32_t width, std::int32_t height, Framing framing) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "doc/conversion_settings.h"
 
@@ -32,6 +33,10 @@ struct PictureFrame {
 // The source index point sampling takes for picture index i along the axis, formed as the default
 // fitting forms it.
 std::int64_t SampleIndex(const AxisFrame& axis, int i);
+
+// The source rows that point sampling reads for a width by height source under the framing, one
+// flag per row, top row first.
+std::vector<bool> SampledRows(std::int32_t width, std::int32_t height, Framing framing);
 
 // The cells of a width by height source under the framing. Fit gives the default fitting's
 // step and origins bit for bit.

@@ -51,7 +51,11 @@ bool MeasurePictureFileQuality(const std::filesystem::path& original,
                                std::span<const std::uint8_t, kPictureBytes> picture,
                                PictureQuality& quality, DibError* why,
                                CFileException::Cause* fileCause, Framing framing) {
-    const OpenedPicture opened = OpenPictureFile(original, why, fileCause, framing);
+    // Every row is read, streamed, so that a picture of any size can be measured.
+    PictureReading reading;
+    reading.streamBmp = true;
+    reading.framing = framing;
+    const OpenedPicture opened = OpenPictureFile(original, why, fileCause, reading);
     if (opened.bitmap) {
         quality = MeasurePictureQuality(FitByAreaAverage(DibPixelSource(*opened.bitmap), framing),
                                         picture);

@@ -26,20 +26,11 @@ std::uint32_t StreamedPixelSource::Read(std::int32_t x, std::int32_t y) const {
     return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16;
 }
 
-const std::uint8_t* StreamedPixelSource::ReadRowBgr(std::int32_t x, std::int32_t y,
+const std::uint8_t* StreamedPixelSource::ReadRowRgb(std::int32_t x, std::int32_t y,
                                                     std::int32_t count,
                                                     std::span<std::uint8_t> scratch) const {
-    std::uint8_t* out = scratch.data();
-    if (!MoveTo(y)) {
-        std::fill_n(out, static_cast<std::size_t>(count) * kRgbPixelBytes, std::uint8_t{0});
-        return out;
-    }
-    const std::uint8_t* p = &m_row[static_cast<std::size_t>(x) * kRgbPixelBytes];
-    for (std::int32_t i = 0; i < count; ++i, p += kRgbPixelBytes, out += kRgbPixelBytes) {
-        out[0] = p[2];
-        out[1] = p[1];
-        out[2] = p[0];
-    }
+    if (MoveTo(y)) return &m_row[static_cast<std::size_t>(x) * kRgbPixelBytes];
+    std::fill_n(scratch.data(), static_cast<std::size_t>(count) * kRgbPixelBytes, std::uint8_t{0});
     return scratch.data();
 }
 

@@ -4,72 +4,91 @@
 #include <system_error>
 
 #include "framework/exceptions.h"
-#include "framework/os_file.h"
 
 namespace quorvel {
 
+namespace {
+
+// Links followed before the chain counts as a loop, as the system counts them.
+constexpr int kMaxLinks = 40;
+
+std::filesystem::path FolderOf(const std::filesystem::path& file) {
+    return file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+}
+
+}  // namespace
+
 CAtomicFile::CAtomicFile(std::filesystem::path target) : m_target(std::move(target)) {
-    if (m_target.empty()) throw CFileException(CFileException::emptyName, m_target);
-    std::error_code ec;
-    if (std::filesystem::is_directory(m_target, ec))
-        throw CFileException(CFileException::isDirectory, m_target);
-    errno = 0;
-    std::FILE* raw = os::CreateTemporaryBeside(m_target, m_temporary);
-    if (raw == nullptr)
-        throw CFileException(CFileException::CauseFromErrno(errno != 0 ? errno : EIO, m_target),
-                             m_target);
-    std::fclose(raw);
-    try {
-        m_file = std::make_unique<CStdioFile>(m_temporary, CStdioFile::Mode::write);
-    } catch (const CFileException& e) {
-        std::filesystem::remove(m_temporary, ec);
-        throw CFileException(e.m_cause, m_target);
+    if (m_target.empty()) Fail(CFileException::emptyName);
+    auto failWith = [this](int error, const std::filesystem::path& at) {
+        Fail(CFileException::CauseFromErrno(error, at));
+    };
+
+    os::PathStatus status;
+    m_file = m_target;
+    for (int links = 0;; ++links) {
+        if (int error = os::StatPath(m_file, false, status)) failWith(error, m_file);
+        if (!status.link) break;
+        if (links == kMaxLinks) Fail(CFileException::symlinkLoop);
+        std::error_code ec;
+        const std::filesystem::path to = std::filesystem::read_symlink(m_file, ec);
+        if (ec) failWith(ec.default_error_condition().value(), m_file);
+        m_file = to.is_absolute() ? to : FolderOf(m_file) / to;
     }
+    if (status.exists) {
+        if (status.directory) Fail(CFileException::isDirectory);
+        if (!status.regular) Fail(CFileException::notRegularFile);
+        if (!os::MayWrite(m_file, status, false)) Fail(CFileException::accessDenied);
+        m_replaced = status;
+    }
+
+    const std::filesystem::path folder = FolderOf(m_file);
+    os::PathStatus folderStatus;
+    if (int error = os::StatPath(folder, true, folderStatus)) failWith(error, folder);
+    if (!folderStatus.exists) Fail(CFileException::folderNotFound);
+    if (!folderStatus.directory) Fail(CFileException::badPath);
+    if (!os::MayWrite(folder, folderStatus, true)) Fail(CFileException::accessDenied);
+
+    errno = 0;
+    std::FILE* stream = os::CreateTemporaryBeside(m_file, m_replaced.has_value(), m_temporary);
+    if (stream == nullptr) failWith(errno != 0 ? errno : EIO, m_file);
+    m_stream = std::make_unique<CStdioFile>(stream, m_temporary);
 }
 
 CAtomicFile::~CAtomicFile() {
-    if (!m_committed) {
-        m_file.reset();
-        std::error_code ec;
-        std::filesystem::remove(m_temporary, ec);
-    }
+    if (m_committed || m_temporary.empty()) return;
+    m_stream.reset();
+    std::error_code ec;
+    std::filesystem::remove(m_temporary, ec);
+    os::ReleaseTemporary(m_temporary);
 }
 
-std::size_t CAtomicFile::Read(std::span<std::uint8_t>) {
-    throw CFileException(CFileException::accessDenied, m_target);
-}
+void CAtomicFile::Fail(CFileException::Cause cause) const { throw CFileException(cause, m_target); }
+
+std::size_t CAtomicFile::Read(std::span<std::uint8_t>) { Fail(CFileException::accessDenied); }
 
 void CAtomicFile::Write(std::span<const std::uint8_t> buffer) {
     try {
-        m_file->Write(buffer);
+        m_stream->Write(buffer);
     } catch (const CFileException& e) {
-        throw CFileException(e.m_cause, m_target);
+        Fail(e.m_cause);
     }
 }
 
 void CAtomicFile::Commit() {
     try {
-        m_file->Close();
+        if (m_replaced) os::TakePermissions(m_stream->Stream(), *m_replaced);
+        m_stream->Close();
     } catch (const CFileException& e) {
-        throw CFileException(e.m_cause, m_target);
+        Fail(e.m_cause);
     }
-    std::error_code ec;
-    auto status = std::filesystem::status(m_target, ec);
-    if (!ec && std::filesystem::exists(status)) {
-        std::filesystem::permissions(m_temporary, status.permissions(),
-                                     std::filesystem::perm_options::replace, ec);
-    } else {
-        // A new file gets what the user's umask allows for an ordinary file.
-        std::filesystem::permissions(
-            m_temporary,
-            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
-                std::filesystem::perms::group_read | std::filesystem::perms::others_read,
-            std::filesystem::perm_options::replace, ec);
-    }
-    std::filesystem::rename(m_temporary, m_target, ec);
-    if (ec) throw CFileException(CFileException::CauseFromErrno(ec.value(), m_target), m_target);
+    if (int error = os::ReplaceFile(m_temporary, m_file))
+        Fail(CFileException::CauseFromErrno(error, m_file));
+    os::ReleaseTemporary(m_temporary);
     m_committed = true;
 }
+
+void RemoveTemporaryFilesOnSignals() { os::RemoveTemporariesOnSignals(); }
 
 void WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
     CAtomicFile file(path);

@@ -3,18 +3,26 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 
+#include "framework/exceptions.h"
 #include "framework/file.h"
+#include "framework/os_save.h"
 
 namespace quorvel {
 
 // Writes a file so that the target is either replaced whole or left as it was: the bytes go to a
-// temporary file in the target's folder, which Commit flushes, gives the target's permissions and
-// renames over the target. Destroyed without a successful Commit, it removes the temporary file.
+// new temporary file in the folder of the file that is replaced, written through the descriptor
+// that created it, which Commit flushes, gives the replaced file's permissions, owner and group
+// (a new file keeps what the umask allowed) and renames over it. A target that is a symbolic link
+// stays one: the file it leads to is replaced. Destroyed without a successful Commit, it removes
+// the temporary file.
 class CAtomicFile : public CFile {
 public:
-    // Throws CFileException when the temporary file cannot be created.
+    // Throws CFileException when the target may not be replaced: accessDenied for a read-only file
+    // or folder, isDirectory, notRegularFile, symlinkLoop, folderNotFound, emptyName, or the
+    // cause the temporary file could not be created for.
     explicit CAtomicFile(std::filesystem::path target);
     ~CAtomicFile() override;
     CAtomicFile(const CAtomicFile&) = delete;
@@ -26,11 +34,21 @@ public:
     void Commit();
 
 private:
-    std::filesystem::path m_target;
+    [[noreturn]] void Fail(CFileException::Cause cause) const;
+
+    std::filesystem::path m_target;  // as given, for messages
+    std::filesystem::path m_file;    // the file replaced: the target with its links followed
+    std::optional<os::PathStatus> m_replaced;
     std::filesystem::path m_temporary;
-    std::unique_ptr<CStdioFile> m_file;
+    std::unique_ptr<CStdioFile> m_stream;
     bool m_committed = false;
 };
+
+// From now on SIGINT, SIGTERM and SIGHUP remove the temporary files of saves in progress before
+// they end the program as they would have (a signal the program was started ignoring stays
+// ignored), and SIGXFSZ is ignored, so that a write past the file-size limit fails with
+// fileTooLarge. For the programs' start.
+void RemoveTemporaryFilesOnSignals();
 
 // Writes bytes to path through CAtomicFile.
 void WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);

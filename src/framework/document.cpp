@@ -65,7 +65,9 @@ DocumentResult CDocument::OnOpenDocument(const std::filesystem::path& path) {
     DeleteContents();
     std::optional<DocumentFailure> failure;
     try {
-        if (file->Length().value_or(0) != 0) {
+        // An empty regular file is a new picture; a FIFO or a device, whose size is unknown, is
+        // read.
+        if (file->Length() != 0) {
             CArchive ar(*file, CArchive::load);
             Serialize(ar);
         }

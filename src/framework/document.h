@@ -78,8 +78,8 @@ public:
     virtual void DeleteContents() {}
     virtual void Serialize(CArchive& ar) = 0;
 
-    // Reads the document from path. A file of 0 bytes is taken without reading. When the file
-    // cannot be opened the document keeps its content, path, title and modified flag; when it
+    // Reads the document from path. A regular file of 0 bytes is taken without reading. When the
+    // file cannot be opened the document keeps its content, path, title and modified flag; when it
     // was opened but reading failed the document is renewed through OnNewDocument.
     DocumentResult OnOpenDocument(const std::filesystem::path& path);
     // Writes the document to path without damaging what is there on failure. On success the

@@ -29,6 +29,15 @@ CStdioFile::CStdioFile(const std::filesystem::path& path, Mode mode) : m_path(pa
         m_file = os::OpenFile(path, "wb");
     }
     if (m_file == nullptr) ThrowErrno(path, errno != 0 ? errno : EIO);
+    SetBuffer();
+}
+
+CStdioFile::CStdioFile(std::FILE* file, std::filesystem::path path)
+    : m_file(file), m_path(std::move(path)) {
+    SetBuffer();
+}
+
+void CStdioFile::SetBuffer() {
     // Archives move a file in many small transfers; a large buffer keeps the system calls few.
     m_buffer = std::make_unique<char[]>(kBufferBytes);
     std::setvbuf(m_file, m_buffer.get(), _IOFBF, kBufferBytes);

@@ -27,6 +27,8 @@ public:
 
     // Throws CFileException when the file cannot be opened; a folder is never opened.
     CStdioFile(const std::filesystem::path& path, Mode mode);
+    // Takes over a stream that is open for writing the file at path.
+    CStdioFile(std::FILE* file, std::filesystem::path path);
     ~CStdioFile() override;
     CStdioFile(const CStdioFile&) = delete;
     CStdioFile& operator=(const CStdioFile&) = delete;
@@ -39,9 +41,13 @@ public:
     // whose size the system cannot tell (a FIFO, a device) and for files opened for writing.
     std::optional<std::uintmax_t> Length() const { return m_length; }
     const std::filesystem::path& Path() const { return m_path; }
+    // The open stream, for calls on the open file itself; null once closed.
+    std::FILE* Stream() const { return m_file; }
 
 private:
     static constexpr std::size_t kBufferBytes = 64 * 1024;
+
+    void SetBuffer();
 
     std::unique_ptr<char[]> m_buffer;
     std::FILE* m_file = nullptr;

@@ -60,40 +60,6 @@ std::FILE* OpenForReading(const std::filesystem::path& path, FileKind& kind) {
 #endif
 }
 
-std::FILE* CreateTemporaryBeside(const std::filesystem::path& target,
-                                 std::filesystem::path& created) {
-    const std::filesystem::path folder =
-        target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-#ifdef _WIN32
-    for (unsigned attempt = 0; attempt < 100; ++attempt) {
-        std::filesystem::path candidate =
-            folder / (target.filename().wstring() + L".tmp" + std::to_wstring(attempt));
-        int fd = _wopen(candidate.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
-                        _S_IREAD | _S_IWRITE);
-        if (fd >= 0) {
-            created = candidate;
-            return _fdopen(fd, "wb");
-        }
-        if (errno != EEXIST) return nullptr;
-    }
-    return nullptr;
-#else
-    std::string name = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    int fd = mkstemp(name.data());
-    if (fd < 0) return nullptr;
-    std::FILE* file = fdopen(fd, "wb");
-    if (file == nullptr) {
-        int error = errno;
-        close(fd);
-        unlink(name.c_str());
-        errno = error;
-        return nullptr;
-    }
-    created = name;
-    return file;
-#endif
-}
-
 bool FlushToDevice(std::FILE* file) {
     if (std::fflush(file) != 0) return false;
 #ifdef _WIN32

@@ -20,11 +20,6 @@ struct FileKind {
 // A folder is refused with EISDIR. On failure returns null and leaves errno set.
 std::FILE* OpenForReading(const std::filesystem::path& path, FileKind& kind);
 
-// Creates and opens for writing a new file beside target whose name no other file has.
-// On failure returns null and leaves errno set.
-std::FILE* CreateTemporaryBeside(const std::filesystem::path& target,
-                                 std::filesystem::path& created);
-
 // Writes the C library's buffer and the system's cache for the file to the device.
 bool FlushToDevice(std::FILE* file);
 

@@ -50,6 +50,11 @@ inline constexpr std::size_t kBcWidthOffset = 4, kBcHeightOffset = 6, kBcPlanesO
 // Colour-table entries: blue, green, red and a reserved byte (3 bytes after a core header).
 inline constexpr std::size_t kRgbQuadBytes = 4, kRgbTripleBytes = 3;
 
+// The most a BITMAPINFO can hold before its pixels: the longest header, the alpha mask after it
+// and a full table of 256 entries.
+inline constexpr std::size_t kMaxBitmapInfoBytes =
+    kBitmapV5HeaderBytes + kRgbaMaskBytes + 256 * kRgbQuadBytes;
+
 struct BitmapInfoHeader {
     std::uint32_t biSize;
     std::int32_t biWidth;

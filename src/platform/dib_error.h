@@ -18,7 +18,7 @@ enum class DibError {
     badRle,                  // run-length data that runs off the image or ends without an end mark
     tooLarge,                // over the width, height or pixel-memory limits
     outOfMemory,
-    fileError,           // the file could not be opened, read or mapped
+    fileError,           // the file could not be opened or read
     badPixelOffset,      // the file's pixel data offset lies inside its header or colour table
     corruptData,         // compressed picture data (PNG, JPEG, GIF, WebP) that does not decode
     unsupportedPicture,  // a picture form its decoder does not read (12-bit JPEG, ...)

@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace quorvel {
 
@@ -43,6 +48,16 @@ bool CheckMasks(DibFormat& f) {
         seen |= m;
     }
     return true;
+}
+
+// Asks for large pages over the whole pages inside the block; a hint the system may ignore.
+void AdviseLargePages([[maybe_unused]] std::uint8_t* block, [[maybe_unused]] std::size_t bytes) {
+#ifdef MADV_HUGEPAGE
+    const std::uintptr_t page = 4096;
+    const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(block) + page - 1) & ~(page - 1);
+    const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(block) + bytes) & ~(page - 1);
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#endif
 }
 
 }  // namespace
@@ -187,10 +202,11 @@ DibError ParseDibInfo(std::span<const std::uint8_t> info, std::uint64_t tableLim
     return ReadPalette(info, tableLimit, allowShortTable, f);
 }
 
-std::shared_ptr<std::uint8_t> AllocDibPixels(std::uint64_t bytes) {
+std::shared_ptr<std::uint8_t> AllocDibPixels(std::uint64_t bytes, DibFill fill) {
     if (bytes == 0 || bytes > kMaxDibHeapBytes) return nullptr;
     auto* memory = static_cast<std::uint8_t*>(std::calloc(static_cast<std::size_t>(bytes), 1));
     if (memory == nullptr) return nullptr;
+    if (fill == DibFill::whole) AdviseLargePages(memory, static_cast<std::size_t>(bytes));
     // On failure the shared pointer frees the memory itself.
     try {
         return std::shared_ptr<std::uint8_t>(memory, [](std::uint8_t* p) { std::free(p); });

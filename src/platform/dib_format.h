@@ -15,8 +15,8 @@ namespace quorvel {
 inline constexpr std::int64_t kMaxDibDimension = 65536;
 // Pixel memory this program allocates for one bitmap (zero-filled sections, decoded RLE, copies).
 inline constexpr std::uint64_t kMaxDibHeapBytes = 64ull << 20;
-// Pixel data a file-backed section may span: only the pages that are read become resident.
-inline constexpr std::uint64_t kMaxDibMappedBytes = 1ull << 30;
+// Pixel data an image read for some of its rows may describe; only the rows read take memory.
+inline constexpr std::uint64_t kMaxDibSpanBytes = 1ull << 30;
 
 inline constexpr int kMaxPaletteEntries = 256;
 
@@ -56,8 +56,12 @@ DibError ParseDibInfo(std::span<const std::uint8_t> info, std::uint64_t tableLim
 // Bytes in a row of width pixels at bitCount bits, rounded up to 32 bits (64-bit arithmetic).
 std::uint64_t DibStride(std::int64_t width, int bitCount);
 
+// How pixel memory will be filled: here and there, or written whole.
+enum class DibFill { sparse, whole };
+
 // Zero-filled pixel memory of at most kMaxDibHeapBytes; null when it cannot be had. Pages the
-// decoder never writes stay untouched by the zero fill.
-std::shared_ptr<std::uint8_t> AllocDibPixels(std::uint64_t bytes);
+// decoder never writes stay untouched by the zero fill. Memory to be written whole is taken in
+// large pages where the system offers them, so that filling it costs few page faults.
+std::shared_ptr<std::uint8_t> AllocDibPixels(std::uint64_t bytes, DibFill fill = DibFill::sparse);
 
 }  // namespace quorvel

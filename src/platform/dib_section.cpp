@@ -33,6 +33,30 @@ std::unique_ptr<CDibSection> CDibSection::Adopt(const DibFormat& format,
                                             CDibSection(format, bits, std::move(owner)));
 }
 
+std::unique_ptr<CDibSection> CDibSection::AdoptRows(const DibFormat& format,
+                                                    std::span<std::uint8_t> bits,
+                                                    const std::vector<bool>& held,
+                                                    std::shared_ptr<void> owner) {
+    if (held.size() != static_cast<std::size_t>(format.rows)) return nullptr;
+    std::vector<std::uint64_t> offsets;
+    try {
+        offsets.assign(held.size(), kRowNotHeld);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    std::uint64_t next = 0;
+    for (std::size_t row = 0; row < held.size(); ++row)
+        if (held[row]) {
+            offsets[row] = next;
+            next += format.stride;
+        }
+    if (bits.size() != next) return nullptr;
+    std::unique_ptr<CDibSection> section(new (std::nothrow)
+                                             CDibSection(format, bits, std::move(owner)));
+    if (section) section->m_rowOffsets = std::move(offsets);
+    return section;
+}
+
 std::unique_ptr<CDibSection> CDibSection::Create(std::span<const std::uint8_t> bitmapInfo,
                                                  DibError* error) {
     auto fail = [error](DibError e) {
@@ -79,11 +103,40 @@ DibSectionDescription CDibSection::DescribeSection() const {
 
 const std::uint8_t* CDibSection::RowStart(int y) const {
     const auto row = static_cast<std::size_t>(m_format.topDown ? y : m_format.rows - 1 - y);
-    return m_bits.data() + row * static_cast<std::size_t>(m_format.stride);
+    std::uint64_t offset = row * m_format.stride;
+    if (!m_rowOffsets.empty() && (offset = m_rowOffsets[row]) == kRowNotHeld) return nullptr;
+    return m_bits.data() + offset;
 }
 
-std::uint32_t CDibSection::PixelOf(const std::uint8_t* line, std::size_t x) const {
-    const DibFormat& f = m_format;
+std::uint32_t CDibSection::GetPixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= m_format.width || y >= m_format.rows) return kInvalidPixel;
+    const std::uint8_t* line = RowStart(y);
+    return line ? DibRowPixel(m_format, line, static_cast<std::size_t>(x)) : 0;
+}
+
+void CDibSection::GetPixelRowRgb(int x, int y, int count, std::span<std::uint8_t> rgb) const {
+    const std::uint8_t* line = RowStart(y);
+    const auto ux = static_cast<std::size_t>(x);
+    std::uint8_t* out = rgb.data();
+    if (line && m_format.kind == DibPixelKind::rgb24) {
+        // The common photograph's form: blue, green, red turned round.
+        const std::uint8_t* in = line + 3 * ux;
+        for (int i = 0; i < count; ++i, in += 3, out += 3) {
+            out[0] = in[2];
+            out[1] = in[1];
+            out[2] = in[0];
+        }
+        return;
+    }
+    for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i, out += 3) {
+        const std::uint32_t v = line ? DibRowPixel(m_format, line, ux + i) : 0;
+        out[0] = static_cast<std::uint8_t>(v);
+        out[1] = static_cast<std::uint8_t>(v >> 8);
+        out[2] = static_cast<std::uint8_t>(v >> 16);
+    }
+}
+
+std::uint32_t DibRowPixel(const DibFormat& f, const std::uint8_t* line, std::size_t x) {
     std::uint32_t value = 0;
     switch (f.kind) {
         case DibPixelKind::indexed: {
@@ -103,40 +156,6 @@ std::uint32_t CDibSection::PixelOf(const std::uint8_t* line, std::size_t x) cons
     return ExpandField(value, f.maskShift[0], f.maskWidth[0]) |
            (ExpandField(value, f.maskShift[1], f.maskWidth[1]) << 8) |
            (ExpandField(value, f.maskShift[2], f.maskWidth[2]) << 16);
-}
-
-std::uint32_t CDibSection::GetPixel(int x, int y) const {
-    if (x < 0 || y < 0 || x >= m_format.width || y >= m_format.rows) return kInvalidPixel;
-    return PixelOf(RowStart(y), static_cast<std::size_t>(x));
-}
-
-const std::uint8_t* CDibSection::GetPixelRowBgr(int x, int y, int count,
-                                                std::span<std::uint8_t> scratch) const {
-    const std::uint8_t* line = RowStart(y);
-    const auto ux = static_cast<std::size_t>(x);
-    if (m_format.kind == DibPixelKind::rgb24) return line + 3 * ux;
-    std::uint8_t* out = scratch.data();
-    for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i, out += 3) {
-        const std::uint32_t v = PixelOf(line, ux + i);
-        out[0] = static_cast<std::uint8_t>(v >> 16);
-        out[1] = static_cast<std::uint8_t>(v >> 8);
-        out[2] = static_cast<std::uint8_t>(v);
-    }
-    return scratch.data();
-}
-
-void CDibSection::ReleaseRowsAbove(int y) const {
-    constexpr std::uint64_t kReleaseBytes = 1u << 20;
-    // Rows wanted again from the top: a new pass over the rows has begun.
-    if (y < m_releasedRows) m_releasedRows = 0;
-    if (!m_releasePages || y <= m_releasedRows || y > m_format.rows) return;
-    const std::uint64_t stride = m_format.stride;
-    if (static_cast<std::uint64_t>(y - m_releasedRows) * stride < kReleaseBytes) return;
-    const auto bytes = static_cast<std::size_t>((y - m_releasedRows) * stride);
-    const std::size_t firstRow =
-        static_cast<std::size_t>(m_format.topDown ? m_releasedRows : m_format.rows - y);
-    m_releasePages(m_bits.subspan(firstRow * static_cast<std::size_t>(stride), bytes));
-    m_releasedRows = y;
 }
 
 }  // namespace quorvel

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "platform/bitmap_info.h"
 #include "platform/dib_error.h"
@@ -20,10 +20,16 @@ public:
     static std::unique_ptr<CDibSection> Create(std::span<const std::uint8_t> bitmapInfo,
                                                DibError* error = nullptr);
 
-    // A section over pixel memory that owner keeps alive (a mapped file or a heap block); bits
-    // must hold format.pixelBytes bytes laid out as format describes, uncompressed.
+    // A section over pixel memory that owner keeps alive; bits must hold format.pixelBytes bytes
+    // laid out as format describes, uncompressed.
     static std::unique_ptr<CDibSection> Adopt(const DibFormat& format, std::span<std::uint8_t> bits,
                                               std::shared_ptr<void> owner);
+    // A section that holds only some of its rows, one after another in bits: held[r] tells whether
+    // row r, as stored, is there. A pixel of a row not held reads as 0; Bits() are the held rows.
+    static std::unique_ptr<CDibSection> AdoptRows(const DibFormat& format,
+                                                  std::span<std::uint8_t> bits,
+                                                  const std::vector<bool>& held,
+                                                  std::shared_ptr<void> owner);
 
     virtual ~CDibSection();
     CDibSection(const CDibSection&) = delete;
@@ -40,32 +46,26 @@ public:
     // (0,0) is the top-left pixel; 0x00BBGGRR; 0xFFFFFFFF outside the bitmap.
     std::uint32_t GetPixel(int x, int y) const;
     // Pixels x to x + count - 1 of row y, all inside the bitmap, as GetPixel gives them but three
-    // bytes each, blue, green, red: a 24-bit section's own bytes, or those written to scratch
-    // (at least 3 * count bytes) for other depths.
-    const std::uint8_t* GetPixelRowBgr(int x, int y, int count,
-                                       std::span<std::uint8_t> scratch) const;
-
-    // How pages of pixel memory can be given back while the section lives (a file mapping's);
-    // without one, nothing is given back.
-    using PageRelease = std::function<void(std::span<const std::uint8_t>)>;
-    void SetPageRelease(PageRelease release) { m_releasePages = std::move(release); }
-    // Rows 0 to y - 1 (from the top) will not be read again: their memory may go back a
-    // megabyte or more at a time. A file-backed row read again comes from the file.
-    void ReleaseRowsAbove(int y) const;
+    // bytes each, red, green, blue, into rgb (at least 3 * count bytes).
+    void GetPixelRowRgb(int x, int y, int count, std::span<std::uint8_t> rgb) const;
 
     const DibFormat& Format() const { return m_format; }
 
 private:
+    static constexpr std::uint64_t kRowNotHeld = ~std::uint64_t{0};
+
     CDibSection(const DibFormat& format, std::span<std::uint8_t> bits, std::shared_ptr<void> owner);
 
+    // Row y (from the top) as stored; null for a row not held.
     const std::uint8_t* RowStart(int y) const;
-    std::uint32_t PixelOf(const std::uint8_t* line, std::size_t x) const;
 
     DibFormat m_format;
     std::span<std::uint8_t> m_bits;
     std::shared_ptr<void> m_owner;
-    PageRelease m_releasePages;
-    mutable int m_releasedRows = 0;
+    std::vector<std::uint64_t> m_rowOffsets;  // for a section of some rows: where each row lies
 };
+
+// Pixel x of a row stored in the format (uncompressed), as GetPixel gives it: 0x00BBGGRR.
+std::uint32_t DibRowPixel(const DibFormat& format, const std::uint8_t* line, std::size_t x);
 
 }  // namespace quorvel

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -39,6 +40,8 @@ protected:
             std::filesystem::create_directory(dir / name);
         for (const char* name : {"loop.ram", "loop.bmp", "loop.d88"})
             std::filesystem::create_symlink(name, dir / name);
+        // No program writes to it: whoever opened it to wait for one would hang.
+        ASSERT_EQ(mkfifo((dir / "fifo.bmp").c_str(), 0600), 0);
     }
 
     TempDir dir;
@@ -66,6 +69,7 @@ TEST_F(CliErrors, EachCauseHasOneTextInEveryCommand) {
         {{"convert", "loop.bmp"}, "loop.bmp", "symbolic-link loop"},
         {{"export", "loop.d88", "-o", "x.ram"}, "loop.d88", "symbolic-link loop"},
         {{"info", "loop.d88"}, "loop.d88", "symbolic-link loop"},
+        {{"convert", "fifo.bmp"}, "fifo.bmp", "not a regular file"},
     };
     for (const ErrorCase& c : cases) ExpectFailure(dir, c);
     EXPECT_FALSE(std::filesystem::exists(dir / "x.ram"));
@@ -88,6 +92,47 @@ TEST_F(CliErrors, UnreadableFilesArePermissionDeniedEverywhere) {
         {{"info", "pic.d88"}, "pic.d88", "permission denied"},
     };
     for (const ErrorCase& c : cases) ExpectFailure(dir, c, *prefix);
+}
+
+// The outputs are refused as cp refuses them, and a refused output stays as it was.
+TEST_F(CliErrors, OutputsThatMayNotBeReplacedAreRefused) {
+    const std::vector<std::uint8_t> old(10, 0x42);
+    WriteBytes(dir / "read-only.d88", old);
+    std::filesystem::permissions(dir / "read-only.d88", std::filesystem::perms::owner_read);
+    std::filesystem::create_directory(dir / "closed");
+    std::filesystem::permissions(dir / "closed", std::filesystem::perms{0555});
+    const ErrorCase cases[] = {
+        {{"convert", "pic.ram", "-o", "read-only.d88"}, "read-only.d88", "access denied"},
+        {{"convert", "pic.ram", "-o", "closed/x.ram"}, "closed/x.ram", "access denied"},
+        {{"export", "pic.d88", "-o", "closed/x.bmp"}, "closed/x.bmp", "access denied"},
+        {{"convert", "pic.ram", "-o", "loop.d88"}, "loop.d88", "symbolic-link loop"},
+        {{"convert", "pic.ram", "-o", "loop.bmp"}, "loop.bmp", "symbolic-link loop"},
+    };
+    for (const ErrorCase& c : cases) ExpectFailure(dir, c);
+    EXPECT_EQ(testing::ReadBytes(dir / "read-only.d88"), old);
+    std::filesystem::permissions(dir / "closed", std::filesystem::perms{0755});
+    EXPECT_TRUE(TempDir::EntriesOf(dir / "closed").empty());
+}
+
+// Past the file-size limit the save fails as "file too large" and leaves no temporary file.
+TEST_F(CliErrors, TheFileSizeLimitIsAFailure) {
+    const auto before = dir.Entries().size();
+    ExpectFailure(dir, {{"convert", "pic.ram", "-o", "big.d88"}, "big.d88", "file too large"},
+                  "ulimit -f 100;");
+    EXPECT_EQ(dir.Entries().size(), before);
+}
+
+TEST_F(CliErrors, LinksAndLongNamesAreOrdinaryOutputs) {
+    std::filesystem::create_directory(dir / "real");
+    std::filesystem::create_symlink("real/disk.d88", dir / "link.d88");
+    ASSERT_EQ(RunCli(dir, {"convert", "pic.ram", "-o", "link.d88"}).status, 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.d88"));
+    EXPECT_EQ(testing::ReadBytes(dir / "real" / "disk.d88"), testing::ReadBytes(dir / "pic.d88"));
+
+    const std::string longName = std::string(246, 'n') + ".d88";
+    const auto r = RunCli(dir, {"convert", "pic.ram", "-o", longName});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(testing::ReadBytes(dir / longName), testing::ReadBytes(dir / "pic.d88"));
 }
 
 TEST_F(CliErrors, EmptyFileNamesAreUsageErrors) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include "cli_runner.h"
@@ -124,6 +125,32 @@ TEST(Cli, UnreadableInputsGiveStatusOneAndNoOutput) {
     }
     EXPECT_EQ(ReadBytes(dir / "existing.d88"), Pattern(50));
     EXPECT_FALSE(std::filesystem::exists(dir / "x.ram"));
+}
+
+// Only a regular file holding a whole image is a disk: an empty file, a device and a FIFO (with
+// no writer, so that waiting for one would hang) are refused without output.
+TEST(Cli, ExportAndInfoRefuseWhatIsNotAWholeDiskImage) {
+    TempDir dir;
+    WriteBytes(dir / "empty.d88", {});
+    ASSERT_EQ(mkfifo((dir / "fifo.d88").c_str(), 0600), 0);
+    const struct {
+        const char* input;
+        const char* reason;
+    } cases[] = {{"empty.d88", "not a Quorvel disk image: the file ends before the last sector"},
+                 {"/dev/zero", "not a regular file"},
+                 {"fifo.d88", "not a regular file"}};
+    for (const auto& c : cases) {
+        for (auto args : std::vector<std::vector<std::string>>{{"export", c.input, "-o", "x.ram"},
+                                                               {"export", c.input, "-o", "x.bmp"},
+                                                               {"info", c.input}}) {
+            auto r = RunCli(dir, args);
+            EXPECT_EQ(r.status, 1) << args[0] << " " << c.input;
+            EXPECT_EQ(r.err, std::string("quorvel-cli: ") + c.input + ": " + c.reason + "\n");
+            EXPECT_EQ(r.out, "");
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "x.ram"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "x.bmp"));
 }
 
 TEST(Cli, UsageErrorsGiveStatusTwo) {

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "codecs/bmp_decoder.h"
+#include "platform/positional_file.h"
+#include "platform/positional_source.h"
 #include "support/bmp_writer.h"
 #include "support/temp_dir.h"
 
@@ -25,14 +27,14 @@ std::string TestName(const std::string& text) {
     return name;
 }
 
-// A row's pixels from x on as GetPixelRowBgr gives them, in GetPixel's form.
+// A row's pixels from x on as GetPixelRowRgb gives them, in GetPixel's form.
 std::vector<std::uint32_t> RowFrom(const CDibSection& section, int x, int y) {
     const int count = section.Width() - x;
-    std::vector<std::uint8_t> scratch(3 * static_cast<std::size_t>(count));
-    const std::uint8_t* bgr = section.GetPixelRowBgr(x, y, count, scratch);
+    std::vector<std::uint8_t> rgb(3 * static_cast<std::size_t>(count));
+    section.GetPixelRowRgb(x, y, count, rgb);
     std::vector<std::uint32_t> row;
-    for (int i = 0; i < count; ++i, bgr += 3)
-        row.push_back(Colorref(bgr[2] << 16 | bgr[1] << 8 | bgr[0]));
+    for (std::size_t i = 0; i < rgb.size(); i += 3)
+        row.push_back(std::uint32_t{rgb[i]} | rgb[i + 1] << 8 | rgb[i + 2] << 16);
     return row;
 }
 
@@ -166,9 +168,49 @@ TEST_P(DecodeTest, ReadsExpectedPixelsFromMemoryAndFromFile) {
 
     testing::TempDir dir;
     testing::WriteBytes(dir / "image.bmp", file);
-    auto mapped = LoadBmpImage(dir / "image.bmp", &error);
-    ASSERT_NE(mapped, nullptr) << DibErrorText(error);
-    ExpectPixels(*mapped, c);
+    auto fromFile = LoadBmpImage(dir / "image.bmp", &error);
+    ASSERT_NE(fromFile, nullptr) << DibErrorText(error);
+    ExpectPixels(*fromFile, c);
+
+    // Streamed, row by row from the top, the rows read as the section's.
+    auto rows = OpenBmpRows(std::make_unique<CMemorySource>(file), &error);
+    ASSERT_NE(rows, nullptr) << DibErrorText(error);
+    ASSERT_EQ(rows->Width(), section->Width());
+    ASSERT_EQ(rows->Height(), section->Height());
+    std::vector<std::uint8_t> rgb(3 * static_cast<std::size_t>(rows->Width()));
+    for (int y = 0; y < rows->Height(); ++y) {
+        ASSERT_EQ(rows->ReadRow(rgb), DibError::none);
+        for (int x = 0; x < rows->Width(); ++x)
+            EXPECT_EQ(std::uint32_t{rgb[3 * x]} | rgb[3 * x + 1] << 8 | rgb[3 * x + 2] << 16,
+                      section->GetPixel(x, y))
+                << "row " << y << " pixel " << x;
+    }
+}
+
+// Streamed rows come from blocks of rows, bottom-up files read backwards; rows passed over are
+// not read, and a file cut short fails at its first missing row.
+TEST(DibCodec, StreamedRowsOfALargeBottomUpFile) {
+    BmpForm form{.width = 1000, .height = 700, .bitCount = 24};
+    std::vector<std::uint32_t> values(1000 * 700);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = static_cast<std::uint32_t>(i * 2654435761u) & 0xFFFFFF;
+    std::vector<std::uint8_t> file = MakeBmpFile(form, PackRows(form, values));
+    auto rows = OpenBmpRows(std::make_unique<CMemorySource>(file));
+    ASSERT_NE(rows, nullptr);
+    std::vector<std::uint8_t> rgb(3000);
+    for (int y = 0; y < 700; y += 3) {
+        ASSERT_EQ(rows->SkipRows(y - rows->NextRow()), DibError::none);
+        ASSERT_EQ(rows->ReadRow(rgb), DibError::none);
+        for (int x : {0, 517, 999})
+            ASSERT_EQ(std::uint32_t{rgb[3 * x]} << 16 | rgb[3 * x + 1] << 8 | rgb[3 * x + 2],
+                      values[static_cast<std::size_t>(y) * 1000 + x])
+                << x << ", " << y;
+    }
+    // Bottom-up, the top rows are at the end of the file.
+    file.resize(file.size() - 3000);
+    DibError error = DibError::none;
+    EXPECT_EQ(OpenBmpRows(std::make_unique<CMemorySource>(file), &error), nullptr);
+    EXPECT_EQ(error, DibError::truncatedPixels);
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, DecodeTest, ::testing::ValuesIn(DecodeCases()),
@@ -184,47 +226,55 @@ TEST(DibCodec, PixelReadOutsideTheImageFails) {
         EXPECT_EQ(section->GetPixel(x, y), kInvalidPixel) << x << "," << y;
 }
 
-// Run-length images: a 5 by 3 picture built from every kind of run.
-TEST(DibCodec, Rle8DecodesRunsAbsoluteRunsDeltasAndEnds) {
-    BmpForm form{.width = 5,
-                 .height = 3,
-                 .bitCount = 8,
-                 .compression = kBiRle8,
-                 .palette = {0x000000, 0x111111, 0x222222, 0x333333, 0x444444}};
-    const std::vector<std::uint8_t> rle{
-        3, 1,              // bottom row: three of colour 1
-        0, 0,              // end of line
-        0, 3, 2, 3, 4, 0,  // absolute run of three, padded to even
-        0, 2, 1, 1,        // delta: right 1, up 1 (from x 3 of row 1 to x 4 of row 2)
-        1, 4,              // one pixel of colour 4 at (4, top row)
-        0, 1};             // end of bitmap
-    auto section = LoadBmpImage(MakeBmpFile(form, rle));
-    ASSERT_NE(section, nullptr);
-    const std::vector<std::uint32_t> expected{0,        0,        0,        0, 0x444444,  // top row
-                                              0x222222, 0x333333, 0x444444, 0, 0,
-                                              0x111111, 0x111111, 0x111111, 0, 0};
-    ExpectColours(*section, expected);
-    EXPECT_EQ(section->DescribeSection().dsBmih.biCompression, kBiRgb);
+// Run-length images built from every kind of run, and what they decode to.
+struct RleCase {
+    const char* name;
+    BmpForm form;
+    std::vector<std::uint8_t> rle;
+    std::vector<std::uint32_t> expected;  // 0xRRGGBB, top row first
+};
+
+TEST(DibCodec, RunLengthImagesDecodeEveryKindOfRun) {
+    const std::vector<std::uint32_t> palette{0x000000, 0x111111, 0x222222, 0x333333, 0x444444};
+    const RleCase cases[] = {
+        {"rle8 5x3",
+         {.width = 5, .height = 3, .bitCount = 8, .compression = kBiRle8, .palette = palette},
+         {3, 1,                  // bottom row: three of colour 1
+          0, 0,                  // end of line
+          0, 3, 2, 3, 4, 0,      // absolute run of three, padded to even
+          0, 2, 1, 1,            // delta: right 1, up 1 (from x 3 of row 1 to x 4 of row 2)
+          1, 4,                  // one pixel of colour 4 at (4, top row)
+          0, 1},                 // end of bitmap
+         {0, 0, 0, 0, 0x444444,  // top row
+          0x222222, 0x333333, 0x444444, 0, 0,  //
+          0x111111, 0x111111, 0x111111, 0, 0}},
+        {"rle4 clipped at the row end",
+         {.width = 5, .height = 2, .bitCount = 4, .compression = kBiRle4, .palette = palette},
+         {7, 0x12,                 // bottom row: 1 2 1 2 1, two more clipped at the row end
+          0, 0, 0, 3, 0x32, 0x10,  // absolute run 3 2 1 (two bytes, already even)
+          0, 1},
+         {0x333333, 0x222222, 0x111111, 0, 0,  //
+          0x111111, 0x222222, 0x111111, 0x222222, 0x111111}},
+        // Whatever runs past a row's end is dropped and the stream goes on after it.
+        {"rle8 runs past the row end",
+         {.width = 2, .height = 2, .bitCount = 8, .compression = kBiRle8, .palette = palette},
+         {0,   5, 1,   2, 3, 3, 3, 0,  // absolute run of five, padded
+          0,   2, 200, 0,              // delta far to the right
+          255, 2,                      // a run wholly past the end
+          0,   0, 255, 3,              // top row: 255 of colour 3
+          0,   1},
+         {0x333333, 0x333333, 0x111111, 0x222222}},
+    };
+    for (const RleCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto section = LoadBmpImage(MakeBmpFile(c.form, c.rle));
+        ASSERT_NE(section, nullptr);
+        ExpectColours(*section, c.expected);
+        EXPECT_EQ(section->DescribeSection().dsBmih.biCompression, kBiRgb);
+    }
 }
 
-TEST(DibCodec, Rle4DecodesNibbleRunsAndClipsAtTheRowEnd) {
-    BmpForm form{.width = 5,
-                 .height = 2,
-                 .bitCount = 4,
-                 .compression = kBiRle4,
-                 .palette = {0x000000, 0x111111, 0x222222, 0x333333}};
-    const std::vector<std::uint8_t> rle{
-        7, 0x12,                    // bottom row: 1 2 1 2 1, two more clipped at the row end
-        0, 0,    0, 3, 0x32, 0x10,  // absolute run 3 2 1 (two bytes, already even)
-        0, 1};
-    auto section = LoadBmpImage(MakeBmpFile(form, rle));
-    ASSERT_NE(section, nullptr);
-    const std::vector<std::uint32_t> expected{0x333333, 0x222222, 0x111111, 0,        0,
-                                              0x111111, 0x222222, 0x111111, 0x222222, 0x111111};
-    ExpectColours(*section, expected);
-}
-
-TEST(DibCodec, MappedSectionIsWritableWithoutChangingTheFile) {
+TEST(DibCodec, FileSectionIsWritableWithoutChangingTheFile) {
     BmpForm form{.bitCount = 24};
     const std::vector<std::uint8_t> file =
         MakeBmpFile(form, PackRows(form, std::vector<std::uint32_t>(6)));
@@ -236,26 +286,6 @@ TEST(DibCodec, MappedSectionIsWritableWithoutChangingTheFile) {
     std::fill(section->Bits().begin(), section->Bits().end(), 0xFF);
     EXPECT_EQ(section->GetPixel(2, 1), 0x00FFFFFFu);
     EXPECT_EQ(testing::ReadBytes(dir / "image.bmp"), file);
-}
-
-// Rows given back read again from the file, pass after pass.
-TEST(DibCodec, ReleasedRowsOfAMappedSectionReadAgainFromTheFile) {
-    BmpForm form{.width = 1000, .height = 900, .bitCount = 24};
-    std::vector<std::uint32_t> values(1000 * 900);
-    for (std::size_t i = 0; i < values.size(); ++i)
-        values[i] = static_cast<std::uint32_t>(i * 2654435761u) & 0xFFFFFF;
-    testing::TempDir dir;
-    testing::WriteBytes(dir / "image.bmp", MakeBmpFile(form, PackRows(form, values)));
-    auto section = LoadBmpImage(dir / "image.bmp");
-    ASSERT_NE(section, nullptr);
-    for (int pass = 0; pass < 2; ++pass)
-        for (int y = 0; y < 900; ++y) {
-            for (int x : {0, 517, 999})
-                ASSERT_EQ(section->GetPixel(x, y),
-                          Colorref(values[static_cast<std::size_t>(y) * 1000 + x]))
-                    << x << ", " << y << " pass " << pass;
-            section->ReleaseRowsAbove(y + 1);
-        }
 }
 
 // Bytes of a file whose header fields are overwritten after the form is built.
@@ -379,6 +409,84 @@ TEST_P(RefusalTest, GivesItsOwnError) {
 
 INSTANTIATE_TEST_SUITE_P(Malformed, RefusalTest, ::testing::ValuesIn(RefusalCases()),
                          [](const auto& info) { return TestName(info.param.name); });
+
+// Another program may cut the file short, or empty it, while the picture is still in use.
+TEST(DibCodec, ALoadedSectionOutlivesItsFile) {
+    BmpForm form{.width = 700, .height = 20, .bitCount = 24};
+    std::vector<std::uint32_t> values(700 * 20);
+    for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<std::uint32_t>(i * 77);
+    testing::TempDir dir;
+    testing::WriteBytes(dir / "image.bmp", MakeBmpFile(form, PackRows(form, values)));
+    const auto section = LoadBmpImage(dir / "image.bmp");
+    ASSERT_NE(section, nullptr);
+    std::filesystem::resize_file(dir / "image.bmp", 0);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 700; ++x)
+            ASSERT_EQ(section->GetPixel(x, y),
+                      Colorref(values[static_cast<std::size_t>(y * 700 + x)] & 0xFFFFFF));
+}
+
+// A file that another program cuts short once its headers were read.
+class ShrinkingFile : public CPositionalSource {
+public:
+    ShrinkingFile(const std::filesystem::path& path, std::uint64_t keep)
+        : m_path(path), m_keep(keep), m_file(CPositionalFile::Open(path, m_ec)) {}
+    std::uint64_t Size() const override { return m_file->Size(); }
+    std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer,
+                       std::error_code& ec) override {
+        const std::size_t got = m_file->ReadAt(offset, buffer, ec);
+        std::filesystem::resize_file(m_path, m_keep);
+        return got;
+    }
+
+private:
+    std::filesystem::path m_path;
+    std::uint64_t m_keep;
+    std::error_code m_ec;
+    std::unique_ptr<CPositionalFile> m_file;
+};
+
+TEST(DibCodec, AFileCutShortWhileBeingReadHasTruncatedPixels) {
+    testing::TempDir dir;
+    BmpForm plain{.width = 64, .height = 64, .bitCount = 24};
+    BmpForm rle{.width = 64,
+                .height = 64,
+                .bitCount = 8,
+                .compression = kBiRle8,
+                .palette = {0x000000, 0xFFFFFF}};
+    std::vector<std::uint8_t> runs;
+    for (int y = 0; y < 64; ++y) runs.insert(runs.end(), {64, 1, 0, 0});
+    runs.insert(runs.end(), {0, 1});
+    for (const auto& file :
+         {MakeBmpFile(plain, PackRows(plain, std::vector<std::uint32_t>(64 * 64))),
+          MakeBmpFile(rle, runs)}) {
+        testing::WriteBytes(dir / "image.bmp", file);
+        ShrinkingFile source(dir / "image.bmp", 200);
+        DibError error = DibError::none;
+        EXPECT_EQ(LoadBmpImage(source, &error), nullptr);
+        EXPECT_EQ(error, DibError::truncatedPixels) << DibErrorText(error);
+    }
+}
+
+// With a selection of rows only those are read; the others stay black.
+TEST(DibCodec, SelectedRowsAreTheOnlyOnesRead) {
+    BmpForm form{.width = 3, .height = 4, .bitCount = 24};
+    const std::vector<std::uint32_t> values(12, 0xABCDEF);
+    testing::TempDir dir;
+    for (std::int32_t height : {4, -4}) {
+        form.height = height;
+        testing::WriteBytes(dir / "image.bmp", MakeBmpFile(form, PackRows(form, values)));
+        const auto section =
+            LoadBmpImage(dir / "image.bmp", nullptr, nullptr, [](std::int32_t w, std::int32_t h) {
+                EXPECT_EQ(w, 3);
+                EXPECT_EQ(h, 4);
+                return std::vector<bool>{false, true, false, true};
+            });
+        ASSERT_NE(section, nullptr);
+        const std::uint32_t o = 0, X = 0xABCDEF;
+        ExpectColours(*section, {o, o, o, X, X, X, o, o, o, X, X, X});
+    }
+}
 
 TEST(DibCodec, FileThatCannotBeReadIsAFileError) {
     testing::TempDir dir;

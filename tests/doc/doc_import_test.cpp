@@ -193,6 +193,38 @@ TEST_F(DocImport, BmpFileOf640By480MatchesTheFitting) {
     ExpectImported();
 }
 
+// A file is read for the sampled rows only; the picture is the one of the whole bitmap.
+TEST_F(DocImport, BmpFilesGiveThePictureOfTheWholeBitmap) {
+    for (auto [w, h] : {std::pair{1000, 700}, {300, 2000}, {2000, 45}}) {
+        const auto file = Bmp24(w, h, Gradient);
+        WriteBytes(dir / "pic.bmp", file);
+        ASSERT_TRUE(doc.LoadBmpFile(dir / "pic.bmp")) << w << "x" << h;
+        const VramImage fromFile = doc.m_vram;
+        ASSERT_TRUE(doc.ImportBitmap(LoadBmpImage(file).get()));
+        EXPECT_EQ(doc.m_vram, fromFile) << w << "x" << h;
+    }
+}
+
+// A picture in memory (from the clipboard) is read by the rules of a picture file: the same bytes
+// give the same picture or the same error.
+TEST_F(DocImport, PictureBytesAndPictureFilesFollowTheSameRules) {
+    auto big = Bmp24(5000, 5000, Gradient);  // 75 MB of rows described, a few present
+    big.resize(100000);
+    auto cut = Bmp24(64, 64, Gradient);
+    cut.resize(cut.size() - 100);
+    for (const auto& bytes : {Bmp24(900, 700, Gradient), big, cut}) {
+        WriteBytes(dir / "pic.bmp", bytes);
+        DibError fromFile = DibError::none;
+        const bool loaded = doc.LoadBmpFile(dir / "pic.bmp", &fromFile);
+        const VramImage fileImage = doc.m_vram;
+        DibError fromMemory = DibError::none;
+        EXPECT_EQ(doc.ImportPictureFile(bytes, &fromMemory), loaded);
+        EXPECT_EQ(fromMemory, fromFile)
+            << DibErrorText(fromMemory) << " / " << DibErrorText(fromFile);
+        EXPECT_EQ(doc.m_vram, fileImage);
+    }
+}
+
 TEST_F(DocImport, UnloadableBmpFilesChangeNothing) {
     WriteBytes(dir / "text.bmp", std::vector<std::uint8_t>(500, 'x'));
     auto cut = Bmp24(64, 64, Gradient);

@@ -309,23 +309,25 @@ TEST(Area, MarginsAreBlackAndCellsAcrossTheEdgeTakeTheirShare) {
         for (int y : {0, 199}) EXPECT_EQ(s[y][x], (Rgb{v, v, v})) << x << ", " << y;
 }
 
-// Each source pixel the picture covers is read once, row by row, and rows are let go behind.
-TEST(Area, ReadsEachCoveredPixelOnceAndReleasesRowsBehind) {
+// Each source pixel the picture covers is read once, row by row from the top.
+TEST(Area, ReadsEachCoveredPixelOnceTopToBottom) {
     struct {
         std::int32_t width, height;
         Framing framing;
         int reads;
+        std::int32_t lastRow;
     } const cases[] = {
-        {640, 480, Framing::fit, 640 * 480},
-        {960, 400, Framing::fill, 640 * 400},
-        {100, 900, Framing::stretch, 100 * 900},
-        {5000, 7, Framing::fit, 5000 * 7},
+        {640, 480, Framing::fit, 640 * 480, 479},
+        {960, 400, Framing::fill, 640 * 400, 399},
+        {100, 900, Framing::stretch, 100 * 900, 899},
+        {5000, 7, Framing::fit, 5000 * 7, 6},
+        {480, 960, Framing::fill, 480 * 300, 629},  // rows 330 to 629
     };
     for (const auto& c : cases) {
         FunctionSource source(c.width, c.height, Gradient);
         Samples(source, Resampling::area, c.framing);
         EXPECT_EQ(source.reads, c.reads) << c.width << "x" << c.height;
-        EXPECT_EQ(source.releasedAbove, c.height);
+        EXPECT_EQ(source.lastRowRead, c.lastRow);
     }
 }
 

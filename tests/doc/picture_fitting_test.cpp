@@ -146,6 +146,21 @@ TEST(Scan, EmptySourceGivesBlackWithoutReading) {
     }
 }
 
+// The rows that the picture samples are exactly those the scan reads, so that a loader may read
+// only those.
+TEST(Scan, ReadsTheSampledRowsOnly) {
+    for (auto [w, h] :
+         {std::pair{320, 200}, {6000, 4000}, {97, 61}, {300, 2000}, {4000, 30}, {1, 1}}) {
+        std::vector<bool> read(static_cast<std::size_t>(h));
+        FunctionSource source(w, h, [&read](std::int32_t, std::int32_t y) {
+            read[static_cast<std::size_t>(y)] = true;
+            return Grey(9);
+        });
+        Scan(source, true);
+        EXPECT_EQ(SampledRows(w, h), read) << w << "x" << h;
+    }
+}
+
 struct UniformCase {
     std::uint32_t colour;
     bool diffusion;

@@ -1,6 +1,9 @@
 #include "framework/document.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "framework/exceptions.h"
 #include "support/counting_view.h"
@@ -61,6 +64,26 @@ TEST(DocumentOpen, EmptyFileIsTakenWithoutReading) {
     EXPECT_EQ(doc.m_data, (std::array<std::uint8_t, 4>{'X', 'X', 'X', 'X'}));
     EXPECT_FALSE(doc.IsModified());
     EXPECT_EQ(doc.GetTitle(), "empty.bin");
+}
+
+// What a FIFO or a device holds is read; only an empty regular file is taken unread.
+TEST(DocumentOpen, FilesWithoutASizeAreRead) {
+    TempDir dir;
+    const auto fifo = dir / "pipe.bin";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // Held open for reading and writing, the pipe keeps what is written until the open reads it.
+    const int pipe = open(fifo.c_str(), O_RDWR);
+    ASSERT_GE(pipe, 0);
+    ASSERT_EQ(write(pipe, "OK34", 4), 4);
+    FourByteDoc doc;
+    const DocumentResult piped = doc.OnOpenDocument(fifo);
+    close(pipe);
+    EXPECT_TRUE(piped.ok());
+    EXPECT_EQ(doc.m_data, (std::array<std::uint8_t, 4>{'O', 'K', '3', '4'}));
+
+    const DocumentResult zeros = doc.OnOpenDocument("/dev/zero");
+    ASSERT_FALSE(zeros.ok());
+    EXPECT_EQ(zeros.failure().kind, DocumentFailure::Kind::formatError);
 }
 
 TEST(DocumentOpen, FormatErrorRenewsTheDocument) {

@@ -21,7 +21,7 @@ using Colour = std::function<std::uint32_t(std::int32_t x, std::int32_t y)>;
 constexpr std::uint32_t Grey(std::uint32_t v) { return v | v << 8 | v << 16; }
 
 // A source of any size whose pixels a function gives; counts reads, flags any read outside and
-// records the rows it was told it may let go.
+// records which rows were read a row at a time, which must come in order.
 class FunctionSource : public PixelSource {
 public:
     FunctionSource(std::int32_t width, std::int32_t height, Colour colour)
@@ -34,18 +34,15 @@ public:
             ADD_FAILURE() << "read outside the source at " << x << ", " << y;
         return m_colour(x, y);
     }
-    const std::uint8_t* ReadRowBgr(std::int32_t x, std::int32_t y, std::int32_t count,
+    const std::uint8_t* ReadRowRgb(std::int32_t x, std::int32_t y, std::int32_t count,
                                    std::span<std::uint8_t> scratch) const override {
-        if (y < releasedAbove) ADD_FAILURE() << "row " << y << " read after its release";
-        return PixelSource::ReadRowBgr(x, y, count, scratch);
-    }
-    void ReleaseRowsAbove(std::int32_t y) const override {
-        if (y < releasedAbove) ADD_FAILURE() << "rows released out of order: " << y;
-        releasedAbove = y;
+        if (y < lastRowRead) ADD_FAILURE() << "row " << y << " read after row " << lastRowRead;
+        lastRowRead = y;
+        return PixelSource::ReadRowRgb(x, y, count, scratch);
     }
 
     mutable int reads = 0;
-    mutable std::int32_t releasedAbove = 0;
+    mutable std::int32_t lastRowRead = -1;
 
 private:
     std::int32_t m_width;

@@ -31,9 +31,10 @@ public:
     std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
 
     // The names of the files in the folder, to check that nothing was left behind.
-    std::vector<std::string> Entries() const {
+    std::vector<std::string> Entries() const { return EntriesOf(m_path); }
+    static std::vector<std::string> EntriesOf(const std::filesystem::path& folder) {
         std::vector<std::string> names;
-        for (const auto& e : std::filesystem::directory_iterator(m_path))
+        for (const auto& e : std::filesystem::directory_iterator(folder))
             names.push_back(e.path().filename().string());
         return names;
     }

@@ -1,0 +1,295 @@
+#include "framework/os_save.h"
+
+#include <signal.h>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <random>
+#include <string>
+#include <system_error>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#endif
+
+namespace quorvel::os {
+
+namespace {
+
+using Native = std::filesystem::path::value_type;
+using NativeString = std::filesystem::path::string_type;
+
+// Random characters at the end of a temporary name, and the tries before giving up.
+constexpr std::size_t kRandomCharacters = 6;
+constexpr int kCreateAttempts = 100;
+constexpr std::size_t kDefaultNameLimit = 255;
+
+// The temporary files of the saves in progress, kept where a signal handler may read them.
+// A slot is free, being filled, or held; only held slots are read by the handler.
+enum SlotState : int { kFree, kFilling, kHeld };
+#ifdef _WIN32
+constexpr std::size_t kMaxHeldPath = 32768;
+#else
+constexpr std::size_t kMaxHeldPath = PATH_MAX;
+#endif
+struct HeldFile {
+    std::atomic<int> state{kFree};
+    std::array<Native, kMaxHeldPath> path{};
+};
+static_assert(std::atomic<int>::is_always_lock_free);
+constexpr std::size_t kHeldFiles = 8;
+HeldFile g_held[kHeldFiles];
+
+// A save goes on without the signal cleanup when every slot is taken or the path is too long.
+void Hold(const std::filesystem::path& file) {
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(file, ec);
+    const NativeString& name = (ec ? file : absolute).native();
+    if (name.size() >= kMaxHeldPath) return;
+    for (HeldFile& slot : g_held) {
+        int expected = kFree;
+        if (!slot.state.compare_exchange_strong(expected, kFilling)) continue;
+        std::copy(name.begin(), name.end(), slot.path.begin());
+        slot.path[name.size()] = 0;
+        slot.state.store(kHeld);
+        return;
+    }
+}
+
+void RemoveHeld() {
+    for (HeldFile& slot : g_held) {
+        if (slot.state.load() != kHeld) continue;
+#ifdef _WIN32
+        _wunlink(slot.path.data());
+#else
+        unlink(slot.path.data());
+#endif
+    }
+}
+
+extern "C" void OnEndingSignal(int signal) {
+    RemoveHeld();
+#ifdef _WIN32
+    std::signal(signal, SIG_DFL);
+#endif
+    // The default action is back; raised again, the signal ends the program as it would have.
+    std::raise(signal);
+}
+
+// The name stem cut to at most bytes, never inside a UTF-8 sequence.
+std::string CutName(const std::string& name, std::size_t bytes) {
+    if (name.size() <= bytes) return name;
+    std::size_t end = bytes;
+    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
+    return name.substr(0, end);
+}
+
+std::filesystem::path TemporaryName(const std::filesystem::path& file, std::size_t nameLimit,
+                                    std::mt19937_64& random) {
+    static constexpr char kAlphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof kAlphabet - 2);
+    std::string suffix = ".";
+    for (std::size_t i = 0; i < kRandomCharacters; ++i) suffix += kAlphabet[pick(random)];
+    // A leading dot keeps the file out of plain listings.
+    const std::size_t room = nameLimit > suffix.size() + 1 ? nameLimit - suffix.size() - 1 : 0;
+    const std::string name = "." + CutName(file.filename().string(), room) + suffix;
+    return file.has_parent_path() ? file.parent_path() / name : std::filesystem::path(name);
+}
+
+}  // namespace
+
+#ifdef _WIN32
+
+int StatPath(const std::filesystem::path& path, bool followLink, PathStatus& status) {
+    std::error_code ec;
+    const auto st =
+        followLink ? std::filesystem::status(path, ec) : std::filesystem::symlink_status(path, ec);
+    status = {};
+    if (st.type() == std::filesystem::file_type::not_found) return 0;
+    if (ec) return ec.default_error_condition().value();
+    status.exists = true;
+    status.link = st.type() == std::filesystem::file_type::symlink;
+    status.regular = st.type() == std::filesystem::file_type::regular;
+    status.directory = st.type() == std::filesystem::file_type::directory;
+    status.mode = static_cast<std::uint32_t>(st.permissions());
+    return 0;
+}
+
+bool MayWrite(const std::filesystem::path& path, const PathStatus& status, bool) {
+    return (status.mode & 0222) != 0 && _waccess(path.c_str(), 2) == 0;
+}
+
+static std::size_t NameLimit(const std::filesystem::path&) { return kDefaultNameLimit; }
+
+static std::FILE* CreateExclusive(const std::filesystem::path& candidate, bool) {
+    const int fd =
+        _wopen(candidate.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+    if (fd < 0) return nullptr;
+    std::FILE* file = _fdopen(fd, "wb");
+    if (file == nullptr) {
+        const int error = errno;
+        _close(fd);
+        _wunlink(candidate.c_str());
+        errno = error;
+    }
+    return file;
+}
+
+void TakePermissions(std::FILE*, const PathStatus&) {}
+
+static void SyncFolder(const std::filesystem::path&) {}
+
+void RemoveTemporariesOnSignals() {
+    for (int signal : {SIGINT, SIGTERM}) std::signal(signal, OnEndingSignal);
+}
+
+#else
+
+int StatPath(const std::filesystem::path& path, bool followLink, PathStatus& status) {
+    struct stat info {};
+    status = {};
+    if ((followLink ? stat(path.c_str(), &info) : lstat(path.c_str(), &info)) != 0)
+        return errno == ENOENT ? 0 : errno;
+    status.exists = true;
+    status.link = S_ISLNK(info.st_mode);
+    status.regular = S_ISREG(info.st_mode);
+    status.directory = S_ISDIR(info.st_mode);
+    status.mode = info.st_mode & 07777;
+    status.owner = info.st_uid;
+    status.group = info.st_gid;
+    return 0;
+}
+
+bool MayWrite(const std::filesystem::path& path, const PathStatus& status, bool folder) {
+    if ((status.mode & 0222) == 0) return false;
+    return faccessat(AT_FDCWD, path.c_str(), folder ? W_OK | X_OK : W_OK, AT_EACCESS) == 0;
+}
+
+static std::size_t NameLimit(const std::filesystem::path& folder) {
+    const long limit = pathconf(folder.c_str(), _PC_NAME_MAX);
+    return limit > 0 ? static_cast<std::size_t>(limit) : kDefaultNameLimit;
+}
+
+static std::FILE* CreateExclusive(const std::filesystem::path& candidate, bool ownerOnly) {
+    // The system takes the umask off the mode, as for any new file.
+    const mode_t mode = ownerOnly ? 0600 : 0666;
+    const int fd =
+        ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0) return nullptr;
+    std::FILE* file = fdopen(fd, "wb");
+    if (file == nullptr) {
+        const int error = errno;
+        ::close(fd);
+        unlink(candidate.c_str());
+        errno = error;
+    }
+    return file;
+}
+
+void TakePermissions(std::FILE* file, const PathStatus& status) {
+    const int fd = fileno(file);
+    const auto owner = static_cast<uid_t>(status.owner);
+    const auto group = static_cast<gid_t>(status.group);
+    bool kept = fchown(fd, owner, group) == 0;
+    // A member of the group may keep the group without being the owner.
+    if (!kept) (void)fchown(fd, static_cast<uid_t>(-1), group);
+    mode_t mode = status.mode & 07777;
+    if (!kept) mode &= ~static_cast<mode_t>(S_ISUID | S_ISGID);
+    (void)fchmod(fd, mode);
+}
+
+static void SyncFolder(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    // Some file systems cannot sync a folder; the rename stands either way.
+    (void)fsync(fd);
+    ::close(fd);
+}
+
+void RemoveTemporariesOnSignals() {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction old {};
+        if (sigaction(signal, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
+        struct sigaction action {};
+        action.sa_handler = OnEndingSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESETHAND;
+        sigaction(signal, &action, nullptr);
+    }
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+// Keeps the ending signals off while a temporary file is created and not yet held.
+class SignalBlock {
+public:
+    SignalBlock() {
+        sigset_t ending;
+        sigemptyset(&ending);
+        for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending, signal);
+        pthread_sigmask(SIG_BLOCK, &ending, &m_old);
+    }
+    ~SignalBlock() { pthread_sigmask(SIG_SETMASK, &m_old, nullptr); }
+    SignalBlock(const SignalBlock&) = delete;
+    SignalBlock& operator=(const SignalBlock&) = delete;
+
+private:
+    sigset_t m_old;
+};
+
+#endif
+
+std::FILE* CreateTemporaryBeside(const std::filesystem::path& file, bool ownerOnly,
+                                 std::filesystem::path& created) {
+    const std::filesystem::path folder =
+        file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+    const std::size_t nameLimit = NameLimit(folder);
+    std::random_device seed;
+    std::mt19937_64 random((static_cast<std::uint64_t>(seed()) << 32) ^ seed());
+    for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
+        const std::filesystem::path candidate = TemporaryName(file, nameLimit, random);
+#ifndef _WIN32
+        const SignalBlock block;
+#endif
+        std::FILE* opened = CreateExclusive(candidate, ownerOnly);
+        if (opened != nullptr) {
+            Hold(candidate);
+            created = candidate;
+            return opened;
+        }
+        if (errno != EEXIST) return nullptr;
+    }
+    return nullptr;
+}
+
+void ReleaseTemporary(const std::filesystem::path& created) {
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(created, ec);
+    const NativeString& name = (ec ? created : absolute).native();
+    for (HeldFile& slot : g_held)
+        if (slot.state.load() == kHeld && name.size() < kMaxHeldPath &&
+            NativeString(slot.path.data()) == name) {
+            slot.state.store(kFree);
+            return;
+        }
+}
+
+int ReplaceFile(const std::filesystem::path& temporary, const std::filesystem::path& file) {
+    std::error_code ec;
+    std::filesystem::rename(temporary, file, ec);
+    if (ec) return ec.default_error_condition().value();
+    SyncFolder(file.has_parent_path() ? file.parent_path() : std::filesystem::path("."));
+    return 0;
+}
+
+}  // namespace quorvel::os

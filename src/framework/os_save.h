@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+
+// The operating-system calls behind the safe save. Those that return int return 0 on success and
+// the errno value of the failure otherwise.
+namespace quorvel::os {
+
+// What the system tells of a path.
+struct PathStatus {
+    bool exists = false;
+    bool link = false;  // only when the final link is not followed
+    bool regular = false;
+    bool directory = false;
+    std::uint32_t mode = 0;   // permission bits, set-id and sticky bits included
+    std::int64_t owner = -1;  // user and group ids, where the system has them
+    std::int64_t group = -1;
+};
+
+// A path that does not exist is a success with exists false.
+int StatPath(const std::filesystem::path& path, bool followLink, PathStatus& status);
+
+// Whether this process may write the file (or, for a folder, create and rename files in it): the
+// system's check for this process, and some write permission in the mode, so that a file or
+// folder that nobody may write counts as read-only for the superuser too.
+bool MayWrite(const std::filesystem::path& path, const PathStatus& status, bool folder);
+
+// Creates and opens for writing a new file beside file, in the same folder, whose name no other
+// file has and fits the folder's file-system limit on names. With ownerOnly only its owner may
+// read and write it; otherwise it has the permissions that the umask allows an ordinary file.
+// Until ReleaseTemporary the file is removed when an ending signal arrives (see
+// RemoveTemporariesOnSignals). On failure returns null and leaves errno set.
+std::FILE* CreateTemporaryBeside(const std::filesystem::path& file, bool ownerOnly,
+                                 std::filesystem::path& created);
+// The file is no longer removed on a signal: it was renamed or removed.
+void ReleaseTemporary(const std::filesystem::path& created);
+
+// Gives the open file the permissions, owner and group of status, as far as this process may;
+// set-id bits only when both owner and group could be kept.
+void TakePermissions(std::FILE* file, const PathStatus& status);
+
+// Renames temporary over file in one step and makes the rename durable.
+int ReplaceFile(const std::filesystem::path& temporary, const std::filesystem::path& file);
+
+// SIGINT, SIGTERM and SIGHUP remove the held temporary files and then end the program by the
+// default action; a signal that is ignored stays ignored. SIGXFSZ is ignored.
+void RemoveTemporariesOnSignals();
+
+}  // namespace quorvel::os
