@@ -36,15 +36,6 @@ std::int64_t SampleRow(const PictureFitting& fit, int y) {
     return SourceIndex(((y * fit.step) + fit.originY) + kIndexBias);
 }
 
-std::vector<bool> SampledRows(std::int32_t width, std::int32_t height) {
-    std::vector<bool> sampled(static_cast<std::size_t>(std::max<std::int32_t>(height, 0)));
-    const PictureFitting fit = FitToPicture(width, height);
-    for (int y = 0; y < kPictureHeight; ++y)
-        if (const std::int64_t row = SampleRow(fit, y); row >= 0 && row < height)
-            sampled[static_cast<std::size_t>(row)] = true;
-    return sampled;
-}
-
 void ScanIntoPicture(const PixelSource& source, bool diffusion, PictureBytes picture) {
     const std::int64_t width = source.Width();
     const std::int64_t height = source.Height();

@@ -51,10 +51,6 @@ std::int64_t SourceIndex(double biased);
 std::int64_t SampleColumn(const PictureFitting& fit, int x);
 std::int64_t SampleRow(const PictureFitting& fit, int y);
 
-// The source rows that the picture samples for a source of width by height, one flag per row,
-// top row first: the only rows ScanIntoPicture reads.
-std::vector<bool> SampledRows(std::int32_t width, std::int32_t height);
-
 using PictureBytes = std::span<std::uint8_t, kPictureBytes>;
 
 // Fits the source into the picture, takes one sample per picture pixel and writes all 64000 GRB
