@@ -317,10 +317,8 @@ TEST(Area, ReadsEachCoveredPixelOnceTopToBottom) {
         int reads;
         std::int32_t lastRow;
     } const cases[] = {
-        {640, 480, Framing::fit, 640 * 480, 479},
-        {960, 400, Framing::fill, 640 * 400, 399},
-        {100, 900, Framing::stretch, 100 * 900, 899},
-        {5000, 7, Framing::fit, 5000 * 7, 6},
+        {640, 480, Framing::fit, 640 * 480, 479},     {960, 400, Framing::fill, 640 * 400, 399},
+        {100, 900, Framing::stretch, 100 * 900, 899}, {5000, 7, Framing::fit, 5000 * 7, 6},
         {480, 960, Framing::fill, 480 * 300, 629},  // rows 330 to 629
     };
     for (const auto& c : cases) {
