@@ -5,6 +5,7 @@
 #   BUILD_DIR defaults to ./build; the files go to a new folder under WORK_DIR (default: the
 #   system's temporary folder), which is removed afterwards.
 set -eu
+. "$(dirname "$0")/timing.sh"
 
 build=${1:-build}
 cli=$build/src/cli/quorvel-cli
@@ -22,23 +23,9 @@ command -v convert >/dev/null || { echo "ImageMagick's convert is not installed"
 work=$(mktemp -d "${2:-${TMPDIR:-/tmp}}/quorvel-compare.XXXXXX")
 trap 'rm -rf "$work"' EXIT INT TERM
 
-python3 - "$work/big.bmp" "$width" "$height" <<'PY'
-import struct, sys
-path, w, h = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
-stride = (w * 3 + 3) // 4 * 4
-base = bytes((i * 7) & 0xFF for i in range(stride * 2))
-with open(path, "wb") as f:
-    f.write(b"BM" + struct.pack("<IHHI", 54 + stride * h, 0, 0, 54))
-    f.write(struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, stride * h, 0, 0, 0, 0))
-    for y in range(h):
-        s = (y * 3) % stride
-        f.write(base[s:s + stride])
-PY
+write_busy_bmp "$work/big.bmp" "$width" "$height"
 echo "input: ${width}x${height} 24-bit BMP, $(wc -c <"$work/big.bmp") bytes, in $work"
 
-now() { date +%s.%N; }
-less() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { print a / b }'; }
 
 # Best wall-clock and best processor time (user and system) of $runs runs, in seconds.
 measure() {

@@ -6,6 +6,7 @@
 #   BUILD_DIR defaults to ./build; the files go to a new folder under WORK_DIR (default: the
 #   system's temporary folder), which is removed afterwards.
 set -eu
+. "$(dirname "$0")/timing.sh"
 
 build=${1:-build}
 cli=$build/src/cli/quorvel-cli
@@ -25,33 +26,6 @@ trap 'rm -rf "$work"' EXIT INT TERM
 "$writer" "$work"
 echo "input: 6000x4000 photo.jpg $(wc -c <"$work/photo.jpg") bytes, photo.png $(wc -c <"$work/photo.png") bytes"
 
-now() { date +%s.%N; }
-less() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-elapsed() {
-    start=$(now)
-    "$@" >/dev/null 2>&1
-    end=$(now)
-    awk -v a="$start" -v b="$end" 'BEGIN { print b - a }'
-}
-
-# Best wall-clock time of $runs runs of two commands, run in turn so that both see the same
-# machine; the two commands are separated by --.
-pair() {
-    first=""
-    second=""
-    i=0
-    while [ $i -lt $runs ]; do
-        rm -f "$work"/out.*
-        a=$(elapsed sh -c "$1")
-        rm -f "$work"/out.*
-        b=$(elapsed sh -c "$2")
-        if [ -z "$first" ] || less "$a" "$first"; then first=$a; fi
-        if [ -z "$second" ] || less "$b" "$second"; then second=$b; fi
-        i=$((i + 1))
-    done
-    echo "$first $second"
-}
 
 peak() {
     rm -f "$work"/out.*

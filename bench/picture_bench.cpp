@@ -22,6 +22,21 @@ void BM_LoadBmpFileLarge(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadBmpFileLarge)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The same file resampled by area: every source pixel is read once.
+void BM_LoadBmpFileLargeArea(benchmark::State& state) {
+    ScratchDir dir;
+    const auto path = dir / "large.bmp";
+    WriteBmp24(path, 6000, 4000);
+    CQuorvelDoc doc;
+    doc.m_conversion.resampling = Resampling::area;
+    doc.m_conversion.dithering = static_cast<Dithering>(state.range(0));
+    for (auto _ : state) benchmark::DoNotOptimize(doc.LoadBmpFile(path));
+}
+BENCHMARK(BM_LoadBmpFileLargeArea)
+    ->Arg(static_cast<int>(Dithering::sierraLite))
+    ->Arg(static_cast<int>(Dithering::floydSteinberg))
+    ->Unit(benchmark::kMillisecond);
+
 void BM_ImportBitmap320x200(benchmark::State& state) {
     ScratchDir dir;
     const auto path = dir / "small.bmp";

@@ -8,7 +8,7 @@ packages=(
     libspng-dev libjpeg62-turbo-dev libgif-dev libwebp-dev liblcms2-dev pkg-config
     libjpeg-turbo-progs libvips-tools
     qt6-base-dev qt6-translations-l10n libx11-dev
-    xvfb xauth fonts-ipafont-gothic imagemagick openbox
+    xvfb xauth fonts-ipafont-gothic imagemagick openbox mate-backgrounds
     desktop-file-utils shared-mime-info xdg-utils libglib2.0-bin
 )
 

@@ -6,6 +6,8 @@
 
 #include "app/about_dlg.h"
 #include "app/app_icon.h"
+#include "app/conversion_dlg.h"
+#include "app/conversion_settings_store.h"
 #include "app/main_frame.h"
 #include "app/message_box.h"
 #include "app/qt_translation.h"
@@ -29,7 +31,19 @@ CQuorvelApp::CQuorvelApp() {
     m_chooseFile = [this](FileDialogKind kind, const QString& proposed) {
         return ChooseDocumentFile(GetMainWnd(), kind, proposed);
     };
+    m_chooseConversion =
+        [this](const ConversionSettings& current) -> std::optional<ConversionSettings> {
+        const CQuorvelDoc& doc = *m_pDocument;
+        CConversionDlg dlg(GetMainWnd(), current, doc.m_bDiffusion,
+                           [&doc](const ConversionSettings& settings,
+                                  std::span<std::uint8_t, kPictureBytes> picture) {
+                               return doc.PreviewPictureSource(settings, picture);
+                           });
+        if (dlg.exec() != QDialog::Accepted) return std::nullopt;
+        return dlg.Settings();
+    };
     OnCommand(ID_APP_ABOUT, [this] { OnAppAbout(); });
+    OnCommand(ID_EDIT_CONVERSION_SETTINGS, [this] { OnEditConversionSettings(); });
     OnCommand(ID_FILE_NEW, [this] { OnFileNew(); });
     OnCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
     OnCommand(ID_APP_EXIT, [this] { m_pMainWnd->close(); });
@@ -51,6 +65,7 @@ bool CQuorvelApp::InitInstance(const std::vector<QString>& arguments) {
     m_recentFileList.ReadList(*m_pSettings);
 
     m_pDocument = std::make_unique<CQuorvelDoc>();
+    m_pDocument->m_conversion = ReadConversionSettings(*m_pSettings);
     m_pMainWnd = std::make_unique<CMainFrame>(*m_pDocument, m_documentCommands, *this);
     m_pMainWnd->setWindowIcon(AppIcon());
     if (!m_pMainWnd->OnCreate()) {
@@ -92,6 +107,16 @@ void CQuorvelApp::ShowMainWindow() {
 void CQuorvelApp::OnAppAbout() {
     CAboutDlg dlg(m_pMainWnd.get());
     dlg.exec();
+}
+
+void CQuorvelApp::OnEditConversionSettings() {
+    const std::optional<ConversionSettings> chosen = m_chooseConversion(m_pDocument->m_conversion);
+    if (!chosen) return;
+    m_pDocument->m_conversion = *chosen;
+    WriteConversionSettings(*m_pSettings, *chosen);
+    if (m_pDocument->GetPictureSource().IsNone()) return;
+    if (!m_pDocument->ReconvertPictureSource())
+        m_showMessage(ResourceText(IDS_SOURCE_RELOAD_FAILED));
 }
 
 }  // namespace quorvel

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QSettings>
@@ -35,6 +36,9 @@ public:
     int ExitInstance();
 
     void OnAppAbout();
+    // The conversion settings dialog; OK stores the choice and converts the picture's source
+    // again, if it has one still.
+    void OnEditConversionSettings();
     // File New and File Open: the same document renewed or read, after the save-changes question.
     void OnFileNew();
     void OnFileOpen();
@@ -69,6 +73,9 @@ public:
     std::function<void(const QString&)> m_showMessage;
     std::function<SaveAnswer(const QString&)> m_askSaveChanges;
     std::function<QString(FileDialogKind, const QString& proposed)> m_chooseFile;
+    // The chosen conversion settings, or nothing when the user cancelled.
+    std::function<std::optional<ConversionSettings>(const ConversionSettings& current)>
+        m_chooseConversion;
 
 private:
     enum class OpenResult { opened, cancelled, failed };

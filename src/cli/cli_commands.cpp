@@ -106,15 +106,15 @@ std::string QualityText(const PictureQuality& q) {
     return line;
 }
 
-// Measures the document's picture against the original picture file and prints one line
-// "name: readout"; false after reporting why it could not.
-bool PrintReadout(const std::filesystem::path& original, const CQuorvelDoc& doc,
+// Measures the document's picture against the original picture file, fitted under the framing,
+// and prints one line "name: readout"; false after reporting why it could not.
+bool PrintReadout(const std::filesystem::path& original, const CQuorvelDoc& doc, Framing framing,
                   const std::filesystem::path& name, std::ostream& out, std::ostream& err) {
     PictureQuality quality;
     DibError why = DibError::none;
     CFileException::Cause fileCause = CFileException::none;
     if (!MeasurePictureFileQuality(original, std::span(doc.m_vram).first<kPictureBytes>(), quality,
-                                   &why, &fileCause)) {
+                                   &why, &fileCause, framing)) {
         Fail(err, original, BmpFileReason(why, fileCause));
         return false;
     }
@@ -167,6 +167,7 @@ int RunConvert(const ConvertRequest& request, std::ostream& out, std::ostream& e
     CQuorvelDoc doc;
     doc.OnNewDocument();
     doc.m_bDiffusion = request.diffusion;
+    doc.m_conversion = request.settings;
     if (!LoadSourcePicture(request.input, doc, err)) return kExitBadInput;
     std::error_code ec;
     if (request.noClobber &&
@@ -181,8 +182,9 @@ int RunConvert(const ConvertRequest& request, std::ostream& out, std::ostream& e
         out << request.output.string() << ": no readout: a RAM file has no original picture\n";
         return kExitSuccess;
     }
-    return PrintReadout(request.input, doc, request.output, out, err) ? kExitSuccess
-                                                                      : kExitBadInput;
+    return PrintReadout(request.input, doc, request.settings.framing, request.output, out, err)
+               ? kExitSuccess
+               : kExitBadInput;
 }
 
 int RunExport(const ExportRequest& request, std::ostream& err) {
@@ -193,13 +195,14 @@ int RunExport(const ExportRequest& request, std::ostream& err) {
 }
 
 int RunCompare(const std::filesystem::path& original, const std::filesystem::path& converted,
-               std::ostream& out, std::ostream& err) {
+               const ConversionSettings& settings, std::ostream& out, std::ostream& err) {
     CQuorvelDoc doc;
     doc.OnNewDocument();
     // A converted BMP file holds the picture's own colours; diffusion would only disturb them.
     doc.m_bDiffusion = false;
     if (!LoadPicture(converted, doc, err)) return kExitBadInput;
-    return PrintReadout(original, doc, converted, out, err) ? kExitSuccess : kExitBadInput;
+    return PrintReadout(original, doc, settings.framing, converted, out, err) ? kExitSuccess
+                                                                              : kExitBadInput;
 }
 
 int RunInfo(const std::filesystem::path& input, std::ostream& out, std::ostream& err) {

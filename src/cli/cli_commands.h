@@ -4,6 +4,8 @@
 #include <iosfwd>
 #include <string>
 
+#include "doc/conversion_settings.h"
+
 namespace quorvel {
 class CQuorvelDoc;
 }
@@ -17,9 +19,10 @@ inline constexpr int kExitUsage = 2;
 struct ConvertRequest {
     std::filesystem::path input;
     std::filesystem::path output;
-    bool diffusion = true;   // for a BMP input
-    bool noClobber = false;  // refuse to replace an existing output
-    bool report = false;     // print the quality readout of a BMP input's result on out
+    bool diffusion = true;          // for a BMP input
+    bool noClobber = false;         // refuse to replace an existing output
+    bool report = false;            // print the quality readout of a BMP input's result on out
+    ConversionSettings settings{};  // for a picture input
 };
 
 struct ExportRequest {
@@ -32,9 +35,10 @@ struct ExportRequest {
 int RunConvert(const ConvertRequest& request, std::ostream& out, std::ostream& err);
 int RunExport(const ExportRequest& request, std::ostream& err);
 int RunInfo(const std::filesystem::path& input, std::ostream& out, std::ostream& err);
-// Prints how close converted (a disk image, RAM file or BMP file) is to the original picture.
+// Prints how close converted (a disk image, RAM file or BMP file) is to the original picture,
+// fitted as the settings' framing fits it.
 int RunCompare(const std::filesystem::path& original, const std::filesystem::path& converted,
-               std::ostream& out, std::ostream& err);
+               const ConversionSettings& settings, std::ostream& out, std::ostream& err);
 
 // One line naming the file and the reason, as every command reports a failure.
 void ReportFailure(std::ostream& err, const std::filesystem::path& file, const std::string& reason);

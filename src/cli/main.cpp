@@ -4,6 +4,7 @@
 #include <iostream>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -35,7 +36,8 @@ constexpr OptionSpec kOptionSpecs[] = {
     {"--output", "-o", true},      {"--out-dir", "", true},     {"--jobs", "-j", true},
     {"--no-diffusion", "", false}, {"--no-clobber", "", false}, {"--report", "", false},
     {"--selector", "", true},      {"--scale", "", true},       {"--help", "-h", false},
-    {"--version", "", false},
+    {"--version", "", false},      {"--resample", "", true},    {"--dither", "", true},
+    {"--linear", "", false},       {"--frame", "", true},
 };
 
 int UsageError(const std::string& message, const CommandHelp* command = nullptr) {
@@ -119,6 +121,47 @@ std::optional<unsigned> JobCount(const std::string& value) {
     return n;
 }
 
+// The choices of a conversion option as the usage lists them: "a|b|c".
+template <typename Choice>
+std::string ChoiceList(std::span<const quorvel::ChoiceName<Choice>> names) {
+    std::string list;
+    for (const auto& entry : names) list += (list.empty() ? "" : "|") + std::string(entry.name);
+    return list;
+}
+
+// Sets choice from the option's value when the option was given; an error message when the
+// value names no choice.
+template <typename Choice>
+std::optional<std::string> TakeChoice(const Arguments& args, std::string_view option,
+                                      std::optional<Choice> (*parse)(std::string_view),
+                                      std::span<const quorvel::ChoiceName<Choice>> names,
+                                      Choice& choice) {
+    const auto value = args.Value(option);
+    if (!value) return std::nullopt;
+    const std::optional<Choice> parsed = parse(*value);
+    if (!parsed)
+        return std::string(option) + " takes " + ChoiceList(names) + ", not \"" + *value + "\"";
+    choice = *parsed;
+    return std::nullopt;
+}
+
+// The conversion options given, over the defaults; an error message for a value that names no
+// choice.
+std::optional<std::string> TakeConversionOptions(const Arguments& args,
+                                                 quorvel::ConversionSettings& settings) {
+    if (auto error = TakeChoice(args, "--resample", quorvel::ParseResampling,
+                                quorvel::ResamplingNames(), settings.resampling))
+        return error;
+    if (auto error = TakeChoice(args, "--dither", quorvel::ParseDithering,
+                                quorvel::DitheringNames(), settings.dithering))
+        return error;
+    if (auto error = TakeChoice(args, "--frame", quorvel::ParseFraming, quorvel::FramingNames(),
+                                settings.framing))
+        return error;
+    settings.linearLight = args.Has("--linear");
+    return std::nullopt;
+}
+
 bool HasExtension(const std::filesystem::path& path, std::initializer_list<const char*> allowed) {
     const std::string ext = LowerExtension(path);
     for (const char* a : allowed)
@@ -142,11 +185,17 @@ int Convert(const Arguments& args, const std::vector<std::string>& files, const 
         if (!n) return UsageError("--jobs must be a number from 1 to 1024", &help);
         batch.threads = *n;
     }
+    quorvel::ConversionSettings settings;
+    if (auto error = TakeConversionOptions(args, settings)) return UsageError(*error, &help);
     if (outDir) batch.outDir = std::filesystem::path(*outDir);
     batch.progress = StandardErrorIsTerminal();
     for (const std::string& file : files) {
-        ConvertRequest request{
-            file, {}, !args.Has("--no-diffusion"), args.Has("--no-clobber"), args.Has("--report")};
+        ConvertRequest request{file,
+                               {},
+                               !args.Has("--no-diffusion"),
+                               args.Has("--no-clobber"),
+                               args.Has("--report"),
+                               settings};
         if (output)
             request.output = *output;
         else if (outDir)
@@ -234,7 +283,9 @@ int Run(int argc, char** argv) {
     }
     if (files.size() != 2)
         return UsageError("compare takes an original and a converted file", help);
-    return RunCompare(files[0], files[1], std::cout, std::cerr);
+    quorvel::ConversionSettings settings;
+    if (auto error = TakeConversionOptions(args, settings)) return UsageError(*error, help);
+    return RunCompare(files[0], files[1], settings, std::cout, std::cerr);
 }
 
 }  // namespace

@@ -21,6 +21,22 @@ constexpr OptionHelp kEndOfOptions{
     "--", "--",
     "end the options: every argument after it is a file name, also one that starts with -"};
 
+// The conversion choices; each names its default first.
+constexpr OptionHelp kResampleOption{
+    "--resample", "--resample point|area",
+    "point: the one source pixel under the centre of each picture pixel; area: the average of "
+    "the whole source area a picture pixel covers, for less aliasing"};
+constexpr OptionHelp kDitherOption{
+    "--dither", "--dither KIND",
+    "how the colours are reduced while diffusion is on: sierra-lite (the serpentine diffusion), "
+    "floyd-steinberg, atkinson, ordered (an 8x8 Bayer matrix) or none (as --no-diffusion)"};
+constexpr OptionHelp kLinearOption{"--linear", "--linear",
+                                   "dither in linear light rather than on the sRGB values"};
+constexpr OptionHelp kFrameOption{
+    "--frame", "--frame fit|fill|stretch",
+    "fit: the whole picture with black margins; fill: 320x200 covered, the picture's centre "
+    "kept; stretch: the whole picture without its aspect ratio"};
+
 constexpr std::array kConvertOptions{
     OptionHelp{"--output", "-o, --output FILE",
                "the output of a single INPUT, by its extension: .d88 a disk image, .ram the raw "
@@ -35,6 +51,10 @@ constexpr std::array kConvertOptions{
                "refuse to replace an existing output; that input counts as failed"},
     OptionHelp{"--report", "--report",
                "print each output's PSNR and mean CIEDE2000 against its input, as compare does"},
+    kResampleOption,
+    kDitherOption,
+    kLinearOption,
+    kFrameOption,
     kEndOfOptions,
 };
 
@@ -54,7 +74,10 @@ constexpr std::array kBootOptions{
 };
 
 constexpr std::array kInfoOptions{kEndOfOptions};
-constexpr std::array kCompareOptions{kEndOfOptions};
+// The conversion options that made CONVERTED; the framing sets the rectangle ORIGINAL is fitted
+// into, and the others are taken so that one set of options can follow both commands.
+constexpr std::array kCompareOptions{kResampleOption, kDitherOption, kLinearOption, kFrameOption,
+                                     kEndOfOptions};
 
 constexpr std::array kCommands{
     CommandHelp{"convert", "convert [OPTIONS] [--] INPUT...",
@@ -62,7 +85,8 @@ constexpr std::array kCommands{
                 "RAM file (a raw 131072-byte VRAM image), taken as it is; any other INPUT is a "
                 "picture, BMP, PNG, JPEG, GIF or WebP as its content shows, fitted into 320x200 "
                 "with its aspect ratio kept and reduced to 16-bit colour with serpentine error "
-                "diffusion. Each INPUT gives its own output: its "
+                "diffusion, unless the conversion options choose otherwise. Each INPUT gives its "
+                "own output: its "
                 "name with .d88, beside it or in DIR. A failing input does not stop the others; "
                 "each failure gets one line on standard error. On a terminal a progress line "
                 "shows how many are done and the current file.",
@@ -93,12 +117,14 @@ constexpr std::array kCommands{
                 "0 the board holds the disk's VRAM image; 1 the disk could not be read, the "
                 "loader did not reach its final loop within 2000000 instructions, or the board's "
                 "memory differs from the disk's VRAM image; 2 usage error"},
-    CommandHelp{"compare", "compare [--] ORIGINAL CONVERTED",
+    CommandHelp{"compare", "compare [OPTIONS] [--] ORIGINAL CONVERTED",
                 "Prints how close CONVERTED (a .d88 disk image, a .ram RAM file or a .bmp file, "
                 "read without diffusion) is to ORIGINAL, the picture it was made from, read as "
                 "convert reads it: the PSNR "
                 "in dB and the mean CIEDE2000 colour difference against ORIGINAL fitted into the "
-                "same rectangle with an area-average filter, the black margins left out.",
+                "same rectangle with an area-average filter, the black margins left out. Give it "
+                "the conversion options CONVERTED was made with: --frame decides the rectangle; "
+                "the others change nothing in the measure.",
                 kCompareOptions, "0 compared; 1 a file could not be read; 2 usage error"},
 };
 

@@ -53,6 +53,36 @@ std::vector<bool> StoredRows(const DibFormat& format, const RowSelection& select
 
 }  // namespace
 
+DibError ReadBmpLayout(CPositionalSource& source, BmpLayout& layout, std::error_code& ec) {
+    // The file header and as much as a BITMAPINFO can hold; the file may be shorter.
+    const std::uint64_t fileSize = source.Size();
+    std::array<std::uint8_t, kBitmapFileHeaderBytes + kMaxBitmapInfoBytes> head{};
+    const std::size_t headBytes =
+        source.ReadAt(0,
+                      std::span(head).first(
+                          static_cast<std::size_t>(std::min<std::uint64_t>(fileSize, head.size()))),
+                      ec);
+    if (ec) return DibError::fileError;
+    const std::span<const std::uint8_t> fileBytes(head.data(), headBytes);
+
+    if (fileBytes.size() < sizeof(kBitmapFileType) ||
+        LoadLe16(fileBytes.data() + kFileTypeOffset) != kBitmapFileType)
+        return DibError::notBmp;
+    if (fileBytes.size() < kBitmapFileHeaderBytes) return DibError::truncatedHeader;
+    layout.offBits = LoadLe32(fileBytes.data() + kFileOffBitsOffset);
+    const std::uint64_t tableLimit =
+        layout.offBits > kBitmapFileHeaderBytes ? layout.offBits - kBitmapFileHeaderBytes : 0;
+
+    if (DibError e = ParseDibInfo(fileBytes.subspan(kBitmapFileHeaderBytes), tableLimit, true,
+                                  layout.format);
+        e != DibError::none)
+        return e;
+    if (layout.offBits < kBitmapFileHeaderBytes + layout.format.tableOffset)
+        return DibError::badPixelOffset;
+    if (layout.offBits > fileSize) return DibError::truncatedPixels;
+    return DibError::none;
+}
+
 std::unique_ptr<CDibSection> LoadBmpImage(CPositionalSource& source, DibError* error,
                                           std::error_code* fileError, const RowSelection& rows) {
     std::error_code ec;
@@ -62,33 +92,11 @@ std::unique_ptr<CDibSection> LoadBmpImage(CPositionalSource& source, DibError* e
     };
     if (fileError) fileError->clear();
 
-    // The file header and as much as a BITMAPINFO can hold; the file may be shorter.
+    BmpLayout layout;
+    if (const DibError e = ReadBmpLayout(source, layout, ec); e != DibError::none) return failed(e);
+    DibFormat& format = layout.format;
+    const std::uint64_t offBits = layout.offBits;
     const std::uint64_t fileSize = source.Size();
-    std::array<std::uint8_t, kBitmapFileHeaderBytes + kMaxBitmapInfoBytes> head{};
-    const std::size_t headBytes =
-        source.ReadAt(0,
-                      std::span(head).first(
-                          static_cast<std::size_t>(std::min<std::uint64_t>(fileSize, head.size()))),
-                      ec);
-    if (ec) return failed(DibError::fileError);
-    const std::span<const std::uint8_t> fileBytes(head.data(), headBytes);
-
-    if (fileBytes.size() < sizeof(kBitmapFileType) ||
-        LoadLe16(fileBytes.data() + kFileTypeOffset) != kBitmapFileType)
-        return failed(DibError::notBmp);
-    if (fileBytes.size() < kBitmapFileHeaderBytes) return failed(DibError::truncatedHeader);
-    const std::uint64_t offBits = LoadLe32(fileBytes.data() + kFileOffBitsOffset);
-    const std::uint64_t tableLimit =
-        offBits > kBitmapFileHeaderBytes ? offBits - kBitmapFileHeaderBytes : 0;
-
-    DibFormat format;
-    if (DibError e =
-            ParseDibInfo(fileBytes.subspan(kBitmapFileHeaderBytes), tableLimit, true, format);
-        e != DibError::none)
-        return failed(e);
-    if (offBits < kBitmapFileHeaderBytes + format.tableOffset)
-        return failed(DibError::badPixelOffset);
-    if (offBits > fileSize) return failed(DibError::truncatedPixels);
 
     if (format.compression == kBiRle8 || format.compression == kBiRle4) {
         if (format.pixelBytes > kMaxDibHeapBytes) return failed(DibError::tooLarge);

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "codecs/picture_rows.h"
 #include "platform/dib_error.h"
 #include "platform/dib_section.h"
 #include "platform/positional_source.h"
@@ -38,5 +39,21 @@ std::unique_ptr<CDibSection> LoadBmpImage(CPositionalSource& source, DibError* e
 // The same for a file held in memory, all rows.
 std::unique_ptr<CDibSection> LoadBmpImage(std::span<const std::uint8_t> fileBytes,
                                           DibError* error = nullptr);
+
+// An image's rows read from the source one at a time, top to bottom, as a decoder gives them:
+// the way to read every row of a picture of any size with no more than a block of rows held. A
+// run-length image is decoded whole within kMaxDibHeapBytes first. Null with *error (and
+// *fileError) set as LoadBmpImage sets them.
+std::unique_ptr<PictureRows> OpenBmpRows(std::unique_ptr<CPositionalSource> source,
+                                         DibError* error = nullptr,
+                                         std::error_code* fileError = nullptr);
+
+// Where a BMP file's pixels lie and how they are laid out, as its headers say, checked against
+// the source's size; fileError with ec set when the source cannot be read.
+struct BmpLayout {
+    DibFormat format;
+    std::uint64_t offBits = 0;
+};
+DibError ReadBmpLayout(CPositionalSource& source, BmpLayout& layout, std::error_code& ec);
 
 }  // namespace quorvel

@@ -228,7 +228,9 @@ int JpegScaleDenominator(std::int64_t width, std::int64_t height, const DecodeRe
     if (boxW <= 0 || boxH <= 0 || width <= 0 || height <= 0) return 1;
     // The fitted size is boxW by height*boxW/width when the width decides, else
     // width*boxH/height by boxH; both sides of each test are multiplied out to stay exact.
-    const bool widthDecides = boxW * height <= boxH * width;
+    // Inside the box the relatively wider side decides, covering it the other.
+    const bool wider = boxW * height <= boxH * width;
+    const bool widthDecides = request.fit == BoxFit::inside ? wider : !wider;
     for (const int n : kScaleDenominators) {
         const std::int64_t w = (width + n - 1) / n, h = (height + n - 1) / n;
         const bool enough = widthDecides ? w >= 2 * boxW && h * width >= 2 * boxW * height

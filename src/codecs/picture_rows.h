@@ -59,12 +59,17 @@ inline std::unique_ptr<PictureRows> NoRows(DibError* error, DibError e) {
     return nullptr;
 }
 
-// What a picture is decoded for: to be fitted into a box of boxWidth by boxHeight pixels with
-// its aspect ratio kept. A decoder that can decode at a reduced size (JPEG) keeps at least twice
-// the fitted size in each direction; a zero box means full size.
+// How a picture is fitted to the box it is decoded for, its aspect ratio kept: inside the box,
+// or covering it (what reaches beyond is cut, or the picture is stretched to the box).
+enum class BoxFit { inside, cover };
+
+// What a picture is decoded for: to be fitted to a box of boxWidth by boxHeight pixels. A
+// decoder that can decode at a reduced size (JPEG) keeps at least twice the fitted size in each
+// direction; a zero box means full size.
 struct DecodeRequest {
     std::int32_t boxWidth = 0;
     std::int32_t boxHeight = 0;
+    BoxFit fit = BoxFit::inside;
 };
 
 // Memory a decoder may hold for a picture that cannot be streamed (interlaced PNG and GIF,

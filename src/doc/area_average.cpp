@@ -37,22 +37,21 @@ std::size_t FittedPicture::InsideCount() const {
     return static_cast<std::size_t>(std::count(inside.begin(), inside.end(), true));
 }
 
-std::vector<AreaAverageFit::Cover> AreaAverageFit::Covers(const PictureFitting& fit, bool columns,
-                                                          std::int64_t extent,
+std::vector<AreaAverageFit::Cover> AreaAverageFit::Covers(const AxisFrame& axis,
                                                           std::vector<double>& weights) {
-    const int cells = columns ? kPictureWidth : kPictureHeight;
-    const double origin = columns ? fit.originX : fit.originY;
+    const int cells = axis.count;
+    const std::int64_t extent = axis.length;
     std::vector<Cover> covers(static_cast<std::size_t>(cells));
     for (int i = 0; i < cells; ++i) {
-        const std::int64_t sample = columns ? SampleColumn(fit, i) : SampleRow(fit, i);
+        const std::int64_t sample = SampleIndex(axis, i);
         if (sample < 0 || sample >= extent) continue;
         Cover& c = covers[static_cast<std::size_t>(i)];
         c.inside = true;
         c.weightOffset = weights.size();
         // The cell is step wide, centred on its sample position, and clipped to the source.
-        const double centre = i * fit.step + origin;
-        const double left = std::max(centre - fit.step * 0.5, 0.0);
-        const double right = std::min(centre + fit.step * 0.5, static_cast<double>(extent));
+        const double centre = i * axis.step + axis.origin;
+        const double left = std::max(centre - axis.step * 0.5, 0.0);
+        const double right = std::min(centre + axis.step * 0.5, static_cast<double>(extent));
         if (right > left) {
             c.first = static_cast<std::int64_t>(std::floor(left));
             const auto last = std::min(static_cast<std::int64_t>(std::ceil(right)) - 1, extent - 1);
@@ -76,13 +75,13 @@ std::vector<AreaAverageFit::Cover> AreaAverageFit::Covers(const PictureFitting& 
     return covers;
 }
 
-AreaAverageFit::AreaAverageFit(std::int32_t width, std::int32_t height)
+AreaAverageFit::AreaAverageFit(std::int32_t width, std::int32_t height, Framing framing)
     : m_width(width),
       m_rowSum(std::size_t{kChannels} * kPictureWidth, 0.0),
       m_sums(std::size_t{kChannels} * FittedPicture::kPixels, 0.0) {
-    const PictureFitting fit = FitToPicture(width, height);
-    m_columns = Covers(fit, true, width, m_columnWeights);
-    m_rows = Covers(fit, false, height, m_rowWeights);
+    const PictureFrame frame = FramePicture(width, height, framing);
+    m_columns = Covers(frame.columns, m_columnWeights);
+    m_rows = Covers(frame.rows, m_rowWeights);
     Reach(m_columns, m_firstColumnNeeded, m_lastColumnNeeded);
     Reach(m_rows, m_firstRowNeeded, m_lastRowNeeded);
     if (m_firstColumnNeeded > m_lastColumnNeeded) m_lastRowNeeded = m_firstRowNeeded - 1;
@@ -139,9 +138,9 @@ FittedPicture AreaAverageFit::Finish() const {
     return picture;
 }
 
-FittedPicture FitByAreaAverage(const PixelSource& source) {
+FittedPicture FitByAreaAverage(const PixelSource& source, Framing framing) {
     const std::int32_t width = source.Width();
-    AreaAverageFit fit(width, source.Height());
+    AreaAverageFit fit(width, source.Height(), framing);
     std::vector<std::uint32_t> row(static_cast<std::size_t>(std::max(width, 0)), 0);
     for (std::int32_t y = 0; y < source.Height(); ++y) {
         if (!fit.Needs(y)) continue;

@@ -4,14 +4,16 @@
 #include <span>
 #include <vector>
 
+#include "doc/conversion_settings.h"
 #include "doc/picture_fitting.h"
 #include "doc/picture_format.h"
+#include "doc/picture_framing.h"
 
 namespace quorvel {
 
-// A source fitted into the picture's rectangle as the import fits it, but with each picture pixel
-// the average of the source area under its cell instead of one sample: what a converted picture
-// is measured against.
+// A source fitted into the picture's rectangle as the import fits it (under the framing), but with
+// each picture pixel the average of the source area under its cell instead of one sample: what a
+// converted picture is measured against.
 struct FittedPicture {
     static constexpr std::size_t kPixels = std::size_t{kPictureWidth} * kPictureHeight;
 
@@ -27,7 +29,7 @@ struct FittedPicture {
 // as it produces them and keep none.
 class AreaAverageFit {
 public:
-    AreaAverageFit(std::int32_t width, std::int32_t height);
+    AreaAverageFit(std::int32_t width, std::int32_t height, Framing framing = Framing::fit);
 
     // Whether any picture cell covers source row y; other rows may be skipped.
     bool Needs(std::int32_t y) const { return y >= m_firstRowNeeded && y <= m_lastRowNeeded; }
@@ -50,8 +52,7 @@ private:
         double total = 0;
     };
 
-    static std::vector<Cover> Covers(const PictureFitting& fit, bool columns, std::int64_t extent,
-                                     std::vector<double>& weights);
+    static std::vector<Cover> Covers(const AxisFrame& axis, std::vector<double>& weights);
 
     std::int32_t m_width;
     std::vector<Cover> m_columns;
@@ -69,6 +70,6 @@ private:
 };
 
 // Fits the whole source by area average, reading only the rows and columns some cell covers.
-FittedPicture FitByAreaAverage(const PixelSource& source);
+FittedPicture FitByAreaAverage(const PixelSource& source, Framing framing = Framing::fit);
 
 }  // namespace quorvel

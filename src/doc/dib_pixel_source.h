@@ -15,6 +15,11 @@ public:
     std::uint32_t Read(std::int32_t x, std::int32_t y) const override {
         return m_bitmap.GetPixel(x, y);
     }
+    const std::uint8_t* ReadRowRgb(std::int32_t x, std::int32_t y, std::int32_t count,
+                                   std::span<std::uint8_t> scratch) const override {
+        m_bitmap.GetPixelRowRgb(x, y, count, scratch);
+        return scratch.data();
+    }
 
 private:
     const CDibSection& m_bitmap;

@@ -7,6 +7,7 @@
 #include "codecs/bmp_decoder.h"
 #include "codecs/picture_decoder.h"
 #include "doc/picture_format.h"
+#include "platform/positional_file.h"
 #include "platform/positional_source.h"
 
 namespace quorvel {
@@ -18,34 +19,51 @@ OpenedPicture Refuse(DibError* why, DibError error) {
     return {};
 }
 
-// loadBmp loads a BMP file, and also whatever no decoder knows or could not be read.
+// openBmp opens a BMP file, and also whatever no decoder knows or could not be read.
 OpenedPicture OpenPictureBySignature(std::unique_ptr<ByteSource> source,
-                                     const std::function<std::unique_ptr<CDibSection>()>& loadBmp,
+                                     const std::function<OpenedPicture()>& openBmp, Framing framing,
                                      DibError* why) {
     std::array<std::uint8_t, kFormatSignatureBytes> head{};
     const std::size_t count = source ? ReadHead(*source, head) : 0;
     const PictureFormat format = !source || source->Failed()
                                      ? PictureFormat::unknown
                                      : SniffPictureFormat(std::span(head).first(count));
-    OpenedPicture opened;
     if (format == PictureFormat::bmp || format == PictureFormat::unknown) {
         source.reset();
-        opened.bitmap = loadBmp();
-        return opened;
+        return openBmp();
     }
     if (!source->Rewind()) return Refuse(why, DibError::fileError);
-    opened.rows = OpenPictureRows(std::move(source), {kPictureWidth, kPictureHeight}, why);
+    const BoxFit fit = framing == Framing::fit ? BoxFit::inside : BoxFit::cover;
+    OpenedPicture opened;
+    opened.rows = OpenPictureRows(std::move(source), {kPictureWidth, kPictureHeight, fit}, why);
+    return opened;
+}
+
+// A BMP file from its source: a bitmap of the rows the reading selects, or its rows streamed.
+OpenedPicture OpenBmp(std::unique_ptr<CPositionalSource> source, const PictureReading& reading,
+                      DibError* why, std::error_code* fileError) {
+    OpenedPicture opened;
+    if (reading.streamBmp)
+        opened.rows = OpenBmpRows(std::move(source), why, fileError);
+    else
+        opened.bitmap = LoadBmpImage(*source, why, fileError, reading.bmpRows);
     return opened;
 }
 
 }  // namespace
 
 OpenedPicture OpenPictureFile(const std::filesystem::path& path, DibError* why,
-                              CFileException::Cause* fileCause, const RowSelection& bmpRows) {
+                              CFileException::Cause* fileCause, const PictureReading& reading) {
     if (fileCause) *fileCause = CFileException::none;
     std::error_code fileError;
     OpenedPicture opened = OpenPictureBySignature(
-        OpenFileSource(path), [&] { return LoadBmpImage(path, why, &fileError, bmpRows); }, why);
+        OpenFileSource(path),
+        [&] {
+            std::unique_ptr<CPositionalFile> file = CPositionalFile::Open(path, fileError);
+            if (!file) return Refuse(why, DibError::fileError);
+            return OpenBmp(std::move(file), reading, why, &fileError);
+        },
+        reading.framing, why);
     if (fileCause && fileError)
         *fileCause = path.empty() ? CFileException::emptyName
                                   : CFileException::CauseFromErrno(fileError.value(), path);
@@ -53,15 +71,12 @@ OpenedPicture OpenPictureFile(const std::filesystem::path& path, DibError* why,
 }
 
 OpenedPicture OpenPictureFile(std::span<const std::uint8_t> bytes, DibError* why,
-                              const RowSelection& bmpRows) {
+                              const PictureReading& reading) {
     // Read as from a file, so that the same bytes give the same picture or error.
     return OpenPictureBySignature(
         OpenMemorySource(bytes),
-        [&] {
-            CMemorySource memory(bytes);
-            return LoadBmpImage(memory, why, nullptr, bmpRows);
-        },
-        why);
+        [&] { return OpenBmp(std::make_unique<CMemorySource>(bytes), reading, why, nullptr); },
+        reading.framing, why);
 }
 
 }  // namespace quorvel

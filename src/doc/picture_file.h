@@ -7,6 +7,7 @@
 
 #include "codecs/bmp_decoder.h"
 #include "codecs/picture_rows.h"
+#include "doc/conversion_settings.h"
 #include "framework/exceptions.h"
 #include "platform/dib_error.h"
 #include "platform/dib_section.h"
@@ -22,15 +23,26 @@ struct OpenedPicture {
     explicit operator bool() const { return bitmap || rows; }
 };
 
+// How a picture file is read for a picture.
+struct PictureReading {
+    // Of a BMP file read into a bitmap, the rows to read (all when empty); the rest are black.
+    RowSelection bmpRows;
+    // A BMP file's rows streamed as a decoder's instead, a block of them held at a time: for
+    // reading every row of a picture of any size.
+    bool streamBmp = false;
+    // The framing the picture is made for: a reduced decode keeps twice the size of the picture's
+    // rectangle under it (fill and stretch cover the rectangle).
+    Framing framing = Framing::fit;
+};
+
 // Reads the format from the file's first bytes, never from its name. A file of no known format
 // (or one that cannot be opened) goes to the BMP loader, which says why it refuses it; when *why
 // is fileError, *fileCause says why the file could not be read. Empty with *why set on failure.
-// Of a BMP file only the rows bmpRows selects are read (all when it is empty); the rest are black.
 OpenedPicture OpenPictureFile(const std::filesystem::path& path, DibError* why = nullptr,
                               CFileException::Cause* fileCause = nullptr,
-                              const RowSelection& bmpRows = {});
+                              const PictureReading& reading = {});
 // A picture file held in memory by the same rules.
 OpenedPicture OpenPictureFile(std::span<const std::uint8_t> bytes, DibError* why = nullptr,
-                              const RowSelection& bmpRows = {});
+                              const PictureReading& reading = {});
 
 }  // namespace quorvel

@@ -18,6 +18,13 @@ public:
     virtual std::int32_t Width() const = 0;
     virtual std::int32_t Height() const = 0;
     virtual std::uint32_t Read(std::int32_t x, std::int32_t y) const = 0;
+
+    // Pixels x to x + count - 1 of row y, all inside the source, as Read gives them but three
+    // bytes each: red, green, blue, the order of decoded rows. Either the source's own bytes,
+    // valid until the next call, or written to scratch (at least 3 * count bytes). Sources that
+    // hold such rows give them without a copy.
+    virtual const std::uint8_t* ReadRowRgb(std::int32_t x, std::int32_t y, std::int32_t count,
+                                           std::span<std::uint8_t> scratch) const;
 };
 
 // Where the picture samples the source: the step in source pixels per picture pixel and the
@@ -27,6 +34,10 @@ struct PictureFitting {
     double originX;
     double originY;
 };
+
+// The column and row factors, multiplied in: dividing by 320 and 200 rounds differently.
+inline constexpr double kColumnFactor = 0.003125;
+inline constexpr double kRowFactor = 0.005;
 
 PictureFitting FitToPicture(std::int32_t width, std::int32_t height);
 
@@ -39,10 +50,6 @@ std::int64_t SourceIndex(double biased);
 // 0..width-1 or 0..height-1 the picture pixel is a margin.
 std::int64_t SampleColumn(const PictureFitting& fit, int x);
 std::int64_t SampleRow(const PictureFitting& fit, int y);
-
-// The source rows that the picture samples for a source of width by height, one flag per row,
-// top row first: the only rows ScanIntoPicture reads.
-std::vector<bool> SampledRows(std::int32_t width, std::int32_t height);
 
 using PictureBytes = std::span<std::uint8_t, kPictureBytes>;
 

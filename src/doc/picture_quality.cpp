@@ -50,15 +50,20 @@ PictureQuality MeasurePictureQuality(const FittedPicture& original,
 bool MeasurePictureFileQuality(const std::filesystem::path& original,
                                std::span<const std::uint8_t, kPictureBytes> picture,
                                PictureQuality& quality, DibError* why,
-                               CFileException::Cause* fileCause) {
-    const OpenedPicture opened = OpenPictureFile(original, why, fileCause);
+                               CFileException::Cause* fileCause, Framing framing) {
+    // Every row is read, streamed, so that a picture of any size can be measured.
+    PictureReading reading;
+    reading.streamBmp = true;
+    reading.framing = framing;
+    const OpenedPicture opened = OpenPictureFile(original, why, fileCause, reading);
     if (opened.bitmap) {
-        quality = MeasurePictureQuality(FitByAreaAverage(DibPixelSource(*opened.bitmap)), picture);
+        quality = MeasurePictureQuality(FitByAreaAverage(DibPixelSource(*opened.bitmap), framing),
+                                        picture);
         return true;
     }
     if (!opened.rows) return false;
     const StreamedPixelSource source(*opened.rows);
-    const FittedPicture fitted = FitByAreaAverage(source);
+    const FittedPicture fitted = FitByAreaAverage(source, framing);
     if (source.Error() != DibError::none) {
         if (why) *why = source.Error();
         return false;

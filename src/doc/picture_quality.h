@@ -6,6 +6,7 @@
 #include <span>
 
 #include "doc/area_average.h"
+#include "doc/conversion_settings.h"
 #include "doc/picture_format.h"
 #include "framework/exceptions.h"
 #include "platform/dib_error.h"
@@ -25,12 +26,13 @@ PictureQuality MeasurePictureQuality(const FittedPicture& original,
                                      std::span<const std::uint8_t, kPictureBytes> picture);
 
 // Reads the original picture file as the document's import reads it (any format it knows, by
-// content, a JPEG at the scale the import decodes it at), fits it by area average and measures
-// picture against it; false with *why set when the file cannot be read, and when *why is
-// fileError, *fileCause saying why.
+// content, a JPEG at the scale the import decodes it at), fits it by area average under the
+// framing the picture was made with and measures picture against it; false with *why set when
+// the file cannot be read, and when *why is fileError, *fileCause saying why.
 bool MeasurePictureFileQuality(const std::filesystem::path& original,
                                std::span<const std::uint8_t, kPictureBytes> picture,
                                PictureQuality& quality, DibError* why = nullptr,
-                               CFileException::Cause* fileCause = nullptr);
+                               CFileException::Cause* fileCause = nullptr,
+                               Framing framing = Framing::fit);
 
 }  // namespace quorvel

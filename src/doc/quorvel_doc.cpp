@@ -11,14 +11,17 @@ CQuorvelDoc::CQuorvelDoc() = default;
 bool CQuorvelDoc::OnNewDocument() {
     if (!CDocument::OnNewDocument()) return false;
     m_vram.fill(0);
+    m_pictureSource = {};
     return true;
 }
 
 void CQuorvelDoc::Serialize(CArchive& ar) {
-    if (ar.IsStoring())
+    if (ar.IsStoring()) {
         WriteD88Image(ar, m_vram);
-    else
-        ReadD88Image(ar, m_vram);
+        return;
+    }
+    m_pictureSource = {};
+    ReadD88Image(ar, m_vram);
 }
 
 bool CQuorvelDoc::LoadRamFile(const std::filesystem::path& path, RamFileError* why) {
@@ -36,6 +39,7 @@ bool CQuorvelDoc::LoadRamFile(const std::filesystem::path& path, RamFileError* w
         }
         if (got == incoming.size()) {
             m_vram = incoming;
+            m_pictureSource = {};
             SetModifiedFlag(true);
             result = true;
         } else {

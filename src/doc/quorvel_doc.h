@@ -4,9 +4,11 @@
 #include <filesystem>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "codecs/picture_rows.h"
 #include "disk/vram_image.h"
+#include "doc/conversion_settings.h"
 #include "doc/picture_file.h"
 #include "doc/picture_format.h"
 #include "framework/document.h"
@@ -25,6 +27,21 @@ struct RamFileError {
     std::uint64_t bytesRead = 0;                             // for tooShort
 };
 
+// Where the picture last came from, kept so that it can be converted again with other settings:
+// a picture file, a copy of a picture file held in memory, or a copy of a pasted packed DIB.
+// None once the picture came from anywhere else (a disk image, a RAM file, a new document, a
+// bitmap or decoder rows given directly).
+struct PictureSource {
+    std::filesystem::path file;
+    std::vector<std::uint8_t> fileBytes;
+    std::vector<std::uint8_t> packedDib;
+
+    bool IsFile() const { return !file.empty(); }
+    bool IsHeldFile() const { return !fileBytes.empty(); }
+    bool IsPackedDib() const { return !packedDib.empty(); }
+    bool IsNone() const { return !IsFile() && !IsHeldFile() && !IsPackedDib(); }
+};
+
 // The program's one document: the VRAM image and the error-diffusion switch.
 class CQuorvelDoc : public CDocument {
 public:
@@ -39,8 +56,8 @@ public:
     // can be created. Reads only the picture, never the spare bytes.
     virtual std::unique_ptr<CDibSection> CreatePictureBitmap();
     // Fits the bitmap into the picture and replaces all 64000 words, diffusing the error when the
-    // switch is on; marks the document modified and updates the views. A null bitmap changes
-    // nothing and gives false.
+    // switch is on, as m_conversion asks; marks the document modified and updates the views. A
+    // null bitmap changes nothing and gives false.
     virtual bool ImportBitmap(const CDibSection* bitmap);
     // The picture as a 128052-byte packed DIB (header, masks, pixels); empty on failure. The
     // header and pixel-data sizes (52 and 128000) are stored once the section was described.
@@ -68,13 +85,26 @@ public:
     // LoadBmpFile.
     virtual bool ImportPictureFile(std::span<const std::uint8_t> bytes, DibError* why = nullptr);
 
+    // Converts the picture's source again, as m_conversion and the switch now ask; false, with
+    // nothing changed, when there is none or it no longer loads (*why then says why).
+    bool ReconvertPictureSource(DibError* why = nullptr);
+    // The picture's source converted as settings and the switch ask, into picture rather than
+    // the document; false when there is none or it no longer loads.
+    bool PreviewPictureSource(const ConversionSettings& settings,
+                              std::span<std::uint8_t, kPictureBytes> picture) const;
+    const PictureSource& GetPictureSource() const { return m_pictureSource; }
+
     VramImage m_vram{};
     bool m_bDiffusion = true;
+    // How imports sample, frame and dither; the defaults are the program's own conversion.
+    ConversionSettings m_conversion;
 
 private:
     // A bitmap through ImportBitmap, a decoder's rows through ImportPictureRows; false when
     // nothing was opened.
     bool ImportOpenedPicture(OpenedPicture opened, DibError* why);
+
+    PictureSource m_pictureSource;
 };
 
 }  // namespace quorvel

@@ -1,5 +1,7 @@
 #include "doc/streamed_pixel_source.h"
 
+#include <algorithm>
+
 namespace quorvel {
 
 StreamedPixelSource::StreamedPixelSource(PictureRows& rows)
@@ -22,6 +24,14 @@ std::uint32_t StreamedPixelSource::Read(std::int32_t x, std::int32_t y) const {
     if (!MoveTo(y)) return 0;
     const std::uint8_t* p = &m_row[static_cast<std::size_t>(x) * kRgbPixelBytes];
     return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16;
+}
+
+const std::uint8_t* StreamedPixelSource::ReadRowRgb(std::int32_t x, std::int32_t y,
+                                                    std::int32_t count,
+                                                    std::span<std::uint8_t> scratch) const {
+    if (MoveTo(y)) return &m_row[static_cast<std::size_t>(x) * kRgbPixelBytes];
+    std::fill_n(scratch.data(), static_cast<std::size_t>(count) * kRgbPixelBytes, std::uint8_t{0});
+    return scratch.data();
 }
 
 }  // namespace quorvel

@@ -20,6 +20,8 @@ public:
     std::int32_t Width() const override { return m_rows.Width(); }
     std::int32_t Height() const override { return m_rows.Height(); }
     std::uint32_t Read(std::int32_t x, std::int32_t y) const override;
+    const std::uint8_t* ReadRowRgb(std::int32_t x, std::int32_t y, std::int32_t count,
+                                   std::span<std::uint8_t> scratch) const override;
 
     DibError Error() const { return m_error; }
 

@@ -101,29 +101,57 @@ DibSectionDescription CDibSection::DescribeSection() const {
     return d;
 }
 
+const std::uint8_t* CDibSection::RowStart(int y) const {
+    const auto row = static_cast<std::size_t>(m_format.topDown ? y : m_format.rows - 1 - y);
+    std::uint64_t offset = row * m_format.stride;
+    if (!m_rowOffsets.empty() && (offset = m_rowOffsets[row]) == kRowNotHeld) return nullptr;
+    return m_bits.data() + offset;
+}
+
 std::uint32_t CDibSection::GetPixel(int x, int y) const {
-    const DibFormat& f = m_format;
-    if (x < 0 || y < 0 || x >= f.width || y >= f.rows) return kInvalidPixel;
-    const auto row = static_cast<std::size_t>(f.topDown ? y : f.rows - 1 - y);
-    std::uint64_t offset = row * f.stride;
-    if (!m_rowOffsets.empty() && (offset = m_rowOffsets[row]) == kRowNotHeld) return 0;
-    const std::uint8_t* line = m_bits.data() + offset;
+    if (x < 0 || y < 0 || x >= m_format.width || y >= m_format.rows) return kInvalidPixel;
+    const std::uint8_t* line = RowStart(y);
+    return line ? DibRowPixel(m_format, line, static_cast<std::size_t>(x)) : 0;
+}
+
+void CDibSection::GetPixelRowRgb(int x, int y, int count, std::span<std::uint8_t> rgb) const {
+    const std::uint8_t* line = RowStart(y);
     const auto ux = static_cast<std::size_t>(x);
+    std::uint8_t* out = rgb.data();
+    if (line && m_format.kind == DibPixelKind::rgb24) {
+        // The common photograph's form: blue, green, red turned round.
+        const std::uint8_t* in = line + 3 * ux;
+        for (int i = 0; i < count; ++i, in += 3, out += 3) {
+            out[0] = in[2];
+            out[1] = in[1];
+            out[2] = in[0];
+        }
+        return;
+    }
+    for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i, out += 3) {
+        const std::uint32_t v = line ? DibRowPixel(m_format, line, ux + i) : 0;
+        out[0] = static_cast<std::uint8_t>(v);
+        out[1] = static_cast<std::uint8_t>(v >> 8);
+        out[2] = static_cast<std::uint8_t>(v >> 16);
+    }
+}
+
+std::uint32_t DibRowPixel(const DibFormat& f, const std::uint8_t* line, std::size_t x) {
     std::uint32_t value = 0;
     switch (f.kind) {
         case DibPixelKind::indexed: {
-            const std::size_t bit = ux * static_cast<std::size_t>(f.bitCount);
+            const std::size_t bit = x * static_cast<std::size_t>(f.bitCount);
             const int shift = 8 - f.bitCount - static_cast<int>(bit & 7);
             const unsigned index = (line[bit >> 3] >> shift) & ((1u << f.bitCount) - 1);
             return f.palette[index];
         }
         case DibPixelKind::rgb24: {
-            const std::uint8_t* p = line + 3 * ux;
+            const std::uint8_t* p = line + 3 * x;
             return static_cast<std::uint32_t>(p[2]) | (static_cast<std::uint32_t>(p[1]) << 8) |
                    (static_cast<std::uint32_t>(p[0]) << 16);
         }
-        case DibPixelKind::masked16: value = LoadLe16(line + 2 * ux); break;
-        case DibPixelKind::masked32: value = LoadLe32(line + 4 * ux); break;
+        case DibPixelKind::masked16: value = LoadLe16(line + 2 * x); break;
+        case DibPixelKind::masked32: value = LoadLe32(line + 4 * x); break;
     }
     return ExpandField(value, f.maskShift[0], f.maskWidth[0]) |
            (ExpandField(value, f.maskShift[1], f.maskWidth[1]) << 8) |

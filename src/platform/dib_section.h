@@ -45,6 +45,9 @@ public:
     std::span<const std::uint8_t> Bits() const { return m_bits; }
     // (0,0) is the top-left pixel; 0x00BBGGRR; 0xFFFFFFFF outside the bitmap.
     std::uint32_t GetPixel(int x, int y) const;
+    // Pixels x to x + count - 1 of row y, all inside the bitmap, as GetPixel gives them but three
+    // bytes each, red, green, blue, into rgb (at least 3 * count bytes).
+    void GetPixelRowRgb(int x, int y, int count, std::span<std::uint8_t> rgb) const;
 
     const DibFormat& Format() const { return m_format; }
 
@@ -53,10 +56,16 @@ private:
 
     CDibSection(const DibFormat& format, std::span<std::uint8_t> bits, std::shared_ptr<void> owner);
 
+    // Row y (from the top) as stored; null for a row not held.
+    const std::uint8_t* RowStart(int y) const;
+
     DibFormat m_format;
     std::span<std::uint8_t> m_bits;
     std::shared_ptr<void> m_owner;
     std::vector<std::uint64_t> m_rowOffsets;  // for a section of some rows: where each row lies
 };
+
+// Pixel x of a row stored in the format (uncompressed), as GetPixel gives it: 0x00BBGGRR.
+std::uint32_t DibRowPixel(const DibFormat& format, const std::uint8_t* line, std::size_t x);
 
 }  // namespace quorvel

@@ -98,7 +98,9 @@ void MainFrameTest::menuBarAsTheResourceHasIt() {
           {"BMP読み込み(&R)...", "", true},
           {"BMP書き出し(&W)...", "", true},
           separator,
-          {"誤差拡散(&E)", "", true}}},
+          {"誤差拡散(&E)", "", true},
+          separator,
+          {"変換設定(&O)...", "", true}}},
         {"表示(&V)",
          {{"ツールバー(&T)", "", true},
           {"ステータスバー(&S)", "", true},
@@ -164,6 +166,9 @@ void MainFrameTest::promptAndTooltipFromOneString() {
     QAction* zoomIn = Frame().CommandAction(ID_VIEW_ZOOM_IN);
     QCOMPARE(zoomIn->statusTip(), QStringLiteral("拡大する"));
     QCOMPARE(zoomIn->toolTip(), QStringLiteral("拡大"));
+    QAction* conversion = Frame().CommandAction(ID_EDIT_CONVERSION_SETTINGS);
+    QCOMPARE(conversion->statusTip(), QStringLiteral("画像の縮小、ディザ、配置の方法を設定"));
+    QCOMPARE(conversion->toolTip(), QStringLiteral("変換設定"));
     QAction* recent = Frame().CommandAction(ID_FILE_MRU_FILE1);
     QCOMPARE(recent->statusTip(), QStringLiteral("指定のファイルを開く"));
 }

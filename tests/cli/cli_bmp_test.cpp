@@ -97,6 +97,67 @@ TEST(CliBmp, UnloadableFilesSayWhyAndWriteNothing) {
     EXPECT_FALSE(std::filesystem::exists(dir / "new.bmp"));
 }
 
+// The conversion options reach the picture: the pictures are those of a separate model of the
+// area resampling and the dithers.
+TEST(CliBmp, ConversionOptionsChooseTheResamplingDitherAndFraming) {
+    TempDir dir;
+    WriteBytes(dir / "busy.bmp", GradientBmp(1297, 731));
+    const struct {
+        std::vector<std::string> options;
+        std::uint32_t crc;
+    } cases[] = {
+        {{"--resample", "area"}, 0x209A4F86u},
+        {{"--resample=area", "--dither=floyd-steinberg"}, 0x2620AA7Cu},
+        {{"--dither", "atkinson", "--linear", "--resample", "area"}, 0x1692254Du},
+        {{"--frame", "fill", "--resample", "area", "--dither", "ordered"}, 0x69EBAF97u},
+        {{"--frame=stretch", "--linear", "--dither", "floyd-steinberg"}, 0x76B856FEu},
+        {{"--resample", "point", "--dither", "sierra-lite", "--frame", "fit"}, 0},
+    };
+    ASSERT_EQ(RunCli(dir, {"convert", "busy.bmp", "-o", "default.ram"}).status, 0);
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"convert", "busy.bmp", "-o", "out.ram"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const auto r = RunCli(dir, args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const auto image = ReadBytes(dir / "out.ram");
+        if (c.crc != 0)
+            EXPECT_EQ(PictureCrc(image), c.crc) << c.options[0];
+        else
+            EXPECT_EQ(image, ReadBytes(dir / "default.ram"));
+    }
+}
+
+TEST(CliBmp, HelpListsEveryConversionChoice) {
+    TempDir dir;
+    for (const char* command : {"convert", "compare"}) {
+        const auto help = RunCli(dir, {command, "--help"});
+        for (const char* text :
+             {"--resample point|area", "--dither KIND", "sierra-lite", "floyd-steinberg",
+              "atkinson", "ordered", "none", "--linear", "--frame fit|fill|stretch"})
+            EXPECT_NE(help.out.find(text), std::string::npos) << command << ": " << text;
+    }
+}
+
+// The readout fits the original as the picture was framed: convert --report and compare with the
+// same options agree, and compare with another framing measures something else.
+TEST(CliBmp, ReadoutFollowsTheFraming) {
+    TempDir dir;
+    WriteBytes(dir / "wide.bmp", GradientBmp(900, 400));
+    const std::vector<std::string> options{"--frame", "fill", "--resample", "area"};
+    std::vector<std::string> args{"convert", "wide.bmp", "-o", "out.d88", "--report"};
+    args.insert(args.end(), options.begin(), options.end());
+    const auto converted = RunCli(dir, args);
+    ASSERT_EQ(converted.status, 0) << converted.err;
+    args = {"compare", "wide.bmp", "out.d88"};
+    args.insert(args.end(), options.begin(), options.end());
+    const auto same = RunCli(dir, args);
+    ASSERT_EQ(same.status, 0) << same.err;
+    EXPECT_EQ(same.out, converted.out);
+    const auto fitted = RunCli(dir, {"compare", "wide.bmp", "out.d88"});
+    ASSERT_EQ(fitted.status, 0) << fitted.err;
+    EXPECT_NE(fitted.out, same.out);
+}
+
 TEST(CliBmp, UsageErrors) {
     TempDir dir;
     WriteBytes(dir / "pic.bmp", GradientBmp(4, 4));
@@ -104,7 +165,13 @@ TEST(CliBmp, UsageErrors) {
              {"convert", "pic.bmp", "-o", "pic.png"},
              {"export", "pic.d88", "--no-diffusion", "-o", "x.bmp"},
              {"info", "pic.d88", "--no-diffusion"},
-             {"export", "pic.d88", "-o", "x.png"}}) {
+             {"export", "pic.d88", "-o", "x.png"},
+             {"convert", "pic.bmp", "--dither", "bayer"},
+             {"convert", "pic.bmp", "--resample=cubic"},
+             {"convert", "pic.bmp", "--frame"},
+             {"compare", "pic.bmp", "pic.d88", "--dither", "bayer"},
+             {"export", "pic.d88", "-o", "x.bmp", "--resample", "area"},
+             {"info", "pic.d88", "--linear"}}) {
         auto r = RunCli(dir, args);
         EXPECT_EQ(r.status, 2) << args[0] << " " << args.back();
         EXPECT_NE(r.err.find("usage:"), std::string::npos);

@@ -9,6 +9,7 @@
 
 #include "codecs/bmp_decoder.h"
 #include "platform/positional_file.h"
+#include "platform/positional_source.h"
 #include "support/bmp_writer.h"
 #include "support/temp_dir.h"
 
@@ -26,13 +27,29 @@ std::string TestName(const std::string& text) {
     return name;
 }
 
-// Compares every pixel with colours given as 0xRRGGBB, top row first.
+// A row's pixels from x on as GetPixelRowRgb gives them, in GetPixel's form.
+std::vector<std::uint32_t> RowFrom(const CDibSection& section, int x, int y) {
+    const int count = section.Width() - x;
+    std::vector<std::uint8_t> rgb(3 * static_cast<std::size_t>(count));
+    section.GetPixelRowRgb(x, y, count, rgb);
+    std::vector<std::uint32_t> row;
+    for (std::size_t i = 0; i < rgb.size(); i += 3)
+        row.push_back(std::uint32_t{rgb[i]} | rgb[i + 1] << 8 | rgb[i + 2] << 16);
+    return row;
+}
+
+// Compares every pixel with colours given as 0xRRGGBB, top row first, read one by one and as
+// whole rows and rows' tails.
 void ExpectColours(const CDibSection& section, const std::vector<std::uint32_t>& expected) {
-    for (int y = 0; y < section.Height(); ++y)
-        for (int x = 0; x < section.Width(); ++x)
-            EXPECT_EQ(section.GetPixel(x, y),
-                      Colorref(expected[static_cast<std::size_t>(y * section.Width() + x)]))
-                << "pixel " << x << "," << y;
+    for (int y = 0; y < section.Height(); ++y) {
+        std::vector<std::uint32_t> row;
+        for (int x = 0; x < section.Width(); ++x) {
+            row.push_back(Colorref(expected[static_cast<std::size_t>(y * section.Width() + x)]));
+            EXPECT_EQ(section.GetPixel(x, y), row.back()) << "pixel " << x << "," << y;
+        }
+        EXPECT_EQ(RowFrom(section, 0, y), row) << "row " << y;
+        EXPECT_EQ(RowFrom(section, 1, y), std::vector(row.begin() + 1, row.end())) << "row " << y;
+    }
 }
 
 // A 3 by 2 image (odd width, so rows carry padding) in one form, and the colours it must read as.
@@ -154,6 +171,46 @@ TEST_P(DecodeTest, ReadsExpectedPixelsFromMemoryAndFromFile) {
     auto fromFile = LoadBmpImage(dir / "image.bmp", &error);
     ASSERT_NE(fromFile, nullptr) << DibErrorText(error);
     ExpectPixels(*fromFile, c);
+
+    // Streamed, row by row from the top, the rows read as the section's.
+    auto rows = OpenBmpRows(std::make_unique<CMemorySource>(file), &error);
+    ASSERT_NE(rows, nullptr) << DibErrorText(error);
+    ASSERT_EQ(rows->Width(), section->Width());
+    ASSERT_EQ(rows->Height(), section->Height());
+    std::vector<std::uint8_t> rgb(3 * static_cast<std::size_t>(rows->Width()));
+    for (int y = 0; y < rows->Height(); ++y) {
+        ASSERT_EQ(rows->ReadRow(rgb), DibError::none);
+        for (int x = 0; x < rows->Width(); ++x)
+            EXPECT_EQ(std::uint32_t{rgb[3 * x]} | rgb[3 * x + 1] << 8 | rgb[3 * x + 2] << 16,
+                      section->GetPixel(x, y))
+                << "row " << y << " pixel " << x;
+    }
+}
+
+// Streamed rows come from blocks of rows, bottom-up files read backwards; rows passed over are
+// not read, and a file cut short fails at its first missing row.
+TEST(DibCodec, StreamedRowsOfALargeBottomUpFile) {
+    BmpForm form{.width = 1000, .height = 700, .bitCount = 24};
+    std::vector<std::uint32_t> values(1000 * 700);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = static_cast<std::uint32_t>(i * 2654435761u) & 0xFFFFFF;
+    std::vector<std::uint8_t> file = MakeBmpFile(form, PackRows(form, values));
+    auto rows = OpenBmpRows(std::make_unique<CMemorySource>(file));
+    ASSERT_NE(rows, nullptr);
+    std::vector<std::uint8_t> rgb(3000);
+    for (int y = 0; y < 700; y += 3) {
+        ASSERT_EQ(rows->SkipRows(y - rows->NextRow()), DibError::none);
+        ASSERT_EQ(rows->ReadRow(rgb), DibError::none);
+        for (int x : {0, 517, 999})
+            ASSERT_EQ(std::uint32_t{rgb[3 * x]} << 16 | rgb[3 * x + 1] << 8 | rgb[3 * x + 2],
+                      values[static_cast<std::size_t>(y) * 1000 + x])
+                << x << ", " << y;
+    }
+    // Bottom-up, the top rows are at the end of the file.
+    file.resize(file.size() - 3000);
+    DibError error = DibError::none;
+    EXPECT_EQ(OpenBmpRows(std::make_unique<CMemorySource>(file), &error), nullptr);
+    EXPECT_EQ(error, DibError::truncatedPixels);
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, DecodeTest, ::testing::ValuesIn(DecodeCases()),

@@ -86,6 +86,27 @@ TEST(JpegScale, IsTheSmallestStillTwiceTheFittedSize) {
     EXPECT_EQ(JpegScaleDenominator(6000, 4000, {}), 1);
 }
 
+// Covering the box, the other side decides.
+TEST(JpegScale, CoveringTheBoxKeepsTwiceTheCoveringSize) {
+    const DecodeRequest cover{320, 200, BoxFit::cover};
+    const struct {
+        std::int64_t width, height;
+        int inside, covering;
+    } cases[] = {
+        {4800, 3200, 8, 4},  // covering 320 by 213.3: 600 wide at 1/8 is short of 640
+        {6000, 4000, 8, 8},  // covering 320 by 213.3: 750 by 500 at 1/8
+        {5120, 3200, 8, 8},  // the box's own shape
+        {12800, 400, 8, 1},  // covering 6400 by 200: no reduction keeps 400 rows
+        {400, 12800, 8, 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(JpegScaleDenominator(c.width, c.height, {320, 200}), c.inside)
+            << c.width << "x" << c.height;
+        EXPECT_EQ(JpegScaleDenominator(c.width, c.height, cover), c.covering)
+            << c.width << "x" << c.height;
+    }
+}
+
 // Samples at each depth and form, with alpha composed over black and 16 bits rounded.
 TEST(PngDecoder, ReducesEveryFormToEightBitRgbOverBlack) {
     const struct {

@@ -46,6 +46,32 @@ TEST_F(DocImport, BitmapReplacesThePictureOnlyAndUpdatesOnce) {
     ExpectImported();
 }
 
+// A BMP file loads as the whole bitmap converts under every resampling and framing: point
+// sampling reads only the rows it samples, the area resampling streams every row.
+TEST_F(DocImport, BmpFileLoadsAsItsWholeBitmapUnderEveryChoice) {
+    const auto bmp = Bmp24(517, 333, Gradient);
+    WriteBytes(dir / "photo.bmp", bmp);
+    const auto whole = LoadBmpImage(bmp);
+    ASSERT_NE(whole, nullptr);
+    for (Resampling resampling : {Resampling::point, Resampling::area})
+        for (Framing framing : {Framing::fit, Framing::fill, Framing::stretch}) {
+            const ConversionSettings settings{resampling, Dithering::floydSteinberg, false,
+                                              framing};
+            CQuorvelDoc expected;
+            expected.m_conversion = settings;
+            ASSERT_TRUE(expected.ImportBitmap(whole.get()));
+            doc.m_conversion = settings;
+            ASSERT_TRUE(doc.LoadBmpFile(dir / "photo.bmp"));
+            EXPECT_TRUE(std::equal(expected.m_vram.begin(), expected.m_vram.begin() + kPictureBytes,
+                                   doc.m_vram.begin()))
+                << NameOf(resampling) << " " << NameOf(framing);
+            ASSERT_TRUE(doc.ImportPictureFile(bmp));
+            EXPECT_TRUE(std::equal(expected.m_vram.begin(), expected.m_vram.begin() + kPictureBytes,
+                                   doc.m_vram.begin()))
+                << "held " << NameOf(resampling) << " " << NameOf(framing);
+        }
+}
+
 // With diffusion off the program's own packed DIB and bitmap give back the picture they show.
 TEST_F(DocImport, OwnPackedDibRoundTripsWithoutDiffusion) {
     doc.m_bDiffusion = false;

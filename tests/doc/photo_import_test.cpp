@@ -18,9 +18,11 @@ using testing::TempDir;
 using testing::WriteBytes;
 
 // The picture a document makes of a file, with diffusion on, or nothing when the load fails.
-std::optional<VramImage> Import(const std::filesystem::path& file) {
+std::optional<VramImage> Import(const std::filesystem::path& file,
+                                const ConversionSettings& settings = {}) {
     CQuorvelDoc doc;
     doc.OnNewDocument();
+    doc.m_conversion = settings;
     DibError why = DibError::none;
     if (!doc.LoadBmpFile(file, &why)) {
         ADD_FAILURE() << file << ": " << DibErrorText(why);
@@ -94,13 +96,18 @@ TEST_F(PhotoImport, LosslessFormatsFitLikeTheBmpOfTheirPixels) {
              return (c >> 16 & 0xFF) | (c & 0xFF00) | (c & 0xFF) << 16;
          }},
     };
+    // The area resampling reads every row of the stream.
+    const ConversionSettings area{Resampling::area, Dithering::floydSteinberg, false,
+                                  Framing::fill};
     for (const auto& c : cases) {
         WriteBytes(dir / c.file, c.bytes);
         WriteBytes(dir / "same.bmp", testing::Bmp24(c.width, c.height, c.colour));
-        const auto photo = Import(dir / c.file);
-        const auto bmp = Import(dir / "same.bmp");
-        ASSERT_TRUE(photo && bmp) << c.file;
-        EXPECT_EQ(*photo, *bmp) << c.file;
+        for (const ConversionSettings& settings : {ConversionSettings{}, area}) {
+            const auto photo = Import(dir / c.file, settings);
+            const auto bmp = Import(dir / "same.bmp", settings);
+            ASSERT_TRUE(photo && bmp) << c.file;
+            EXPECT_EQ(*photo, *bmp) << c.file << " " << NameOf(settings.resampling);
+        }
     }
 }
 
@@ -134,6 +141,10 @@ TEST_F(PhotoImport, DecodingFailureHalfWayChangesNothing) {
     png.resize(png.size() * 2 / 3);
     WriteBytes(dir / "cut.png", png);
     DibError why = DibError::none;
+    EXPECT_FALSE(doc.LoadBmpFile(dir / "cut.png", &why));
+    EXPECT_EQ(why, DibError::truncatedPixels) << DibErrorText(why);
+    ExpectUntouched();
+    doc.m_conversion.resampling = Resampling::area;
     EXPECT_FALSE(doc.LoadBmpFile(dir / "cut.png", &why));
     EXPECT_EQ(why, DibError::truncatedPixels) << DibErrorText(why);
     ExpectUntouched();

@@ -1,5 +1,6 @@
 #include "doc/picture_fitting.h"
 
+#include "doc/picture_framing.h"
 #include "platform/crc32.h"
 
 #include <gtest/gtest.h>
@@ -157,7 +158,7 @@ TEST(Scan, ReadsTheSampledRowsOnly) {
             return Grey(9);
         });
         Scan(source, true);
-        EXPECT_EQ(SampledRows(w, h), read) << w << "x" << h;
+        EXPECT_EQ(SampledRows(w, h, Framing::fit), read) << w << "x" << h;
     }
 }
 

@@ -20,7 +20,8 @@ using Colour = std::function<std::uint32_t(std::int32_t x, std::int32_t y)>;
 
 constexpr std::uint32_t Grey(std::uint32_t v) { return v | v << 8 | v << 16; }
 
-// A source of any size whose pixels a function gives; counts reads and flags any read outside.
+// A source of any size whose pixels a function gives; counts reads, flags any read outside and
+// records which rows were read a row at a time, which must come in order.
 class FunctionSource : public PixelSource {
 public:
     FunctionSource(std::int32_t width, std::int32_t height, Colour colour)
@@ -33,7 +34,15 @@ public:
             ADD_FAILURE() << "read outside the source at " << x << ", " << y;
         return m_colour(x, y);
     }
+    const std::uint8_t* ReadRowRgb(std::int32_t x, std::int32_t y, std::int32_t count,
+                                   std::span<std::uint8_t> scratch) const override {
+        if (y < lastRowRead) ADD_FAILURE() << "row " << y << " read after row " << lastRowRead;
+        lastRowRead = y;
+        return PixelSource::ReadRowRgb(x, y, count, scratch);
+    }
+
     mutable int reads = 0;
+    mutable std::int32_t lastRowRead = -1;
 
 private:
     std::int32_t m_width;

@@ -31,6 +31,8 @@ const std::array kEditMenu = {
     MenuItemResource{"BMP書き出し(&W)...", ID_EDIT_SAVE_BMP},
     kSeparator,
     MenuItemResource{"誤差拡散(&E)", ID_EDIT_DIFFUSION},
+    kSeparator,
+    MenuItemResource{"変換設定(&O)...", ID_EDIT_CONVERSION_SETTINGS},
 };
 
 const std::array kViewMenu = {

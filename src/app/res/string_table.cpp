@@ -28,6 +28,7 @@ const std::map<unsigned, const char*> kStringTable = {
     {ID_EDIT_LOAD_BMP, "BMPファイルを読み込み\nBMP読み込み"},
     {ID_EDIT_SAVE_BMP, "BMPファイルへ書き出し\nBMP書き出し"},
     {ID_EDIT_DIFFUSION, "誤差拡散する／しない\n誤差拡散"},
+    {ID_EDIT_CONVERSION_SETTINGS, "画像の縮小、ディザ、配置の方法を設定\n変換設定"},
     {ID_VIEW_TOOLBAR, "ツールバーの表示/非表示\nツールバーの表示切り替え"},
     {ID_VIEW_STATUS_BAR, "ステータスバーの表示/非表示\nステータスバーの表示切り替え"},
     {ID_VIEW_ZOOM_IN, "拡大する\n拡大"},
@@ -67,6 +68,7 @@ const std::map<unsigned, const char*> kStringTable = {
     {IDS_ABOUT_CAPTION, "バージョン情報(Quorvel)"},
     {IDS_ABOUT_VERSION, "Quorvel Ver. "},
     {IDS_ABOUT_COPYRIGHT, "Copyright (C) 2026 Pellwyn"},
+    {IDS_SOURCE_RELOAD_FAILED, "元の画像がもう読めないっす(;_;)"},
 };
 
 }  // namespace

@@ -23,6 +23,7 @@ enum StringId : unsigned {
     IDS_ABOUT_CAPTION = 100,
     IDS_ABOUT_VERSION = 1002,
     IDS_ABOUT_COPYRIGHT = 1003,
+    IDS_SOURCE_RELOAD_FAILED = 1010,
 };
 
 // The text stored under id, UTF-8; null when the table has none.

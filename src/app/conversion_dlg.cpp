@@ -1,0 +1,146 @@
+#include "app/conversion_dlg.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "platform/byte_order.h"
+
+namespace quorvel {
+
+namespace {
+
+template <typename Choice>
+struct ChoiceText {
+    Choice choice;
+    const char* text;
+};
+
+constexpr ChoiceText<Resampling> kResamplingTexts[] = {
+    {Resampling::point, "ポイント (標準)"},
+    {Resampling::area, "面積平均"},
+};
+constexpr ChoiceText<Dithering> kDitheringTexts[] = {
+    {Dithering::sierraLite, "Sierra Lite (標準)"},
+    {Dithering::floydSteinberg, "Floyd-Steinberg"},
+    {Dithering::atkinson, "Atkinson"},
+    {Dithering::ordered, "組織的ディザ (8×8 Bayer)"},
+    {Dithering::none, "なし"},
+};
+constexpr ChoiceText<Framing> kFramingTexts[] = {
+    {Framing::fit, "全体を収める (標準)"},
+    {Framing::fill, "画面を埋める (中央を切り取る)"},
+    {Framing::stretch, "引き伸ばす"},
+};
+
+template <typename Choice, std::size_t N>
+QComboBox* ChoiceBox(QWidget* parent, const ChoiceText<Choice> (&texts)[N]) {
+    auto* box = new QComboBox(parent);
+    for (const auto& entry : texts)
+        box->addItem(QString::fromUtf8(entry.text), static_cast<int>(entry.choice));
+    return box;
+}
+
+template <typename Choice>
+Choice Chosen(const QComboBox* box) {
+    return static_cast<Choice>(box->currentData().toInt());
+}
+
+template <typename Choice>
+void Choose(QComboBox* box, Choice choice) {
+    box->setCurrentIndex(box->findData(static_cast<int>(choice)));
+}
+
+// The picture's GRB words as an image, each word rearranged to 5-6-5.
+QImage PictureImage(std::span<const std::uint8_t, kPictureBytes> picture) {
+    QImage image(kPictureWidth, kPictureHeight, QImage::Format_RGB16);
+    for (int y = 0; y < kPictureHeight; ++y) {
+        auto* line = reinterpret_cast<std::uint16_t*>(image.scanLine(y));
+        for (int x = 0; x < kPictureWidth; ++x)
+            line[x] = GrbTo565(LoadLe16(picture.data() + PictureWordOffset(x, y)));
+    }
+    return image;
+}
+
+}  // namespace
+
+CConversionDlg::CConversionDlg(QWidget* parent, const ConversionSettings& initial, bool diffusion,
+                               Preview preview)
+    : QDialog(parent), m_previewSource(std::move(preview)) {
+    setWindowTitle(QStringLiteral("変換設定"));
+
+    m_resampling = ChoiceBox(this, kResamplingTexts);
+    m_dithering = ChoiceBox(this, kDitheringTexts);
+    m_linearLight = new QCheckBox(QStringLiteral("リニア光で誤差を扱う(&L)"), this);
+    m_framing = ChoiceBox(this, kFramingTexts);
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("縮小(&R):"), m_resampling);
+    form->addRow(QStringLiteral("ディザ(&D):"), m_dithering);
+    form->addRow(QString(), m_linearLight);
+    form->addRow(QStringLiteral("配置(&F):"), m_framing);
+
+    m_preview = new QLabel(this);
+    m_preview->setObjectName(QStringLiteral("preview"));
+    m_preview->setAlignment(Qt::AlignCenter);
+    m_preview->setFixedSize(kPictureWidth, kPictureHeight);
+    m_preview->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+
+    auto* buttons = new QDialogButtonBox(this);
+    m_ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    m_cancel = buttons->addButton(QStringLiteral("キャンセル"), QDialogButtonBox::RejectRole);
+    m_defaults = buttons->addButton(QStringLiteral("標準に戻す"), QDialogButtonBox::ResetRole);
+    m_ok->setDefault(true);
+    connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_defaults, &QPushButton::clicked, this, &CConversionDlg::OnRestoreDefaults);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(m_preview, 0, Qt::AlignHCenter);
+    if (!diffusion)
+        layout->addWidget(
+            new QLabel(QStringLiteral("誤差拡散が切れているので、ディザは掛かりません。"), this));
+    layout->addWidget(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    SetSettings(initial);
+    for (QComboBox* box : {m_resampling, m_dithering, m_framing})
+        connect(box, &QComboBox::currentIndexChanged, this, &CConversionDlg::UpdatePreview);
+    connect(m_linearLight, &QCheckBox::toggled, this, &CConversionDlg::UpdatePreview);
+}
+
+ConversionSettings CConversionDlg::Settings() const {
+    return {Chosen<Resampling>(m_resampling), Chosen<Dithering>(m_dithering),
+            m_linearLight->isChecked(), Chosen<Framing>(m_framing)};
+}
+
+void CConversionDlg::SetSettings(const ConversionSettings& settings) {
+    m_settingAll = true;
+    Choose(m_resampling, settings.resampling);
+    Choose(m_dithering, settings.dithering);
+    m_linearLight->setChecked(settings.linearLight);
+    Choose(m_framing, settings.framing);
+    m_settingAll = false;
+    UpdatePreview();
+}
+
+void CConversionDlg::OnRestoreDefaults() { SetSettings({}); }
+
+void CConversionDlg::UpdatePreview() {
+    if (m_settingAll) return;
+    if (m_previewSource && m_previewSource(Settings(), m_picture)) {
+        m_preview->setPixmap(QPixmap::fromImage(PictureImage(m_picture)));
+    } else {
+        m_preview->setPixmap(QPixmap());
+        m_preview->setText(QStringLiteral("元の画像がありません"));
+    }
+}
+
+}  // namespace quorvel

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <span>
+
+#include <QDialog>
+
+#include "doc/conversion_settings.h"
+#include "doc/picture_format.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+namespace quorvel {
+
+// The conversion settings: resampling, dithering, linear light and framing, with a preview of
+// the picture's source under the choices as they stand, OK, Cancel and "標準に戻す", which
+// brings back the program's own conversion.
+class CConversionDlg : public QDialog {
+    Q_OBJECT
+
+public:
+    // Converts the picture's source under the settings; false when there is none.
+    using Preview =
+        std::function<bool(const ConversionSettings&, std::span<std::uint8_t, kPictureBytes>)>;
+
+    // diffusion is the document's switch: while it is off no dither takes effect.
+    CConversionDlg(QWidget* parent, const ConversionSettings& initial, bool diffusion,
+                   Preview preview);
+
+    ConversionSettings Settings() const;
+    void SetSettings(const ConversionSettings& settings);
+    void OnRestoreDefaults();
+
+    QComboBox* ResamplingBox() const { return m_resampling; }
+    QComboBox* DitheringBox() const { return m_dithering; }
+    QCheckBox* LinearLightBox() const { return m_linearLight; }
+    QComboBox* FramingBox() const { return m_framing; }
+    QLabel* PreviewLabel() const { return m_preview; }
+    QPushButton* OkButton() const { return m_ok; }
+    QPushButton* CancelButton() const { return m_cancel; }
+    QPushButton* DefaultsButton() const { return m_defaults; }
+
+private:
+    void UpdatePreview();
+
+    Preview m_previewSource;
+    QComboBox* m_resampling = nullptr;
+    QComboBox* m_dithering = nullptr;
+    QCheckBox* m_linearLight = nullptr;
+    QComboBox* m_framing = nullptr;
+    QLabel* m_preview = nullptr;
+    QPushButton* m_ok = nullptr;
+    QPushButton* m_cancel = nullptr;
+    QPushButton* m_defaults = nullptr;
+    bool m_settingAll = false;  // while SetSettings fills the boxes, one preview at the end
+    std::array<std::uint8_t, kPictureBytes> m_picture{};
+};
+
+}  // namespace quorvel

@@ -1,0 +1,116 @@
+#include <algorithm>
+#include <vector>
+
+#include "codecs/bmp_decoder.h"
+
+namespace quorvel {
+
+namespace {
+
+// Stored rows read at a time, so that a bottom-up file is not read in thousands of small pieces.
+constexpr std::uint64_t kBlockBytes = 1 << 20;
+
+// Pixel x of a row as red, green and blue bytes.
+void PutRgb(std::uint8_t* rgb, std::uint32_t pixel) {
+    rgb[0] = static_cast<std::uint8_t>(pixel);
+    rgb[1] = static_cast<std::uint8_t>(pixel >> 8);
+    rgb[2] = static_cast<std::uint8_t>(pixel >> 16);
+}
+
+// An uncompressed image read from its source a block of stored rows at a time, in the order the
+// rows are asked for: top to bottom.
+class StoredBmpRows final : public PictureRows {
+public:
+    StoredBmpRows(std::unique_ptr<CPositionalSource> source, const BmpLayout& layout)
+        : PictureRows(layout.format.width, layout.format.rows),
+          m_source(std::move(source)),
+          m_layout(layout),
+          m_blockRows(std::max<std::uint64_t>(1, kBlockBytes / layout.format.stride)) {}
+
+private:
+    DibError DecodeRow(std::span<std::uint8_t> rgb) override {
+        const DibFormat& f = m_layout.format;
+        const std::int64_t stored = f.topDown ? NextRow() : f.rows - 1 - NextRow();
+        if (stored < m_first || stored >= m_first + m_count)
+            if (const DibError e = ReadBlock(stored); e != DibError::none) return e;
+        const std::uint8_t* line =
+            m_block.data() + static_cast<std::size_t>((stored - m_first) * f.stride);
+        if (f.kind == DibPixelKind::rgb24) {
+            // The common photograph's form: blue, green, red turned round.
+            for (std::size_t i = 0; i < rgb.size(); i += kRgbPixelBytes) {
+                rgb[i] = line[i + 2];
+                rgb[i + 1] = line[i + 1];
+                rgb[i + 2] = line[i];
+            }
+            return DibError::none;
+        }
+        for (std::int32_t x = 0; x < Width(); ++x)
+            PutRgb(rgb.data() + kRgbPixelBytes * x, DibRowPixel(f, line, x));
+        return DibError::none;
+    }
+
+    // Rows are read at their positions; those passed over need no reading.
+    DibError DiscardRows(std::int32_t) override { return DibError::none; }
+
+    // The block of stored rows holding stored and those read after it.
+    DibError ReadBlock(std::int64_t stored) {
+        const DibFormat& f = m_layout.format;
+        const auto rows = static_cast<std::int64_t>(m_blockRows);
+        m_first = f.topDown ? stored : std::max<std::int64_t>(0, stored - rows + 1);
+        m_count = std::min<std::int64_t>(rows, f.rows - m_first);
+        m_block.resize(static_cast<std::size_t>(m_count * f.stride));
+        std::error_code ec;
+        if (m_source->ReadAt(m_layout.offBits + m_first * f.stride, m_block, ec) != m_block.size())
+            return ec ? DibError::fileError : DibError::truncatedPixels;
+        return DibError::none;
+    }
+
+    std::unique_ptr<CPositionalSource> m_source;
+    BmpLayout m_layout;
+    std::uint64_t m_blockRows;
+    std::vector<std::uint8_t> m_block;
+    std::int64_t m_first = 0;  // the stored rows in m_block
+    std::int64_t m_count = 0;
+};
+
+// A bitmap decoded whole, given row by row.
+class SectionRows final : public PictureRows {
+public:
+    explicit SectionRows(std::unique_ptr<CDibSection> section)
+        : PictureRows(section->Width(), section->Height()), m_section(std::move(section)) {}
+
+private:
+    DibError DecodeRow(std::span<std::uint8_t> rgb) override {
+        m_section->GetPixelRowRgb(0, NextRow(), Width(), rgb);
+        return DibError::none;
+    }
+
+    std::unique_ptr<CDibSection> m_section;
+};
+
+}  // namespace
+
+std::unique_ptr<PictureRows> OpenBmpRows(std::unique_ptr<CPositionalSource> source, DibError* error,
+                                         std::error_code* fileError) {
+    if (fileError) fileError->clear();
+    std::error_code ec;
+    BmpLayout layout;
+    DibError e = ReadBmpLayout(*source, layout, ec);
+    const DibFormat& f = layout.format;
+    if (e == DibError::none && f.compression != kBiRle8 && f.compression != kBiRle4 &&
+        source->Size() - layout.offBits < f.pixelBytes)
+        e = DibError::truncatedPixels;
+    if (e != DibError::none) {
+        if (e == DibError::fileError && fileError) *fileError = ec;
+        return NoRows(error, e);
+    }
+    if (f.compression == kBiRle8 || f.compression == kBiRle4) {
+        std::unique_ptr<CDibSection> section = LoadBmpImage(*source, error, fileError);
+        if (!section) return nullptr;
+        return std::make_unique<SectionRows>(std::move(section));
+    }
+    if (error) *error = DibError::none;
+    return std::make_unique<StoredBmpRows>(std::move(source), layout);
+}
+
+}  // namespace quorvel

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <memory>
+#include <span>
+
+#include "doc/dithering.h"
+#include "doc/tone_scale.h"
+
+namespace quorvel {
+
+// Where a share of a pixel's error goes: columns ahead in the scan direction (negative for
+// behind) and rows below, and its weight out of the kernel's divisor.
+struct DiffusionTap {
+    int ahead;
+    int below;
+    int weight;
+};
+
+struct DiffusionKernel {
+    std::span<const DiffusionTap> taps;
+    int divisor;
+    // Whether the weights pass the whole error on; then what the shares' rounding leaves goes
+    // with the first tap, so that no error is lost.
+    bool passesWhole;
+};
+
+extern const DiffusionKernel kFloydSteinbergKernel;
+extern const DiffusionKernel kAtkinsonKernel;
+extern const DiffusionKernel kSierraLiteKernel;
+
+// Serpentine error diffusion on the tone scale: each pixel's tone plus the error carried to it,
+// clamped, goes to the nearest level, and the difference is spread by the kernel. Taps reach at
+// most two columns and two rows.
+std::unique_ptr<RowReducer> MakeErrorDiffusion(const DiffusionKernel& kernel,
+                                               const ToneScale& scale);
+
+}  // namespace quorvel

@@ -1,0 +1,241 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <algorithm>
+
+#include "app/conversion_dlg.h"
+#include "app/conversion_settings_store.h"
+#include "app/main_frame.h"
+#include "app/quorvel_app.h"
+#include "codecs/bmp_decoder.h"
+#include "framework/command_ids.h"
+#include "support/picture_fixtures.h"
+#include "support/temp_dir.h"
+
+using namespace quorvel;
+using quorvel::testing::TempDir;
+
+namespace {
+
+const ConversionSettings kChosen{Resampling::area, Dithering::atkinson, true, Framing::fill};
+
+QString Native(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+
+// The program's own settings store, emptied so that every test starts from the defaults.
+void ForgetStoredSettings() {
+    QSettings settings(QStringLiteral("Pellwyn"), QStringLiteral("Quorvel"));
+    settings.remove(QStringLiteral("Settings"));
+    settings.sync();
+}
+
+}  // namespace
+
+class ConversionSettingsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The program's settings go to a folder of this run's own, so that tests run beside these
+    // never see the choices they store.
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           Native(m_settings.path()));
+    }
+    void init() { ForgetStoredSettings(); }
+
+    void storedByNameInTheSettingsGroup();
+    void unknownStoredValuesReadAsTheDefaults();
+    void dialogShowsChangesAndPreviewsThem();
+    void dialogWithoutASourceSaysSo();
+    void okStoresTheChoiceAndConvertsTheSourceAgain();
+    void okWithAStaleSourceOnlyStores();
+    void cancelChangesNothing();
+    void vanishedSourceFileIsReported();
+    void choiceSurvivesARestart();
+
+private:
+    TempDir m_settings;
+};
+
+void ConversionSettingsTest::storedByNameInTheSettingsGroup() {
+    TempDir dir;
+    QSettings settings(Native(dir / "quorvel.ini"), QSettings::IniFormat);
+    QCOMPARE(ReadConversionSettings(settings), ConversionSettings{});
+    WriteConversionSettings(settings, kChosen);
+    QCOMPARE(settings.value(QStringLiteral("Settings/Resampling")).toString(),
+             QStringLiteral("area"));
+    QCOMPARE(settings.value(QStringLiteral("Settings/Dithering")).toString(),
+             QStringLiteral("atkinson"));
+    QCOMPARE(settings.value(QStringLiteral("Settings/LinearLight")).toBool(), true);
+    QCOMPARE(settings.value(QStringLiteral("Settings/Framing")).toString(), QStringLiteral("fill"));
+    QSettings again(Native(dir / "quorvel.ini"), QSettings::IniFormat);
+    QVERIFY(ReadConversionSettings(again) == kChosen);
+}
+
+void ConversionSettingsTest::unknownStoredValuesReadAsTheDefaults() {
+    TempDir dir;
+    QSettings settings(Native(dir / "quorvel.ini"), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("Settings/Resampling"), QStringLiteral("lanczos"));
+    settings.setValue(QStringLiteral("Settings/Dithering"), QStringLiteral("ordered"));
+    settings.setValue(QStringLiteral("Settings/Framing"), 7);
+    ConversionSettings expected;
+    expected.dithering = Dithering::ordered;
+    QVERIFY(ReadConversionSettings(settings) == expected);
+}
+
+void ConversionSettingsTest::dialogShowsChangesAndPreviewsThem() {
+    std::vector<ConversionSettings> previews;
+    CConversionDlg dlg(nullptr, kChosen, true,
+                       [&](const ConversionSettings& s, std::span<std::uint8_t, kPictureBytes> p) {
+                           previews.push_back(s);
+                           std::fill(p.begin(), p.end(), 0xFF);
+                           return true;
+                       });
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QVERIFY(dlg.Settings() == kChosen);
+    QCOMPARE(dlg.ResamplingBox()->currentText(), QStringLiteral("面積平均"));
+    QCOMPARE(dlg.DitheringBox()->count(), 5);
+    QCOMPARE(previews.size(), std::size_t{1});
+    QVERIFY(previews.back() == kChosen);
+    QCOMPARE(dlg.PreviewLabel()->pixmap().toImage().pixelColor(5, 5), QColor(Qt::white));
+
+    dlg.DitheringBox()->setCurrentIndex(1);
+    QCOMPARE(dlg.Settings().dithering, Dithering::floydSteinberg);
+    QVERIFY(previews.back() == dlg.Settings());
+    QTest::mouseClick(dlg.LinearLightBox(), Qt::LeftButton);
+    QVERIFY(!dlg.Settings().linearLight);
+    QVERIFY(previews.back() == dlg.Settings());
+
+    const std::size_t before = previews.size();
+    QTest::mouseClick(dlg.DefaultsButton(), Qt::LeftButton);
+    QVERIFY(dlg.Settings() == ConversionSettings{});
+    QCOMPARE(dlg.ResamplingBox()->currentText(), QStringLiteral("ポイント (標準)"));
+    QCOMPARE(dlg.DitheringBox()->currentText(), QStringLiteral("Sierra Lite (標準)"));
+    QCOMPARE(previews.size(), before + 1);
+    QVERIFY(dlg.isVisible());
+
+    QTest::mouseClick(dlg.OkButton(), Qt::LeftButton);
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QVERIFY(dlg.Settings() == ConversionSettings{});
+}
+
+void ConversionSettingsTest::dialogWithoutASourceSaysSo() {
+    CConversionDlg dlg(
+        nullptr, {}, false,
+        [](const ConversionSettings&, std::span<std::uint8_t, kPictureBytes>) { return false; });
+    QCOMPARE(dlg.PreviewLabel()->text(), QStringLiteral("元の画像がありません"));
+    const QList<QLabel*> labels = dlg.findChildren<QLabel*>();
+    QVERIFY(std::any_of(labels.begin(), labels.end(), [](const QLabel* label) {
+        return label->text() == QStringLiteral("誤差拡散が切れているので、ディザは掛かりません。");
+    }));
+    QTest::mouseClick(dlg.CancelButton(), Qt::LeftButton);
+    QCOMPARE(dlg.result(), int(QDialog::Rejected));
+}
+
+// The desktop program with a BMP file loaded, its dialog and messages replaced.
+struct Session {
+    TempDir dir;
+    std::vector<std::uint8_t> bmp = quorvel::testing::Bmp24(700, 437, quorvel::testing::Gradient);
+    std::unique_ptr<CQuorvelApp> app = std::make_unique<CQuorvelApp>();
+    QStringList messages;
+    std::optional<ConversionSettings> answer;
+    int asked = 0;
+
+    Session() {
+        quorvel::testing::WriteBytes(dir / "photo.bmp", bmp);
+        app->m_showMessage = [this](const QString& text) { messages << text; };
+        app->m_chooseConversion = [this](const ConversionSettings&) {
+            ++asked;
+            return answer;
+        };
+        app->InitInstance({});
+    }
+    CQuorvelDoc& Doc() const { return *app->GetDocument(); }
+    void Choose(std::optional<ConversionSettings> settings) {
+        answer = settings;
+        app->GetMainWnd()->RouteCommand(ID_EDIT_CONVERSION_SETTINGS);
+    }
+    // The picture a fresh document makes of the file under the settings.
+    std::vector<std::uint8_t> Fresh(const ConversionSettings& settings) const {
+        CQuorvelDoc fresh;
+        fresh.m_conversion = settings;
+        fresh.ImportBitmap(LoadBmpImage(bmp).get());
+        return {fresh.m_vram.begin(), fresh.m_vram.begin() + kPictureBytes};
+    }
+    std::vector<std::uint8_t> Picture() const {
+        return {Doc().m_vram.begin(), Doc().m_vram.begin() + kPictureBytes};
+    }
+};
+
+void ConversionSettingsTest::okStoresTheChoiceAndConvertsTheSourceAgain() {
+    Session s;
+    QVERIFY(s.Doc().LoadBmpFile(s.dir / "photo.bmp"));
+    QVERIFY(s.Picture() == s.Fresh({}));
+    s.Doc().SetModifiedFlag(false);
+    s.Choose(kChosen);
+    QCOMPARE(s.asked, 1);
+    QVERIFY(s.Doc().m_conversion == kChosen);
+    QVERIFY(s.Picture() == s.Fresh(kChosen));
+    QVERIFY(s.Doc().IsModified());
+    QCOMPARE(s.messages, QStringList());
+    QSettings stored(QStringLiteral("Pellwyn"), QStringLiteral("Quorvel"));
+    QVERIFY(ReadConversionSettings(stored) == kChosen);
+}
+
+void ConversionSettingsTest::okWithAStaleSourceOnlyStores() {
+    Session s;
+    QVERIFY(s.Doc().LoadBmpFile(s.dir / "photo.bmp"));
+    const VramImage ram{};
+    quorvel::testing::WriteBytes(s.dir / "image.ram", ram);
+    QVERIFY(s.Doc().LoadRamFile(s.dir / "image.ram"));
+    s.Doc().SetModifiedFlag(false);
+    s.Choose(kChosen);
+    QVERIFY(s.Doc().m_conversion == kChosen);
+    QVERIFY(s.Doc().m_vram == ram);
+    QVERIFY(!s.Doc().IsModified());
+    QSettings stored(QStringLiteral("Pellwyn"), QStringLiteral("Quorvel"));
+    QVERIFY(ReadConversionSettings(stored) == kChosen);
+}
+
+void ConversionSettingsTest::cancelChangesNothing() {
+    Session s;
+    QVERIFY(s.Doc().LoadBmpFile(s.dir / "photo.bmp"));
+    s.Doc().SetModifiedFlag(false);
+    s.Choose(std::nullopt);
+    QCOMPARE(s.asked, 1);
+    QVERIFY(s.Doc().m_conversion == ConversionSettings{});
+    QVERIFY(s.Picture() == s.Fresh({}));
+    QVERIFY(!s.Doc().IsModified());
+    QSettings stored(QStringLiteral("Pellwyn"), QStringLiteral("Quorvel"));
+    QVERIFY(!stored.contains(QStringLiteral("Settings/Dithering")));
+}
+
+void ConversionSettingsTest::vanishedSourceFileIsReported() {
+    Session s;
+    QVERIFY(s.Doc().LoadBmpFile(s.dir / "photo.bmp"));
+    std::filesystem::remove(s.dir / "photo.bmp");
+    s.Doc().SetModifiedFlag(false);
+    s.Choose(kChosen);
+    QCOMPARE(s.messages, QStringList{QStringLiteral("元の画像がもう読めないっす(;_;)")});
+    QVERIFY(s.Picture() == s.Fresh({}));
+    QVERIFY(!s.Doc().IsModified());
+    QVERIFY(s.Doc().m_conversion == kChosen);
+}
+
+void ConversionSettingsTest::choiceSurvivesARestart() {
+    {
+        Session s;
+        s.Choose(kChosen);
+    }
+    Session restarted;
+    QVERIFY(restarted.Doc().m_conversion == kChosen);
+}
+
+QTEST_MAIN(ConversionSettingsTest)
+#include "conversion_settings_test.moc"
