@@ -61,25 +61,26 @@ bool ReadDiskImage(const std::filesystem::path& input, std::ostream& err, Read r
 }
 
 // Writes the document's image to output by its extension; false after reporting a failure.
-bool WriteOutput(CQuorvelDoc& doc, const std::filesystem::path& output, std::ostream& err) {
+bool WriteOutput(CQuorvelDoc& doc, const std::filesystem::path& output, std::ostream& err,
+                 CommitMode mode = CommitMode::replace) {
     const std::string ext = LowerExtension(output);
     if (ext == ".bmp") {
         DocumentFailure why{DocumentFailure::Kind::saveFailed, CFileException::none, output, {}};
-        if (!doc.SaveBmpFile(output, &why)) {
+        if (!doc.SaveBmpFile(output, &why, mode)) {
             Fail(err, output, FailureReason(why));
             return false;
         }
         return true;
     }
     if (ext == ".d88") {
-        if (const DocumentResult result = doc.OnSaveDocument(output); !result.ok()) {
+        if (const DocumentResult result = doc.OnSaveDocument(output, mode); !result.ok()) {
             Fail(err, output, FailureReason(result.failure()));
             return false;
         }
         return true;
     }
     try {
-        WriteFileAtomically(output, doc.m_vram);
+        WriteFileAtomically(output, doc.m_vram, mode);
     } catch (const CFileException& e) {
         Fail(err, output, CFileException::Reason(e.m_cause));
         return false;
@@ -169,13 +170,16 @@ int RunConvert(const ConvertRequest& request, std::ostream& out, std::ostream& e
     doc.m_bDiffusion = request.diffusion;
     doc.m_conversion = request.settings;
     if (!LoadSourcePicture(request.input, doc, err)) return kExitBadInput;
+    // Checked first so that nothing is converted in vain; the commit refuses a file that comes
+    // later.
     std::error_code ec;
     if (request.noClobber &&
         std::filesystem::exists(std::filesystem::symlink_status(request.output, ec))) {
-        Fail(err, request.output, "exists; not replaced (--no-clobber)");
+        Fail(err, request.output, CFileException::Reason(CFileException::alreadyExists));
         return kExitBadInput;
     }
-    if (!WriteOutput(doc, request.output, err)) return kExitBadInput;
+    const CommitMode mode = request.noClobber ? CommitMode::noReplace : CommitMode::replace;
+    if (!WriteOutput(doc, request.output, err, mode)) return kExitBadInput;
     if (!request.report) return kExitSuccess;
 
     if (LowerExtension(request.input) == ".ram") {

@@ -75,7 +75,8 @@ CGlobalMemory CQuorvelDoc::CreatePackedDib(std::uint32_t* headerSize, std::uint3
     return block;
 }
 
-bool CQuorvelDoc::SaveBmpFile(const std::filesystem::path& path, DocumentFailure* why) {
+bool CQuorvelDoc::SaveBmpFile(const std::filesystem::path& path, DocumentFailure* why,
+                              CommitMode mode) {
     auto fail = [&](DocumentFailure failure) {
         if (why) *why = std::move(failure);
         return false;
@@ -94,7 +95,7 @@ bool CQuorvelDoc::SaveBmpFile(const std::filesystem::path& path, DocumentFailure
         CAtomicFile file(path);
         file.Write(fileHeader);
         file.Write(lock.Bytes().first(static_cast<std::size_t>(packedBytes)));
-        file.Commit();
+        file.Commit(mode);
     } catch (const CFileException& e) {
         return fail(DocumentFailure::FromFileException(e));
     }

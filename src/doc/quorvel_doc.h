@@ -71,8 +71,10 @@ public:
     virtual bool LoadBmpFile(const std::filesystem::path& path, DibError* why = nullptr,
                              CFileException::Cause* fileCause = nullptr);
     // Writes the picture as a 128066-byte BMP file. The file is replaced whole or, on any failure,
-    // left as it was, and *why says what failed.
-    virtual bool SaveBmpFile(const std::filesystem::path& path, DocumentFailure* why = nullptr);
+    // left as it was, and *why says what failed; with noReplace a file already at path is left
+    // and the save fails with alreadyExists.
+    virtual bool SaveBmpFile(const std::filesystem::path& path, DocumentFailure* why = nullptr,
+                             CommitMode mode = CommitMode::replace);
     // Replaces the VRAM image with the first 131072 bytes of the file. A file that cannot be
     // opened or holds fewer bytes leaves the image and the modified flag as they were. The views
     // repaint whatever the result. On failure *why says what went wrong.

@@ -56,11 +56,16 @@ CAtomicFile::CAtomicFile(std::filesystem::path target) : m_target(std::move(targ
 }
 
 CAtomicFile::~CAtomicFile() {
-    if (m_committed || m_temporary.empty()) return;
+    if (!m_committed) Discard();
+}
+
+void CAtomicFile::Discard() {
+    if (m_temporary.empty()) return;
     m_stream.reset();
     std::error_code ec;
     std::filesystem::remove(m_temporary, ec);
     os::ReleaseTemporary(m_temporary);
+    m_temporary.clear();
 }
 
 void CAtomicFile::Fail(CFileException::Cause cause) const { throw CFileException(cause, m_target); }
@@ -75,25 +80,35 @@ void CAtomicFile::Write(std::span<const std::uint8_t> buffer) {
     }
 }
 
-void CAtomicFile::Commit() {
+void CAtomicFile::Commit(CommitMode mode) {
+    const bool replace = mode == CommitMode::replace;
+    auto failWith = [this](CFileException::Cause cause) {
+        Discard();
+        Fail(cause);
+    };
+    // What stood at the name when the save began; the move below refuses what came since.
+    if (!replace && (m_replaced || m_file != m_target)) failWith(CFileException::alreadyExists);
     try {
         if (m_replaced) os::TakePermissions(m_stream->Stream(), *m_replaced);
         m_stream->Close();
     } catch (const CFileException& e) {
-        Fail(e.m_cause);
+        failWith(e.m_cause);
     }
-    if (int error = os::ReplaceFile(m_temporary, m_file))
-        Fail(CFileException::CauseFromErrno(error, m_file));
+    const int error =
+        replace ? os::ReplaceFile(m_temporary, m_file) : os::PlaceNewFile(m_temporary, m_file);
+    if (error == EEXIST && !replace) failWith(CFileException::alreadyExists);
+    if (error) failWith(CFileException::CauseFromErrno(error, m_file));
     os::ReleaseTemporary(m_temporary);
     m_committed = true;
 }
 
 void RemoveTemporaryFilesOnSignals() { os::RemoveTemporariesOnSignals(); }
 
-void WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+void WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                         CommitMode mode) {
     CAtomicFile file(path);
     file.Write(bytes);
-    file.Commit();
+    file.Commit(mode);
 }
 
 }  // namespace quorvel

@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 
+#include "framework/commit_mode.h"
 #include "framework/exceptions.h"
 #include "framework/file.h"
 #include "framework/os_save.h"
@@ -31,10 +32,14 @@ public:
     std::size_t Read(std::span<std::uint8_t> buffer) override;
     void Write(std::span<const std::uint8_t> buffer) override;
     // Throws CFileException; after a failure the target is untouched and the temporary file gone.
-    void Commit();
+    // With noReplace, a file or link at the target's name, however recently it came, fails the
+    // commit with alreadyExists: the new file only ever takes a free name.
+    void Commit(CommitMode mode = CommitMode::replace);
 
 private:
     [[noreturn]] void Fail(CFileException::Cause cause) const;
+    // Closes and removes the temporary file.
+    void Discard();
 
     std::filesystem::path m_target;  // as given, for messages
     std::filesystem::path m_file;    // the file replaced: the target with its links followed
@@ -51,6 +56,7 @@ private:
 void RemoveTemporaryFilesOnSignals();
 
 // Writes bytes to path through CAtomicFile.
-void WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+void WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                         CommitMode mode = CommitMode::replace);
 
 }  // namespace quorvel

@@ -90,12 +90,12 @@ DocumentResult CDocument::OnOpenDocument(const std::filesystem::path& path) {
     return {};
 }
 
-DocumentResult CDocument::OnSaveDocument(const std::filesystem::path& path) {
+DocumentResult CDocument::OnSaveDocument(const std::filesystem::path& path, CommitMode mode) {
     try {
         CAtomicFile file(path);
         CArchive ar(file, CArchive::store);
         Serialize(ar);
-        file.Commit();
+        file.Commit(mode);
     } catch (const CFileException& e) {
         return DocumentFailure::FromFileException(e);
     } catch (const CArchiveException& e) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/archive.h"
+#include "framework/commit_mode.h"
 #include "framework/exceptions.h"
 
 namespace quorvel {
@@ -83,8 +84,10 @@ public:
     // was opened but reading failed the document is renewed through OnNewDocument.
     DocumentResult OnOpenDocument(const std::filesystem::path& path);
     // Writes the document to path without damaging what is there on failure. On success the
-    // modified flag is cleared and the document takes the path; on failure both are kept.
-    DocumentResult OnSaveDocument(const std::filesystem::path& path);
+    // modified flag is cleared and the document takes the path; on failure both are kept. With
+    // noReplace a file already at path fails the save with alreadyExists and stays as it is.
+    DocumentResult OnSaveDocument(const std::filesystem::path& path,
+                                  CommitMode mode = CommitMode::replace);
 
     // The path as a document keeps it: absolute and normalised, so that two spellings of one
     // file compare equal.

@@ -40,6 +40,7 @@ constexpr CauseEntry kCauses[] = {
     {C::fileTooLarge, C::diskFull, "file too large"},
     {C::notRegularFile, C::accessDenied, "not a regular file"},
     {C::emptyName, C::badPath, "empty file name"},
+    {C::alreadyExists, C::accessDenied, "exists; not replaced (--no-clobber)"},
 };
 
 constexpr bool InOrder() {
@@ -47,7 +48,7 @@ constexpr bool InOrder() {
         if (kCauses[i].cause != static_cast<C::Cause>(i) ||
             kCauses[i].standard > C::kLastStandardCause)
             return false;
-    return kCauses[std::size(kCauses) - 1].cause == C::emptyName;
+    return kCauses[std::size(kCauses) - 1].cause == C::alreadyExists;
 }
 static_assert(InOrder(), "one entry for each cause, in order, reported as a standard cause");
 

@@ -58,6 +58,7 @@ public:
         fileTooLarge,  // over the process's or the file system's file-size limit
         notRegularFile,
         emptyName,
+        alreadyExists,  // a save that may not replace a file found one there
     };
     static constexpr Cause kLastStandardCause = endOfFile;
 

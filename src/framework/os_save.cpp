@@ -11,15 +11,23 @@
 #include <system_error>
 
 #ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
+#include <windows.h>
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
 #endif
 
 namespace quorvel::os {
@@ -150,6 +158,14 @@ void TakePermissions(std::FILE*, const PathStatus&) {}
 
 static void SyncFolder(const std::filesystem::path&) {}
 
+// Without MOVEFILE_REPLACE_EXISTING the move fails when the name is taken.
+static int MoveToFreeName(const std::filesystem::path& temporary,
+                          const std::filesystem::path& file) {
+    if (MoveFileExW(temporary.c_str(), file.c_str(), MOVEFILE_WRITE_THROUGH)) return 0;
+    const auto error = static_cast<int>(GetLastError());
+    return std::error_code(error, std::system_category()).default_error_condition().value();
+}
+
 void RemoveTemporariesOnSignals() {
     for (int signal : {SIGINT, SIGTERM}) std::signal(signal, OnEndingSignal);
 }
@@ -215,6 +231,21 @@ static void SyncFolder(const std::filesystem::path& folder) {
     // Some file systems cannot sync a folder; the rename stands either way.
     (void)fsync(fd);
     ::close(fd);
+}
+
+static int MoveToFreeName(const std::filesystem::path& temporary,
+                          const std::filesystem::path& file) {
+#if defined(__linux__) && defined(RENAME_NOREPLACE)
+    if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, file.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    // Only a kernel or file system that lacks the flag leads to the fallback.
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
+#endif
+    // A second name for the file, which the system refuses to give when it is taken.
+    if (link(temporary.c_str(), file.c_str()) != 0) return errno;
+    // The file is in place; a temporary name that stays is only a second name for it.
+    (void)unlink(temporary.c_str());
+    return 0;
 }
 
 void RemoveTemporariesOnSignals() {
@@ -288,6 +319,12 @@ int ReplaceFile(const std::filesystem::path& temporary, const std::filesystem::p
     std::error_code ec;
     std::filesystem::rename(temporary, file, ec);
     if (ec) return ec.default_error_condition().value();
+    SyncFolder(file.has_parent_path() ? file.parent_path() : std::filesystem::path("."));
+    return 0;
+}
+
+int PlaceNewFile(const std::filesystem::path& temporary, const std::filesystem::path& file) {
+    if (int error = MoveToFreeName(temporary, file)) return error;
     SyncFolder(file.has_parent_path() ? file.parent_path() : std::filesystem::path("."));
     return 0;
 }

@@ -43,6 +43,9 @@ void TakePermissions(std::FILE* file, const PathStatus& status);
 
 // Renames temporary over file in one step and makes the rename durable.
 int ReplaceFile(const std::filesystem::path& temporary, const std::filesystem::path& file);
+// Moves temporary to file in one step only if nothing is at file, and makes the move durable;
+// EEXIST when something is there, which is then left alone.
+int PlaceNewFile(const std::filesystem::path& temporary, const std::filesystem::path& file);
 
 // SIGINT, SIGTERM and SIGHUP remove the held temporary files and then end the program by the
 // default action; a signal that is ignored stays ignored. SIGXFSZ is ignored.

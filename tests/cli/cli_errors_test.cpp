@@ -114,6 +114,23 @@ TEST_F(CliErrors, OutputsThatMayNotBeReplacedAreRefused) {
     EXPECT_TRUE(TempDir::EntriesOf(dir / "closed").empty());
 }
 
+// --no-clobber keeps every kind of output that is there, a link included, in the same words.
+TEST_F(CliErrors, NoClobberRefusesEveryKindOfExistingOutput) {
+    const std::vector<std::uint8_t> old(10, 0x42);
+    for (const char* name : {"old.d88", "old.ram", "old.bmp"}) WriteBytes(dir / name, old);
+    std::filesystem::create_symlink("real/none.d88", dir / "dangling.d88");
+    const auto before = dir.Entries().size();
+    for (const char* name : {"old.d88", "old.ram", "old.bmp", "dangling.d88"})
+        ExpectFailure(dir, {{"convert", "--no-clobber", "pic.ram", "-o", name},
+                            name,
+                            "exists; not replaced (--no-clobber)"});
+    for (const char* name : {"old.d88", "old.ram", "old.bmp"})
+        EXPECT_EQ(testing::ReadBytes(dir / name), old) << name;
+    EXPECT_EQ(dir.Entries().size(), before);
+    EXPECT_EQ(RunCli(dir, {"convert", "--no-clobber", "pic.ram", "-o", "new.d88"}).status, 0);
+    EXPECT_EQ(testing::ReadBytes(dir / "new.d88"), testing::ReadBytes(dir / "pic.d88"));
+}
+
 // Past the file-size limit the save fails as "file too large" and leaves no temporary file.
 TEST_F(CliErrors, TheFileSizeLimitIsAFailure) {
     const auto before = dir.Entries().size();

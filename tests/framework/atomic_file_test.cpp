@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "framework/exceptions.h"
+#include "no_replace_commit.h"
 #include "support/temp_dir.h"
 
 namespace quorvel {
@@ -175,6 +176,10 @@ TEST(AtomicFile, OtherKindsOfTargetAreRefused) {
     EXPECT_EQ(SaveCause(dir / "none" / "x.bin"), CFileException::folderNotFound);
     EXPECT_EQ(SaveCause(""), CFileException::emptyName);
     EXPECT_EQ(dir.Entries().size(), 2u);
+}
+
+TEST(AtomicFile, ANoReplaceCommitTakesOnlyAFreeName) {
+    testing::ExpectNoReplaceCommitsTakeOnlyFreeNames();
 }
 
 }  // namespace

@@ -41,8 +41,10 @@ public:
         return Record("LoadBmpFile", path,
                       [&] { return CQuorvelDoc::LoadBmpFile(path, why, fileCause); });
     }
-    bool SaveBmpFile(const std::filesystem::path& path, DocumentFailure* why = nullptr) override {
-        return Record("SaveBmpFile", path, [&] { return CQuorvelDoc::SaveBmpFile(path, why); });
+    bool SaveBmpFile(const std::filesystem::path& path, DocumentFailure* why = nullptr,
+                     CommitMode mode = CommitMode::replace) override {
+        return Record("SaveBmpFile", path,
+                      [&] { return CQuorvelDoc::SaveBmpFile(path, why, mode); });
     }
     CGlobalMemory CreatePackedDib(std::uint32_t* headerSize, std::uint32_t* dataSize) override {
         return Record("CreatePackedDib", {}, [&] {
