@@ -111,17 +111,10 @@ int RunConvertBatch(const BatchRequest& request, std::ostream& out, std::ostream
     std::condition_variable changed;
     std::uint64_t events = 0;
     std::size_t done = 0;
-    std::string current;
     std::atomic<std::size_t> next{0};
 
     const auto worker = [&] {
         for (std::size_t i; (i = next.fetch_add(1)) < total;) {
-            {
-                const std::lock_guard lock(mutex);
-                current = jobs[i].input.string();
-                ++events;
-            }
-            changed.notify_one();
             JobOutput result = RunJob(jobs[i]);
             {
                 const std::lock_guard lock(mutex);
@@ -146,23 +139,26 @@ int RunConvertBatch(const BatchRequest& request, std::ostream& out, std::ostream
     }
     if (threads.empty()) worker();
 
+    // The line names the first input whose messages are still to come, and is shown again after
+    // each of them, however the jobs' ends fall together.
     ProgressLine progress(err, request.progress);
     int status = kExitSuccess;
     std::size_t printed = 0;
     std::uint64_t seen = 0;
     std::unique_lock lock(mutex);
+    if (total > 0) progress.Show(done, total, jobs.front().input.string());
     while (printed < total) {
         changed.wait(lock, [&] { return events != seen; });
         seen = events;
-        if (printed < total && finished[printed]) progress.Clear();
         for (; printed < total && finished[printed]; ++printed) {
+            progress.Clear();
             out << results[printed].out;
             err << results[printed].err;
+            out.flush();
             if (results[printed].status != kExitSuccess) status = kExitBadInput;
             results[printed] = {};
+            if (printed + 1 < total) progress.Show(done, total, jobs[printed + 1].input.string());
         }
-        out.flush();
-        if (printed < total) progress.Show(done, total, current);
     }
     lock.unlock();
     for (std::thread& t : threads) t.join();
