@@ -78,18 +78,18 @@ std::optional<std::string> Parse(int argc, char** argv, Arguments& args) {
             continue;
         }
         const std::size_t equals = arg.starts_with("--") ? arg.find('=') : std::string_view::npos;
-        const OptionSpec* spec = FindOption(arg.substr(0, equals));
-        if (!spec) return "unknown option " + std::string(arg);
-        if (args.Has(spec->name)) return "option " + std::string(spec->name) + " given twice";
+        const OptionSpec* known = FindOption(arg.substr(0, equals));
+        if (!known) return "unknown option " + std::string(arg);
+        if (args.Has(known->name)) return "option " + std::string(known->name) + " given twice";
         std::string value;
         if (equals != std::string_view::npos) {
-            if (!spec->takesValue) return "option " + std::string(spec->name) + " takes no value";
+            if (!known->takesValue) return "option " + std::string(known->name) + " takes no value";
             value = arg.substr(equals + 1);
-        } else if (spec->takesValue) {
+        } else if (known->takesValue) {
             if (i + 1 >= argc) return "option " + std::string(arg) + " needs a value";
             value = argv[++i];
         }
-        args.options.emplace(spec->name, std::move(value));
+        args.options.emplace(known->name, std::move(value));
     }
     return std::nullopt;
 }
