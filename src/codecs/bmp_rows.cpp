@@ -7,8 +7,9 @@ namespace quorvel {
 
 namespace {
 
-// Stored rows read at a time, so that a bottom-up file is not read in thousands of small pieces.
-constexpr std::uint64_t kBlockBytes = 1 << 20;
+// Stored rows read at a time, so that a bottom-up file is not read in thousands of small pieces,
+// and few enough that the block is still in the processor's cache when its rows are used.
+constexpr std::uint64_t kBlockBytes = 1 << 18;
 
 // Pixel x of a row as red, green and blue bytes.
 void PutRgb(std::uint8_t* rgb, std::uint32_t pixel) {
