@@ -144,13 +144,14 @@ void AreaRows::TakePlainSums(std::uint64_t weight, std::array<Sums, kPictureWidt
         const Cell& cell = m_columnCells[x];
         const std::uint16_t* first = m_plainSums.data() + 3 * (cell.first - readFirst);
         const std::uint16_t* last = m_plainSums.data() + 3 * (cell.last - readFirst);
+        std::uint64_t plain[3] = {0, 0, 0};
+        for (const std::uint16_t* p = first + 3; p < last; p += 3)
+            for (int c = 0; c < 3; ++c) plain[c] += p[c];
         for (int c = 0; c < 3; ++c) {
             std::uint64_t sum = static_cast<std::uint64_t>(cell.firstWeight) * first[c];
             if (cell.last != cell.first)
                 sum += static_cast<std::uint64_t>(cell.lastWeight) * last[c];
-            std::uint64_t plain = 0;
-            for (const std::uint16_t* p = first + 3 + c; p < last; p += 3) plain += *p;
-            cells[x][c] += weight * (sum + unit * plain);
+            cells[x][c] += weight * (sum + unit * plain[c]);
         }
     }
     std::fill(m_plainSums.begin(), m_plainSums.end(), std::uint16_t{0});
