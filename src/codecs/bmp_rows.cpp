@@ -7,8 +7,9 @@ namespace quorvel {
 
 namespace {
 
-// Stored rows read at a time, so that a bottom-up file is not read in thousands of small pieces.
-constexpr std::uint64_t kBlockBytes = 1 << 20;
+// Stored rows read at a time, so that a bottom-up file is not read in thousands of small pieces,
+// and few enough that the block is still in the processor's cache when its rows are used.
+constexpr std::uint64_t kBlockBytes = 1 << 18;
 
 // Pixel x of a row as red, green and blue bytes.
 void PutRgb(std::uint8_t* rgb, std::uint32_t pixel) {
@@ -30,11 +31,8 @@ public:
 private:
     DibError DecodeRow(std::span<std::uint8_t> rgb) override {
         const DibFormat& f = m_layout.format;
-        const std::int64_t stored = f.topDown ? NextRow() : f.rows - 1 - NextRow();
-        if (stored < m_first || stored >= m_first + m_count)
-            if (const DibError e = ReadBlock(stored); e != DibError::none) return e;
-        const std::uint8_t* line =
-            m_block.data() + static_cast<std::size_t>((stored - m_first) * f.stride);
+        const std::uint8_t* line = nullptr;
+        if (const DibError e = StoredLine(line); e != DibError::none) return e;
         if (f.kind == DibPixelKind::rgb24) {
             // The common photograph's form: blue, green, red turned round.
             for (std::size_t i = 0; i < rgb.size(); i += kRgbPixelBytes) {
@@ -46,6 +44,25 @@ private:
         }
         for (std::int32_t x = 0; x < Width(); ++x)
             PutRgb(rgb.data() + kRgbPixelBytes * x, DibRowPixel(f, line, x));
+        return DibError::none;
+    }
+
+    // A 24-bit row is given as stored, blue first, saving the turn of every pixel.
+    DibError ViewRow(RowView& view) override {
+        if (m_layout.format.kind != DibPixelKind::rgb24) return PictureRows::ViewRow(view);
+        const std::uint8_t* line = nullptr;
+        if (const DibError e = StoredLine(line); e != DibError::none) return e;
+        view = {line, ChannelOrder::bgr};
+        return DibError::none;
+    }
+
+    // The stored bytes of row NextRow(), its block read when it is not held.
+    DibError StoredLine(const std::uint8_t*& line) {
+        const DibFormat& f = m_layout.format;
+        const std::int64_t stored = f.topDown ? NextRow() : f.rows - 1 - NextRow();
+        if (stored < m_first || stored >= m_first + m_count)
+            if (const DibError e = ReadBlock(stored); e != DibError::none) return e;
+        line = m_block.data() + static_cast<std::size_t>((stored - m_first) * f.stride);
         return DibError::none;
     }
 

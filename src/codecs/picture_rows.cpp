@@ -17,6 +17,24 @@ DibError PictureRows::ReadRow(std::span<std::uint8_t> rgb) {
     return DibError::none;
 }
 
+DibError PictureRows::ReadRowView(RowView& view) {
+    if (m_error == DibError::none && m_nextRow >= m_height) m_error = DibError::badDimensions;
+    if (m_error == DibError::none) m_error = ViewRow(view);
+    if (m_error != DibError::none) {
+        m_viewRow.assign(static_cast<std::size_t>(m_width) * kRgbPixelBytes, std::uint8_t{0});
+        view = {m_viewRow.data(), ChannelOrder::rgb};
+        return m_error;
+    }
+    ++m_nextRow;
+    return DibError::none;
+}
+
+DibError PictureRows::ViewRow(RowView& view) {
+    m_viewRow.resize(static_cast<std::size_t>(m_width) * kRgbPixelBytes);
+    view = {m_viewRow.data(), ChannelOrder::rgb};
+    return DecodeRow(m_viewRow);
+}
+
 DibError PictureRows::SkipRows(std::int32_t count) {
     if (m_error != DibError::none || count <= 0) return m_error;
     if (count > m_height - m_nextRow) return m_error = DibError::badDimensions;

@@ -14,6 +14,15 @@ namespace quorvel {
 // Bytes per pixel of a decoded row: 8-bit red, green and blue, in that order.
 inline constexpr std::size_t kRgbPixelBytes = 3;
 
+// The order of the three bytes of a pixel in a row that a decoder gives as it holds it.
+enum class ChannelOrder { rgb, bgr };
+
+// A row of 8-bit pixels, three bytes each in the given order, owned by whoever gave it.
+struct RowView {
+    const std::uint8_t* bytes = nullptr;
+    ChannelOrder order = ChannelOrder::rgb;
+};
+
 // A decoded picture given row by row, top to bottom: the streaming form of the PNG, JPEG, GIF and
 // WebP decoders. Each row is given once, in order; a decoder holds only what it needs for the
 // rows still to come, so memory does not grow with the picture's height. A reader that needs
@@ -34,6 +43,9 @@ public:
     // after one, the error is returned and rgb holds black; a read past the last row gives
     // badDimensions.
     DibError ReadRow(std::span<std::uint8_t> rgb);
+    // The next row as the decoder holds it, without a copy where it can: Width() pixels in
+    // view.order, valid until the next read or skip. Errors as ReadRow's, with view black.
+    DibError ReadRowView(RowView& view);
     // Passes over count rows, more cheaply than reading them where the decoder can.
     DibError SkipRows(std::int32_t count);
 
@@ -44,6 +56,8 @@ protected:
     virtual DibError DecodeRow(std::span<std::uint8_t> rgb) = 0;
     // Passes over count rows from NextRow(); by default decodes them into scratch memory.
     virtual DibError DiscardRows(std::int32_t count);
+    // The row NextRow() as a view; by default decoded into memory of this object's own.
+    virtual DibError ViewRow(RowView& view);
 
 private:
     std::int32_t m_width;
@@ -51,6 +65,7 @@ private:
     std::int32_t m_nextRow = 0;
     DibError m_error = DibError::none;
     std::vector<std::uint8_t> m_scratch;
+    std::vector<std::uint8_t> m_viewRow;
 };
 
 // A decoder's way out: no rows, with *error set.

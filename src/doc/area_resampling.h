@@ -33,14 +33,17 @@ public:
     static Cell CellOf(const AxisFrame& axis, int index);
 
 private:
-    struct Sums {
-        std::uint64_t red;
-        std::uint64_t green;
-        std::uint64_t blue;
-    };
+    // A cell's three channels, in the byte order of the source's rows (m_order).
+    using Sums = std::array<std::uint64_t, 3>;
 
+    // Source row j's pixels x to x + count - 1, in m_order.
+    const std::uint8_t* ReadChunk(std::int64_t x, std::int64_t j, std::int64_t count);
     // Sums source row j across every column's cell into m_rowSums.
     void SumSourceRow(std::int64_t j);
+    // Adds source row j, byte by byte, into m_plainSums.
+    void AddPlainRow(std::int64_t j);
+    // Adds weight times m_plainSums summed across every column's cell into cells, and clears them.
+    void TakePlainSums(std::uint64_t weight, std::array<Sums, kPictureWidth>& cells);
 
     const PixelSource& m_source;
     PictureFrame m_frame;
@@ -51,6 +54,12 @@ private:
     std::array<Sums, kPictureWidth> m_rowSums{};
     std::int64_t m_summedRow = -1;      // the source row m_rowSums holds
     std::vector<std::uint8_t> m_chunk;  // room for a chunk of a row that must be copied
+    ChannelOrder m_order = ChannelOrder::rgb;
+    // The rows of a cell that weigh a whole unit, summed byte by byte across the columns read
+    // (no weights, so that the sum is one plain add), and how many have been added.
+    std::vector<std::uint16_t> m_plainSums;
+    int m_plainRows = 0;
+    bool m_orderKnown = false;
 };
 
 }  // namespace quorvel

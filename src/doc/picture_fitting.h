@@ -4,6 +4,7 @@
 #include <span>
 #include <vector>
 
+#include "codecs/picture_rows.h"
 #include "doc/picture_format.h"
 
 namespace quorvel {
@@ -25,6 +26,12 @@ public:
     // hold such rows give them without a copy.
     virtual const std::uint8_t* ReadRowRgb(std::int32_t x, std::int32_t y, std::int32_t count,
                                            std::span<std::uint8_t> scratch) const;
+    // The same pixels in whichever byte order the source holds them, so that a reader that
+    // handles either order saves the turn; by default ReadRowRgb's.
+    virtual RowView ReadRowView(std::int32_t x, std::int32_t y, std::int32_t count,
+                                std::span<std::uint8_t> scratch) const {
+        return {ReadRowRgb(x, y, count, scratch), ChannelOrder::rgb};
+    }
 };
 
 // Where the picture samples the source: the step in source pixels per picture pixel and the

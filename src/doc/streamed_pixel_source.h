@@ -22,6 +22,8 @@ public:
     std::uint32_t Read(std::int32_t x, std::int32_t y) const override;
     const std::uint8_t* ReadRowRgb(std::int32_t x, std::int32_t y, std::int32_t count,
                                    std::span<std::uint8_t> scratch) const override;
+    RowView ReadRowView(std::int32_t x, std::int32_t y, std::int32_t count,
+                        std::span<std::uint8_t> scratch) const override;
 
     DibError Error() const { return m_error; }
 
@@ -29,7 +31,7 @@ private:
     bool MoveTo(std::int32_t y) const;
 
     PictureRows& m_rows;
-    mutable std::vector<std::uint8_t> m_row;
+    mutable RowView m_row;  // row m_rowNumber, as the decoder holds it
     mutable std::int32_t m_rowNumber = -1;
     mutable DibError m_error = DibError::none;
 };

@@ -278,7 +278,9 @@ INSTANTIATE_TEST_SUITE_P(
                       UniformCellCase{1, 1, Framing::fit, 1, 1},
                       UniformCellCase{960, 400, Framing::fill, 2, 2},  // 160 columns cut a side
                       UniformCellCase{640, 200, Framing::stretch, 2, 1},
-                      UniformCellCase{160, 600, Framing::stretch, 1, 3}),
+                      UniformCellCase{160, 600, Framing::stretch, 1, 3},
+                      // cells taller than the rows a cell sums before it must weigh them
+                      UniformCellCase{160, 52000, Framing::stretch, 1, 260}),
     [](const auto& info) {
         return std::to_string(info.param.width) + "x" + std::to_string(info.param.height) + "_" +
                std::string(NameOf(info.param.framing));
