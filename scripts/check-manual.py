@@ -3,7 +3,10 @@
 warns about the page.
 
 Usage: check-manual.py QUORVEL_CLI MANUAL_PAGE
+
+QUORVEL_EMULATOR, when set, is the program that runs QUORVEL_CLI (wine for a Windows build).
 """
+import os
 import re
 import shutil
 import subprocess
@@ -14,7 +17,8 @@ OPTION = re.compile(r"(?<![\w-])(--?[a-z][a-z-]*)")
 
 def main() -> int:
     cli, page = sys.argv[1], sys.argv[2]
-    help_text = subprocess.run([cli, "--help"], check=True, capture_output=True, text=True).stdout
+    runner = [os.environ["QUORVEL_EMULATOR"]] if os.environ.get("QUORVEL_EMULATOR") else []
+    help_text = subprocess.run(runner + [cli, "--help"], check=True, capture_output=True, text=True).stdout
     # The options are the words that open a line of an option list, "-o, --output FILE".
     options = set()
     for line in help_text.splitlines():

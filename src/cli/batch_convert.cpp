@@ -13,6 +13,7 @@
 
 #include "framework/document.h"
 #include "framework/exceptions.h"
+#include "framework/utf8_path.h"
 
 namespace quorvel::cli {
 
@@ -85,8 +86,8 @@ std::optional<std::string> FindOutputClash(const std::vector<ConvertRequest>& jo
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         const auto [at, added] = outputs.emplace(Resolved(jobs[i].output), i);
         if (!added)
-            return jobs[at->second].input.string() + " and " + jobs[i].input.string() +
-                   " would both be written to " + jobs[i].output.string();
+            return Utf8Text(jobs[at->second].input) + " and " + Utf8Text(jobs[i].input) +
+                   " would both be written to " + Utf8Text(jobs[i].output);
     }
     return std::nullopt;
 }
@@ -146,7 +147,7 @@ int RunConvertBatch(const BatchRequest& request, std::ostream& out, std::ostream
     std::size_t printed = 0;
     std::uint64_t seen = 0;
     std::unique_lock lock(mutex);
-    if (total > 0) progress.Show(done, total, jobs.front().input.string());
+    if (total > 0) progress.Show(done, total, Utf8Text(jobs.front().input));
     while (printed < total) {
         changed.wait(lock, [&] { return events != seen; });
         seen = events;
@@ -157,7 +158,7 @@ int RunConvertBatch(const BatchRequest& request, std::ostream& out, std::ostream
             out.flush();
             if (results[printed].status != kExitSuccess) status = kExitBadInput;
             results[printed] = {};
-            if (printed + 1 < total) progress.Show(done, total, jobs[printed + 1].input.string());
+            if (printed + 1 < total) progress.Show(done, total, Utf8Text(jobs[printed + 1].input));
         }
     }
     lock.unlock();

@@ -14,6 +14,7 @@
 #include "framework/atomic_file.h"
 #include "framework/exceptions.h"
 #include "framework/file.h"
+#include "framework/utf8_path.h"
 #include "machine/boot_emulator.h"
 
 namespace quorvel::cli {
@@ -79,7 +80,7 @@ int RunBoot(const BootRequest& request, std::ostream& out, std::ostream& err) {
     }
 
     const BootRunResult run = RunBootSector(disk, request.selector, kBootInstructionLimit);
-    out << "disk: " << request.disk.string() << '\n'
+    out << "disk: " << Utf8Text(request.disk) << '\n'
         << "board fitted at selector " << request.selector << ", found "
         << (run.foundSelector ? "at selector " + std::to_string(*run.foundSelector)
                               : std::string("nowhere"))
@@ -111,7 +112,7 @@ int RunBoot(const BootRequest& request, std::ostream& out, std::ostream& err) {
         ReportFailure(err, request.output, e.what());
         return kExitBadInput;
     }
-    out << "board picture: " << request.output.string() << " (" << kPictureWidth * request.scale
+    out << "board picture: " << Utf8Text(request.output) << " (" << kPictureWidth * request.scale
         << " by " << kPictureHeight * request.scale << ")\n";
 
     CQuorvelDoc doc;

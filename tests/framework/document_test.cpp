@@ -1,9 +1,12 @@
 #include "framework/document.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include "framework/exceptions.h"
 #include "support/counting_view.h"
@@ -67,6 +70,7 @@ TEST(DocumentOpen, EmptyFileIsTakenWithoutReading) {
 }
 
 // What a FIFO or a device holds is read; only an empty regular file is taken unread.
+#ifndef _WIN32  // A FIFO stands for a file without a size; Windows has none.
 TEST(DocumentOpen, FilesWithoutASizeAreRead) {
     TempDir dir;
     const auto fifo = dir / "pipe.bin";
@@ -85,6 +89,8 @@ TEST(DocumentOpen, FilesWithoutASizeAreRead) {
     ASSERT_FALSE(zeros.ok());
     EXPECT_EQ(zeros.failure().kind, DocumentFailure::Kind::formatError);
 }
+
+#endif
 
 TEST(DocumentOpen, FormatErrorRenewsTheDocument) {
     TempDir dir;
@@ -120,6 +126,7 @@ TEST(DocumentOpen, UnopenableFileKeepsEverything) {
     EXPECT_EQ(folder.failure().fileCause, CFileException::isDirectory);
 }
 
+#ifndef _WIN32  // POSIX permission bits; the Windows replace keeps attributes instead.
 TEST(DocumentSave, ReplacesFileKeepingPermissions) {
     TempDir dir;
     const auto target = dir / "out.bin";
@@ -139,6 +146,8 @@ TEST(DocumentSave, ReplacesFileKeepingPermissions) {
     EXPECT_EQ(doc.GetTitle(), "out.bin");
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"out.bin"});
 }
+
+#endif
 
 TEST(DocumentSave, FailureLeavesExistingFileAndDocumentState) {
     TempDir dir;
