@@ -81,8 +81,9 @@ fi
 
 cd "$dest"
 for package in "$@"; do
-    # The .dsc that apt would fetch names the source package and its version.
-    dsc_uri=$(apt-get "${apt_options[@]}" source --print-uris -qq "$package" 2>/dev/null |
+    # The .dsc that apt would fetch names the source package and its version. Asked from a folder
+    # without the files, since apt leaves out those already downloaded.
+    dsc_uri=$(cd "$apt_dir" && apt-get "${apt_options[@]}" source --print-uris -qq "$package" 2>/dev/null |
         awk '{ gsub("\047", "", $1); if ($2 ~ /\.dsc$/) print $2 }' | head -n 1)
     if [ -z "$dsc_uri" ]; then
         echo "fetch-deb-source: no source package for $package" >&2

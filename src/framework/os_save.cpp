@@ -181,8 +181,13 @@ static int ReplaceInOneStep(const std::filesystem::path& temporary,
                             const std::filesystem::path& file) {
     const DWORD attributes = GetFileAttributesW(file.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
-        if (!ReplaceFileW(file.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                          nullptr, nullptr))
+        // Full paths: wine's ReplaceFileW refuses relative ones.
+        std::error_code ec;
+        const std::filesystem::path replaced = std::filesystem::absolute(file, ec);
+        const std::filesystem::path replacement = std::filesystem::absolute(temporary, ec);
+        if (ec) return ec.default_error_condition().value();
+        if (!ReplaceFileW(replaced.c_str(), replacement.c_str(), nullptr,
+                          REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
             return ErrnoOfLastError();
         if (GetFileAttributesW(file.c_str()) != attributes)
             SetFileAttributesW(file.c_str(), attributes);
