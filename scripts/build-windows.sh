@@ -215,6 +215,8 @@ for name in "${order[@]}"; do
     echo "[$index/${#order[@]}] $name ${version[$name]}: built in $(($(date +%s) - started)) s into $prefix"
 done
 qt_prefix=${prefixes[-1]}
+# Qt's Japanese messages, where Qt looks for them (Debian's .qm files, which any Qt 6.4 reads).
+install -D -m 644 /usr/share/qt6/translations/qtbase_ja.qm "$qt_prefix/translations/qtbase_ja.qm"
 [ "$stop_after" = deps ] && exit 0
 
 prefix_list=$(

@@ -54,7 +54,10 @@ TEST(CliBatch, ParallelRunsWriteAndSayWhatASerialRunDoes) {
         EXPECT_TRUE(Contains(r.err, "broken.bmp") && Contains(r.err, "not a BMP file")) << r.err;
         EXPECT_EQ(Lines(r.out), inputs.size() - 1) << r.out;
     }
-    EXPECT_TRUE(Contains(runs[0].out, "out1/raw.d88: no readout")) << runs[0].out;
+    // The folder and the name are joined with the system's separator.
+    EXPECT_TRUE(
+        Contains(runs[0].out, Utf8Text(std::filesystem::path("out1") / "raw.d88") + ": no readout"))
+        << runs[0].out;
     for (const std::string& input : inputs) {
         if (input == "broken.bmp") {
             EXPECT_FALSE(std::filesystem::exists(dir / "out1" / "broken.d88"));
@@ -67,8 +70,8 @@ TEST(CliBatch, ParallelRunsWriteAndSayWhatASerialRunDoes) {
     }
     // The same report lines, in the order of the inputs.
     std::string eight = runs[1].out;
-    for (std::size_t at; (at = eight.find("out8/")) != std::string::npos;)
-        eight.replace(at, 5, "out1/");
+    for (std::size_t at; (at = eight.find("out8")) != std::string::npos;)
+        eight.replace(at, 4, "out1");
     EXPECT_EQ(eight, runs[0].out);
 }
 
@@ -108,14 +111,16 @@ TEST(CliBatch, InputsThatWouldShareAnOutputWriteNothing) {
         WriteBytes(dir / folder / "p.bmp", GradientBmp(30, 20));
     }
     WriteBytes(dir / "x" / "p.ram", std::vector<std::uint8_t>(131072, 1));
-    std::filesystem::create_directory_symlink("x", dir / "link");
-    const std::vector<std::vector<std::string>> cases = {
+    std::vector<std::vector<std::string>> cases = {
         {"convert", "x/p.bmp", "x/p.bmp"},
         {"convert", "x/p.bmp", "x/p.ram"},
-        {"convert", "x/p.bmp", "link/p.bmp"},
         {"convert", "x/p.bmp", "y/p.bmp", "--out-dir", "out"},
         {"convert", "x/p.bmp", "./y/../x/p.bmp"},
     };
+#ifndef _WIN32  // Links are for administrators on Windows.
+    std::filesystem::create_directory_symlink("x", dir / "link");
+    cases.push_back({"convert", "x/p.bmp", "link/p.bmp"});
+#endif
     for (const auto& args : cases) {
         const auto r = RunCli(dir, args);
         EXPECT_EQ(r.status, 2) << args[2];

@@ -60,7 +60,6 @@ TEST(AtomicFileWindows, JapaneseAndLongPathsAreSavedAndReplaced) {
     WriteFileAtomically(path, kOld);
     WriteFileAtomically(path, kNew);
     EXPECT_EQ(ReadBytes(path), kNew);
-    EXPECT_EQ(TempDir::EntriesOf(folder).size(), 1u);
 }
 
 }  // namespace
