@@ -109,7 +109,8 @@ CQuorvelApp::OpenResult CQuorvelApp::DoOpenDocumentFile(const QString& path) {
     // A read that failed may have renewed the document; the window shows it either way.
     ShowDocument();
     if (!result.ok()) {
-        m_showMessage(DocumentFailureMessage(result.failure()));
+        m_showMessage(DocumentFailureMessage(result.failure()),
+                      DocumentFailureCause(result.failure()));
         return OpenResult::failed;
     }
     AddToRecentFileList(m_pDocument->GetPathName());
@@ -150,7 +151,8 @@ bool CQuorvelApp::DoSave(const std::filesystem::path& path) {
         result = m_pDocument->OnSaveDocument(path);
     }
     if (!result.ok()) {
-        m_showMessage(DocumentFailureMessage(result.failure()));
+        m_showMessage(DocumentFailureMessage(result.failure()),
+                      DocumentFailureCause(result.failure()));
         return false;
     }
     AddToRecentFileList(m_pDocument->GetPathName());

@@ -14,6 +14,7 @@
 #include "app/resource_text.h"
 #include "app/shell_open_server.h"
 #include "framework/command_ids.h"
+#include "view/failure_cause_text.h"
 #include "view/quorvel_view.h"
 
 namespace quorvel {
@@ -26,7 +27,9 @@ constexpr int kDefaultFrameParts = 4;
 }  // namespace
 
 CQuorvelApp::CQuorvelApp() {
-    m_showMessage = [this](const QString& text) { AfxMessageBox(GetMainWnd(), text); };
+    m_showMessage = [this](const QString& text, const QString& cause) {
+        AfxMessageBox(GetMainWnd(), text, cause);
+    };
     m_askSaveChanges = [this](const QString& text) { return AskSaveChanges(GetMainWnd(), text); };
     m_chooseFile = [this](FileDialogKind kind, const QString& proposed) {
         return ChooseDocumentFile(GetMainWnd(), kind, proposed);
@@ -69,7 +72,7 @@ bool CQuorvelApp::InitInstance(const std::vector<QString>& arguments) {
     m_pMainWnd = std::make_unique<CMainFrame>(*m_pDocument, m_documentCommands, *this);
     m_pMainWnd->setWindowIcon(AppIcon());
     if (!m_pMainWnd->OnCreate()) {
-        m_showMessage(ResourceText(IDS_FAILED_TO_CREATE_DOC));
+        m_showMessage(ResourceText(IDS_FAILED_TO_CREATE_DOC), {});
         m_pMainWnd.reset();
         m_nExitCode = 1;
         return false;
@@ -115,8 +118,9 @@ void CQuorvelApp::OnEditConversionSettings() {
     m_pDocument->m_conversion = *chosen;
     WriteConversionSettings(*m_pSettings, *chosen);
     if (m_pDocument->GetPictureSource().IsNone()) return;
-    if (!m_pDocument->ReconvertPictureSource())
-        m_showMessage(ResourceText(IDS_SOURCE_RELOAD_FAILED));
+    DibError why = DibError::none;
+    if (!m_pDocument->ReconvertPictureSource(&why))
+        m_showMessage(ResourceText(IDS_SOURCE_RELOAD_FAILED), QString::fromUtf8(CauseText(why)));
 }
 
 }  // namespace quorvel

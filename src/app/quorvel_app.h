@@ -69,8 +69,9 @@ public:
     const CRecentFileList& GetRecentFileList() const { return m_recentFileList; }
     const CShellOpenServer* GetShellOpenServer() const { return m_pShellOpenServer.get(); }
 
-    // The user's side of the commands: message boxes and file dialogs unless replaced.
-    std::function<void(const QString&)> m_showMessage;
+    // The user's side of the commands: message boxes and file dialogs unless replaced. A message
+    // may carry its cause, or other detail, for a line below it.
+    std::function<void(const QString& text, const QString& cause)> m_showMessage;
     std::function<SaveAnswer(const QString&)> m_askSaveChanges;
     std::function<QString(FileDialogKind, const QString& proposed)> m_chooseFile;
     // The chosen conversion settings, or nothing when the user cancelled.

@@ -59,10 +59,11 @@ void CQuorvelApp::Unregister(bool quiet) {
     if (!removed) m_nExitCode = 1;
     if (quiet) return;
     if (removed)
-        m_showMessage(ResourceText(IDS_UNREG_DONE));
+        m_showMessage(ResourceText(IDS_UNREG_DONE), {});
     else
         m_showMessage(DocumentFailureMessage({DocumentFailure::Kind::fileError,
-                                              CFileException::accessDenied, ToPath(fileName), ""}));
+                                              CFileException::accessDenied, ToPath(fileName), ""}),
+                      {});
 }
 
 int CQuorvelApp::ExitInstance() {

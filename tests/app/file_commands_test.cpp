@@ -1,4 +1,7 @@
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 
@@ -106,6 +109,7 @@ private:
     QString m_startDir;
     std::unique_ptr<CQuorvelApp> m_app;
     QStringList m_messages;
+    QStringList m_causes;  // the line below each message
     QStringList m_questions;
     SaveAnswer m_answer = SaveAnswer::cancel;
     QString m_chosen;
@@ -122,7 +126,10 @@ void FileCommandsTest::initTestCase() {
 
 std::unique_ptr<CQuorvelApp> FileCommandsTest::StartApp() {
     auto app = std::make_unique<CQuorvelApp>();
-    app->m_showMessage = [this](const QString& text) { m_messages << text; };
+    app->m_showMessage = [this](const QString& text, const QString& cause) {
+        m_messages << text;
+        m_causes << cause;
+    };
     app->m_askSaveChanges = [this](const QString& text) {
         m_questions << text;
         return m_answer;
@@ -278,19 +285,32 @@ void FileCommandsTest::failureMessagesByCause() {
     std::filesystem::permissions(m_dir / "locked.d88", std::filesystem::perms::none);
     const bool canReadLocked = !ReadBytes(m_dir / "locked.d88").empty();  // so for root
     std::filesystem::create_directory(m_dir / "folder.d88");
+    // A FIFO whose writer waits: reading it would hold the window as long.
+    QCOMPARE(mkfifo((m_dir / "fifo.d88").c_str(), 0600), 0);
+    const int writer = open((m_dir / "fifo.d88").c_str(), O_RDWR);
+    QVERIFY(writer >= 0);
 
     struct Case {
         std::filesystem::path path;
         QString message;
-        bool renewed;  // failed while reading, so the document is untitled and black
+        QString cause;  // the line below the message where the message leaves it unsaid
+        bool renewed;   // failed while reading, so the document is untitled and black
     };
     const std::vector<Case> cases = {
-        {m_dir / "missing.d88", Native(m_dir / "missing.d88") + " が見つかりませんでした。", false},
-        {m_dir / "folder.d88", Native(m_dir / "folder.d88") + " へのｱｸｾｽは拒否されました。", false},
-        {good / "inside.d88", Native(good / "inside.d88") + " には無効なﾊﾟｽが含まれています。",
+        {m_dir / "missing.d88", Native(m_dir / "missing.d88") + " が見つかりませんでした。", "",
          false},
-        {m_dir / "locked.d88", Native(m_dir / "locked.d88") + " へのｱｸｾｽは拒否されました。", false},
-        {m_dir / "cut.d88", "予期しないﾌｧｲﾙ形式です。", true},
+        {m_dir / "folder.d88", Native(m_dir / "folder.d88") + " へのｱｸｾｽは拒否されました。",
+         "フォルダーです。", false},
+        {good / "inside.d88", Native(good / "inside.d88") + " には無効なﾊﾟｽが含まれています。", "",
+         false},
+        {m_dir / "locked.d88", Native(m_dir / "locked.d88") + " へのｱｸｾｽは拒否されました。",
+         "アクセスが許されていません。", false},
+        {m_dir / "fifo.d88", Native(m_dir / "fifo.d88") + " へのｱｸｾｽは拒否されました。",
+         "通常のファイルではありません(FIFOやデバイスなど)。", false},
+        // It tells 0 bytes, as an empty picture would, but cannot be read.
+        {"/proc/self/mem", "/proc/self/mem へのｱｸｾｽ中にﾊｰﾄﾞｳｪｱ I/O ｴﾗｰが報告されました。", "",
+         false},
+        {m_dir / "cut.d88", "予期しないﾌｧｲﾙ形式です。", "", true},
     };
     for (const Case& c : cases) {
         if (c.path == m_dir / "locked.d88" && canReadLocked) continue;
@@ -298,8 +318,10 @@ void FileCommandsTest::failureMessagesByCause() {
         Modify();
         m_messages.clear();
         m_answer = SaveAnswer::no;
+        m_causes.clear();
         QVERIFY(!m_app->OpenDocumentFile(Native(c.path)));
         QCOMPARE(m_messages, QStringList{c.message});
+        QCOMPARE(m_causes, QStringList{c.cause});
         QCOMPARE(Doc().IsModified(), !c.renewed);
         QCOMPARE(Doc().GetPathName().empty(), c.renewed);
         QCOMPARE(Doc().m_vram[0], c.renewed ? 0 : 0x55);
@@ -307,6 +329,7 @@ void FileCommandsTest::failureMessagesByCause() {
                                                   : QStringLiteral("good.d88 - Quorvel"));
         QCOMPARE(Recent().front(), good);
     }
+    close(writer);
 }
 
 void FileCommandsTest::openOfTheOpenFileReadsNothing() {

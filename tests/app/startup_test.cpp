@@ -22,7 +22,7 @@ struct Started {
     bool ok = false;
 
     explicit Started(std::vector<QString> arguments) {
-        app->m_showMessage = [this](const QString& text) { messages << text; };
+        app->m_showMessage = [this](const QString& text, const QString&) { messages << text; };
         ok = app->InitInstance(arguments);
     }
 };
