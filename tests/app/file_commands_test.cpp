@@ -6,6 +6,7 @@
 #include <csignal>
 
 #include <QAction>
+#include <QDialog>
 #include <QDir>
 #include <QDropEvent>
 #include <QMimeData>
@@ -80,6 +81,7 @@ private slots:
     void recentFilesReadAtStartAndWrittenAtExit();
     void twoDroppedFilesOpenInTurn();
     void shellOpenRequestShowsAndOpens();
+    void requestsWaitingForADialogAreFewAndFailInOneMessage();
 
 private:
     CQuorvelDoc& Doc() { return *m_app->GetDocument(); }
@@ -146,6 +148,7 @@ void FileCommandsTest::init() {
     QSettings().remove(QString());
     QSettings(QStringLiteral("Pellwyn"), QStringLiteral("Quorvel")).clear();
     m_messages.clear();
+    m_causes.clear();
     m_questions.clear();
     m_chosen.clear();
     m_proposed.clear();
@@ -565,6 +568,29 @@ void FileCommandsTest::shellOpenRequestShowsAndOpens() {
     QVERIFY(Frame().isVisible() && !Frame().isMinimized());
     QCOMPARE(Doc().GetPathName(), path);
     QCOMPARE(Recent(), std::vector{path});
+}
+
+void FileCommandsTest::requestsWaitingForADialogAreFewAndFailInOneMessage() {
+    const auto last = SavedPicture("last.d88", 0x44);
+    const auto missing = [this](int i) { return m_dir / ("missing" + std::to_string(i) + ".d88"); };
+    QDialog dialog(&Frame());
+    dialog.setModal(true);
+    dialog.show();
+    QVERIFY(QApplication::activeModalWidget() == &dialog);
+    for (int i = 0; i < 10; ++i) m_app->OnShellOpenRequest(Native(missing(i)));
+    // A repeat counts as the latest; of all, the last four wait.
+    m_app->OnShellOpenRequest(Native(missing(7)));
+    m_app->OnShellOpenRequest(Native(last));
+    QTest::qWait(300);
+    QVERIFY(m_messages.isEmpty());
+    QVERIFY(Doc().GetPathName().empty());
+
+    dialog.close();
+    QTRY_COMPARE(Doc().GetPathName(), last);
+    QCOMPARE(m_messages,
+             QStringList{Native(missing(8)) + QStringLiteral(" が見つかりませんでした。")});
+    QCOMPARE(m_causes, QStringList{QStringLiteral("ほかに 2 件のファイルも開けませんでした。")});
+    QCOMPARE(Recent(), std::vector{last});
 }
 
 QTEST_MAIN(FileCommandsTest)
