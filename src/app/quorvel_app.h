@@ -96,6 +96,8 @@ private:
     bool ProcessShellCommand(const CCommandLineInfo& info);
     // Removes the program's settings and says so.
     void Unregister(bool quiet);
+    // The user's settings, from a regular file only; anything else in its place is left alone.
+    void OpenSettings();
     void StartShellOpenServer();
     void ServeShellOpenRequests();
     void ShowMainWindow();
