@@ -1,5 +1,6 @@
 #include "app/message_box.h"
 
+#include <QLabel>
 #include <QMessageBox>
 
 #include "app/path_text.h"
@@ -20,6 +21,10 @@ std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, const QString& text
 void AfxMessageBox(QWidget* parent, const QString& text, const QString& cause) {
     const std::unique_ptr<QMessageBox> box = MakeMessageBox(parent, text, QMessageBox::Ok);
     box->setInformativeText(cause);
+    // The cause is one short line (or a few): Qt would fold Japanese, which has no spaces to
+    // break at, at any character to the width of the text above.
+    if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        label->setWordWrap(false);
     box->exec();
 }
 
