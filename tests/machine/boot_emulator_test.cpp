@@ -9,6 +9,7 @@
 #include "disk/d88_image.h"
 #include "disk/d88_layout.h"
 #include "framework/file.h"
+#include "support/looping_reader_disk.h"
 
 namespace quorvel {
 namespace {
@@ -49,7 +50,7 @@ int TrackOf(int record) {
     return id.cylinder * d88::kSides + id.side;
 }
 
-class BoardAtSelector : public testing::TestWithParam<int> {};
+class BoardAtSelector : public ::testing::TestWithParam<int> {};
 
 TEST_P(BoardAtSelector, FourBanksHoldTheVramImage) {
     const BootRunResult r = RunBootSector(WrittenImage(), GetParam(), kBootInstructionLimit);
@@ -62,7 +63,7 @@ TEST_P(BoardAtSelector, FourBanksHoldTheVramImage) {
     EXPECT_TRUE(std::equal(r.boardMemory.begin(), r.boardMemory.end(), Pattern().begin()));
 }
 
-INSTANTIATE_TEST_SUITE_P(AllSelectors, BoardAtSelector, testing::ValuesIn(kBoardSelectors));
+INSTANTIATE_TEST_SUITE_P(AllSelectors, BoardAtSelector, ::testing::ValuesIn(kBoardSelectors));
 
 TEST(NoBoard, NothingIsLoadedAndTheLoaderStops) {
     const BootRunResult r = RunBootSector(WrittenImage(), std::nullopt, kBootInstructionLimit);
@@ -121,7 +122,7 @@ const DamageCase kDamageCases[] = {
      BootError::sectorOverrun, 400},
 };
 
-class DamagedImage : public testing::TestWithParam<DamageCase> {};
+class DamagedImage : public ::testing::TestWithParam<DamageCase> {};
 
 TEST_P(DamagedImage, IsReportedAtTheFailingRead) {
     const DamageCase& c = GetParam();
@@ -135,48 +136,14 @@ TEST_P(DamagedImage, IsReportedAtTheFailingRead) {
     EXPECT_FALSE(r.reachedFinalLoop);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DamagedImage, testing::ValuesIn(kDamageCases),
-                         [](const testing::TestParamInfo<DamageCase>& info) {
+INSTANTIATE_TEST_SUITE_P(Cases, DamagedImage, ::testing::ValuesIn(kDamageCases),
+                         [](const ::testing::TestParamInfo<DamageCase>& info) {
                              return info.param.name;
                          });
 
-// Track 0 claims `records` records: the boot sector, empty records numbered 3, then sector 2 last.
-// The boot code reads sector 2 into 8000h over and over.
-Bytes LoopingReaderDisk(int records) {
-    constexpr std::uint8_t kReadLoop[] = {
-        0x01,
-        0x02,
-        0x00,  // LD BC,0002h: track 0, sector 2
-        0x21,
-        0x00,
-        0x80,  // LD HL,8000h
-        0xCD,
-        kRomSectorRead & 0xFF,
-        kRomSectorRead >> 8,  // CALL the ROM's sector read
-        0x18,
-        0xF5,  // JR back to the LD BC
-    };
-    const auto putRecord = [](Bytes& image, int sector, std::size_t dataBytes) {
-        const std::size_t at = image.size();
-        image.resize(at + d88::kSectorHeaderBytes + dataBytes);
-        image[at + d88::kSectorNumberOffset] = static_cast<std::uint8_t>(sector);
-        PutLe(image, at + d88::kSectorDataSizeOffset, static_cast<std::uint32_t>(dataBytes), 2);
-        return at;
-    };
-    Bytes image(d88::kDiskHeaderBytes);
-    PutLe(image, d88::kTrackTableOffset, d88::kDiskHeaderBytes, 4);
-    const std::size_t boot = putRecord(image, d88::kFirstSector, d88::kSectorBytes);
-    PutLe(image, boot + d88::kSectorCountOffset, static_cast<std::uint32_t>(records), 2);
-    std::copy(std::begin(kReadLoop), std::end(kReadLoop),
-              image.begin() + static_cast<std::ptrdiff_t>(boot + d88::kSectorHeaderBytes));
-    for (int i = 2; i < records; ++i) putRecord(image, 3, 0);
-    putRecord(image, 2, d88::kSectorBytes);
-    return image;
-}
-
 TEST(BootRun, SearchesEachTrackOnceHoweverOftenTheLoaderReads) {
     constexpr int kRecords = 64;
-    const BootRunResult r = RunBootSector(LoopingReaderDisk(kRecords), 4, 4000);
+    const BootRunResult r = RunBootSector(testing::LoopingReaderDisk(kRecords), 4, 4000);
     EXPECT_EQ(r.error, BootError::none) << BootErrorText(r.error);
     EXPECT_GT(r.sectorsRead, 500);  // five instructions a read
     EXPECT_EQ(r.recordsVisited, std::uint64_t{kRecords});
