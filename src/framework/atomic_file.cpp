@@ -50,7 +50,8 @@ CAtomicFile::CAtomicFile(std::filesystem::path target) : m_target(std::move(targ
     if (!os::MayWrite(folder, folderStatus, true)) Fail(CFileException::accessDenied);
 
     errno = 0;
-    std::FILE* stream = os::CreateTemporaryBeside(m_file, m_replaced.has_value(), m_temporary);
+    std::FILE* stream =
+        os::CreateTemporaryBeside(m_file, m_replaced.has_value(), m_temporary, m_held);
     if (stream == nullptr) failWith(errno != 0 ? errno : EIO, m_file);
     m_stream = std::make_unique<CStdioFile>(stream, m_temporary);
 }
@@ -64,7 +65,8 @@ void CAtomicFile::Discard() {
     m_stream.reset();
     std::error_code ec;
     std::filesystem::remove(m_temporary, ec);
-    os::ReleaseTemporary(m_temporary);
+    os::ReleaseTemporary(m_held);
+    m_held = nullptr;
     m_temporary.clear();
 }
 
@@ -98,7 +100,8 @@ void CAtomicFile::Commit(CommitMode mode) {
         replace ? os::ReplaceFile(m_temporary, m_file) : os::PlaceNewFile(m_temporary, m_file);
     if (error == EEXIST && !replace) failWith(CFileException::alreadyExists);
     if (error) failWith(CFileException::CauseFromErrno(error, m_file));
-    os::ReleaseTemporary(m_temporary);
+    os::ReleaseTemporary(m_held);
+    m_held = nullptr;
     m_committed = true;
 }
 

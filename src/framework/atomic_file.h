@@ -45,6 +45,7 @@ private:
     std::filesystem::path m_file;    // the file replaced: the target with its links followed
     std::optional<os::PathStatus> m_replaced;
     std::filesystem::path m_temporary;
+    os::HeldTemporary* m_held = nullptr;
     std::unique_ptr<CStdioFile> m_stream;
     bool m_committed = false;
 };
