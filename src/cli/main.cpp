@@ -17,6 +17,7 @@
 #include "cli/terminal.h"
 #include "cli/usage_text.h"
 #include "framework/atomic_file.h"
+#include "framework/standard_streams.h"
 #include "version_info.h"
 
 namespace {
@@ -291,6 +292,7 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (!quorvel::OpenClosedStandardStreams()) return kExitBadInput;
     quorvel::RemoveTemporaryFilesOnSignals();
     CheckedStandardOutput out;
     const int status = Run(argc, argv);

@@ -72,6 +72,56 @@ TEST(CliBatch, ParallelRunsWriteAndSayWhatASerialRunDoes) {
     EXPECT_EQ(eight, runs[0].out);
 }
 
+// Started with stdin, stdout or stderr closed, as a daemon may start it, the program writes
+// nothing meant for those streams into the files it opens: every disk image is the same as with
+// the streams open. Each round gives the race many chances: many small inputs, half of them
+// failing.
+TEST(CliBatch, ClosedStandardStreamsTakeNothingIntoTheOutputs) {
+    constexpr int kPictures = 40;
+    constexpr int kRounds = 6;
+    TempDir dir;
+    std::vector<std::string> inputs;
+    for (int i = 0; i < kPictures; ++i) {
+        const std::string index = std::to_string(i);
+        WriteBytes(dir / ("p" + index + ".bmp"), GradientBmp(20 + i, 10 + i));
+        WriteBytes(dir / ("x" + index + ".bmp"), std::vector<std::uint8_t>(50, 'x'));
+        inputs.insert(inputs.end(), {"p" + index + ".bmp", "x" + index + ".bmp"});
+    }
+    const auto convert = [&](const std::string& folder, const std::string& closing) {
+        std::vector<std::string> args = {"convert", "--report", "--jobs", "8", "--out-dir", folder};
+        args.insert(args.end(), inputs.begin(), inputs.end());
+        return RunCli(dir, args, {.redirect = closing});
+    };
+    ASSERT_EQ(convert("reference", "").status, 1);
+    const struct {
+        const char* closing;
+        std::size_t errLines;
+        std::size_t outLines;
+        const char* errHas;
+    } cases[] = {
+        {">&-", kPictures + 1, 0, "quorvel-cli: standard output: invalid file handle\n"},
+        {"2>&-", 0, kPictures, ""},
+        {"<&-", kPictures, kPictures, "x0.bmp: not a BMP file"},
+    };
+    for (const auto& c : cases) {
+        for (int round = 0; round < kRounds; ++round) {
+            const auto r = convert("out", c.closing);
+            EXPECT_EQ(r.status, 1) << c.closing;
+            EXPECT_EQ(Lines(r.err), c.errLines) << c.closing << ": " << r.err;
+            EXPECT_TRUE(Contains(r.err, c.errHas)) << c.closing << ": " << r.err;
+            EXPECT_EQ(Lines(r.out), c.outLines) << c.closing << ": " << r.out;
+            for (int i = 0; i < kPictures; ++i) {
+                const std::string output = "p" + std::to_string(i) + ".d88";
+                ASSERT_TRUE(ReadBytes(dir / "out" / output) ==
+                            ReadBytes(dir / "reference" / output))
+                    << c.closing << ": " << output << " is "
+                    << std::filesystem::file_size(dir / "out" / output) << " bytes";
+            }
+            std::filesystem::remove_all(dir / "out");
+        }
+    }
+}
+
 TEST(CliBatch, OutputsGoBesideTheirInputsWithoutOutDir) {
     TempDir dir;
     std::filesystem::create_directory(dir / "sub");
