@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 
 #include "cli_pictures.h"
 #include "cli_runner.h"
@@ -119,6 +120,47 @@ TEST(CliBatch, ClosedStandardStreamsTakeNothingIntoTheOutputs) {
             }
             std::filesystem::remove_all(dir / "out");
         }
+    }
+}
+
+// How a batch of many saves at a time ends when sig (a signal's name) comes while at least
+// `saving` temporary files exist: the shell's status of the program, 128 and the signal's number
+// when the signal ended it.
+int KillBatchWhileSaving(const TempDir& dir, const std::vector<std::string>& inputs,
+                         const std::string& sig, int saving) {
+    std::string command = "cd " + ShellQuote(dir.path().string()) +
+                          " || exit 1; set -m; shopt -s nullglob dotglob; rm -rf out; mkdir out; " +
+                          ShellQuote(QUORVEL_CLI_PATH) + " convert --jobs 64 --out-dir out";
+    for (const std::string& input : inputs) command += " " + input;
+    command +=
+        " >/dev/null 2>&1 & pid=$!; while kill -0 $pid 2>/dev/null; do t=(out/.*.d88.*); "
+        "[ ${#t[@]} -ge " +
+        std::to_string(saving) + " ] && break; done; kill -" + sig + " $pid; wait $pid; exit $?";
+    const int raw = std::system(("bash -c " + ShellQuote(command) + " 2>/dev/null").c_str());
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+// An ending signal during a batch that saves many files at a time takes every temporary file
+// with it.
+TEST(CliBatch, EndingSignalsLeaveNoTemporaryFiles) {
+    TempDir dir;
+    std::vector<std::string> inputs;
+    for (int i = 0; i < 100; ++i) {
+        inputs.push_back("p" + std::to_string(i) + ".bmp");
+        WriteBytes(dir / inputs.back(), GradientBmp(40 + i, 30 + i));
+    }
+    const struct {
+        const char* name;
+        int number;
+    } signals[] = {{"INT", SIGINT}, {"TERM", SIGTERM}, {"HUP", SIGHUP}};
+    for (const auto& sig : signals) {
+        // Now and then the batch ends before enough saves overlap; then it is tried again.
+        int status = 0;
+        for (int attempt = 0; attempt < 5 && status != 128 + sig.number; ++attempt)
+            status = KillBatchWhileSaving(dir, inputs, sig.name, 9);
+        EXPECT_EQ(status, 128 + sig.number) << sig.name;
+        for (const std::string& name : TempDir::EntriesOf(dir / "out"))
+            EXPECT_NE(name.front(), '.') << sig.name << ": " << name;
     }
 }
 
