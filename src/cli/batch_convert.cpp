@@ -11,6 +11,7 @@
 #include <system_error>
 #include <thread>
 
+#include "framework/atomic_file.h"
 #include "framework/document.h"
 #include "framework/exceptions.h"
 
@@ -21,9 +22,16 @@ namespace {
 // The longest file name the progress line shows whole; longer ones keep their end.
 constexpr std::size_t kProgressNameChars = 60;
 
-// A path as the file system resolves it, so that two spellings of one file compare equal.
+// The file a save to path writes, as the file system resolves it, so that two spellings of one
+// file compare equal, also through a link that leads nowhere yet.
 std::filesystem::path Resolved(const std::filesystem::path& path) {
-    const std::filesystem::path full = CDocument::FullPath(path);
+    std::filesystem::path saved = path;
+    try {
+        saved = SavedFile(path);
+    } catch (const CFileException&) {
+        // The save fails the same way, and writes nothing.
+    }
+    const std::filesystem::path full = CDocument::FullPath(saved);
     std::error_code ec;
     std::filesystem::path resolved = std::filesystem::weakly_canonical(full, ec);
     return ec ? full : resolved;

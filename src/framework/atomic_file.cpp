@@ -18,6 +18,27 @@ std::filesystem::path FolderOf(const std::filesystem::path& file) {
 
 }  // namespace
 
+std::filesystem::path SavedFile(const std::filesystem::path& target, os::PathStatus& status) {
+    auto failWith = [&target](int error, const std::filesystem::path& at) {
+        throw CFileException(CFileException::CauseFromErrno(error, at), target);
+    };
+    std::filesystem::path file = target;
+    for (int links = 0;; ++links) {
+        if (int error = os::StatPath(file, false, status)) failWith(error, file);
+        if (!status.link) return file;
+        if (links == kMaxLinks) throw CFileException(CFileException::symlinkLoop, target);
+        std::error_code ec;
+        const std::filesystem::path to = std::filesystem::read_symlink(file, ec);
+        if (ec) failWith(ec.default_error_condition().value(), file);
+        file = to.is_absolute() ? to : FolderOf(file) / to;
+    }
+}
+
+std::filesystem::path SavedFile(const std::filesystem::path& target) {
+    os::PathStatus status;
+    return SavedFile(target, status);
+}
+
 CAtomicFile::CAtomicFile(std::filesystem::path target) : m_target(std::move(target)) {
     if (m_target.empty()) Fail(CFileException::emptyName);
     auto failWith = [this](int error, const std::filesystem::path& at) {
@@ -25,16 +46,7 @@ CAtomicFile::CAtomicFile(std::filesystem::path target) : m_target(std::move(targ
     };
 
     os::PathStatus status;
-    m_file = m_target;
-    for (int links = 0;; ++links) {
-        if (int error = os::StatPath(m_file, false, status)) failWith(error, m_file);
-        if (!status.link) break;
-        if (links == kMaxLinks) Fail(CFileException::symlinkLoop);
-        std::error_code ec;
-        const std::filesystem::path to = std::filesystem::read_symlink(m_file, ec);
-        if (ec) failWith(ec.default_error_condition().value(), m_file);
-        m_file = to.is_absolute() ? to : FolderOf(m_file) / to;
-    }
+    m_file = SavedFile(m_target, status);
     if (status.exists) {
         if (status.directory) Fail(CFileException::isDirectory);
         if (!status.regular) Fail(CFileException::notRegularFile);

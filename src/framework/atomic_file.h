@@ -56,6 +56,12 @@ private:
 // fileTooLarge. For the programs' start.
 void RemoveTemporaryFilesOnSignals();
 
+// The file a save to target writes: target with its symbolic links followed, the last one too
+// when nothing is where it leads. Throws CFileException with symlinkLoop or the cause a link could
+// not be read for. status tells what is at the file.
+std::filesystem::path SavedFile(const std::filesystem::path& target, os::PathStatus& status);
+std::filesystem::path SavedFile(const std::filesystem::path& target);
+
 // Writes bytes to path through CAtomicFile.
 void WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                          CommitMode mode = CommitMode::replace);

@@ -201,12 +201,17 @@ TEST(CliBatch, InputsThatWouldShareAnOutputWriteNothing) {
     }
     WriteBytes(dir / "x" / "p.ram", std::vector<std::uint8_t>(131072, 1));
     std::filesystem::create_directory_symlink("x", dir / "link");
+    // A link that leads nowhere yet: the save of p writes q.d88.
+    WriteBytes(dir / "y" / "q.bmp", GradientBmp(20, 30));
+    std::filesystem::create_directory(dir / "linked");
+    std::filesystem::create_symlink("q.d88", dir / "linked" / "p.d88");
     const std::vector<std::vector<std::string>> cases = {
         {"convert", "x/p.bmp", "x/p.bmp"},
         {"convert", "x/p.bmp", "x/p.ram"},
         {"convert", "x/p.bmp", "link/p.bmp"},
         {"convert", "x/p.bmp", "y/p.bmp", "--out-dir", "out"},
         {"convert", "x/p.bmp", "./y/../x/p.bmp"},
+        {"convert", "x/p.bmp", "y/q.bmp", "--out-dir", "linked"},
     };
     for (const auto& args : cases) {
         const auto r = RunCli(dir, args);
@@ -216,6 +221,7 @@ TEST(CliBatch, InputsThatWouldShareAnOutputWriteNothing) {
     EXPECT_FALSE(std::filesystem::exists(dir / "out"));
     EXPECT_FALSE(std::filesystem::exists(dir / "x" / "p.d88"));
     EXPECT_FALSE(std::filesystem::exists(dir / "y" / "p.d88"));
+    EXPECT_EQ(TempDir::EntriesOf(dir / "linked"), std::vector<std::string>{"p.d88"});
 }
 
 TEST(CliBatch, UsageErrors) {
