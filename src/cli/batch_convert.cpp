@@ -11,6 +11,7 @@
 #include <system_error>
 #include <thread>
 
+#include "cli/name_text.h"
 #include "framework/atomic_file.h"
 #include "framework/document.h"
 #include "framework/exceptions.h"
@@ -19,7 +20,8 @@ namespace quorvel::cli {
 
 namespace {
 
-// The longest file name the progress line shows whole; longer ones keep their end.
+// The longest file name the progress line shows whole; longer ones keep their end, cut between
+// characters.
 constexpr std::size_t kProgressNameChars = 60;
 
 // The file a save to path writes, as the file system resolves it, so that two spellings of one
@@ -52,7 +54,7 @@ JobOutput RunJob(const ConvertRequest& job) {
     } catch (const std::bad_alloc&) {
         ReportFailure(err, job.input, "out of memory");
     } catch (const std::exception& e) {
-        ReportFailure(err, job.input, e.what());
+        ReportFailure(err, job.input, NameText(std::string_view(e.what())));
     }
     return {status, out.str(), err.str()};
 }
@@ -64,9 +66,14 @@ public:
 
     void Show(std::size_t done, std::size_t total, const std::string& current) {
         if (!m_shown) return;
-        std::string name = current;
-        if (name.size() > kProgressNameChars)
-            name = "..." + name.substr(name.size() - kProgressNameChars + 3);
+        std::string_view tail = current;
+        const bool cut = tail.size() > kProgressNameChars;
+        if (cut) {
+            tail.remove_prefix(tail.size() - kProgressNameChars + 3);
+            while (!tail.empty() && (static_cast<unsigned char>(tail.front()) & 0xC0) == 0x80)
+                tail.remove_prefix(1);
+        }
+        const std::string name = (cut ? "..." : "") + NameText(tail);
         std::string text = "converting " + std::to_string(done) + "/" + std::to_string(total);
         if (!name.empty()) text += ": " + name;
         const std::size_t width = std::max(text.size(), m_width);
@@ -93,8 +100,8 @@ std::optional<std::string> FindOutputClash(const std::vector<ConvertRequest>& jo
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         const auto [at, added] = outputs.emplace(Resolved(jobs[i].output), i);
         if (!added)
-            return jobs[at->second].input.string() + " and " + jobs[i].input.string() +
-                   " would both be written to " + jobs[i].output.string();
+            return NameText(jobs[at->second].input) + " and " + NameText(jobs[i].input) +
+                   " would both be written to " + NameText(jobs[i].output);
     }
     return std::nullopt;
 }

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <system_error>
 
+#include "cli/name_text.h"
 #include "disk/d88_image.h"
 #include "doc/picture_quality.h"
 #include "doc/quorvel_doc.h"
@@ -21,7 +22,7 @@ namespace quorvel::cli {
 namespace {
 
 void Fail(std::ostream& err, const std::filesystem::path& file, const std::string& reason) {
-    err << "quorvel-cli: " << file.string() << ": " << reason << '\n';
+    err << "quorvel-cli: " << NameText(file) << ": " << reason << '\n';
 }
 
 std::string RamFileReason(const RamFileError& why) {
@@ -123,7 +124,7 @@ bool PrintReadout(const std::filesystem::path& original, const CQuorvelDoc& doc,
         Fail(err, original, "has no pixels to compare");
         return false;
     }
-    out << name.string() << ": " << QualityText(quality) << '\n';
+    out << NameText(name) << ": " << QualityText(quality) << '\n';
     return true;
 }
 
@@ -183,7 +184,7 @@ int RunConvert(const ConvertRequest& request, std::ostream& out, std::ostream& e
     if (!request.report) return kExitSuccess;
 
     if (LowerExtension(request.input) == ".ram") {
-        out << request.output.string() << ": no readout: a RAM file has no original picture\n";
+        out << NameText(request.output) << ": no readout: a RAM file has no original picture\n";
         return kExitSuccess;
     }
     return PrintReadout(request.input, doc, request.settings.framing, request.output, out, err)
@@ -216,7 +217,7 @@ int RunInfo(const std::filesystem::path& input, std::ostream& out, std::ostream&
         return kExitBadInput;
     char crc[16];
     std::snprintf(crc, sizeof crc, "%08X", Crc32(vram));
-    out << "file: " << input.string() << '\n'
+    out << "file: " << NameText(input) << '\n'
         << "geometry: 2D, " << d88::kCylinders << " cylinders, " << d88::kSides << " sides, "
         << d88::kSectorsPerTrack << " sectors of " << d88::kSectorBytes << " bytes per track ("
         << d88::kImageBytes << " bytes)\n"

@@ -265,5 +265,35 @@ TEST(CliBatch, ProgressLineOnlyOnATerminal) {
     EXPECT_TRUE(std::filesystem::exists(dir / "b.d88"));
 }
 
+// A name made to retitle and clear the terminal reaches it escaped, in the progress line and in
+// the messages.
+TEST(CliBatch, ControlCharactersInNamesAreEscaped) {
+    if (std::system("script -qec true /dev/null >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no script(1) to give the program a terminal";
+    TempDir dir;
+    const std::string hostile = R"(a\033]0;owned\a\033[2J.bmp)";
+    const std::string raw = "a\x1b]0;owned\x07\x1b[2J.bmp";
+    WriteBytes(dir / raw, std::vector<std::uint8_t>(50, 'x'));
+    WriteBytes(dir / "b.bmp", GradientBmp(30, 20));
+    const std::string shown = "$'" + hostile + "'";
+    const auto r = RunCli(dir, {"convert", raw, "b.bmp"});
+    EXPECT_EQ(r.err, "quorvel-cli: " + shown + ": not a BMP file\n");
+    const auto usage = RunCli(dir, {"convert", "b.bmp", "-o", raw + ".txt"});
+    EXPECT_TRUE(Contains(usage.err, "must end in .d88, .ram or .bmp: $'" + hostile + ".txt'"))
+        << usage.err;
+
+    const std::string inner =
+        ShellQuote(QUORVEL_CLI_PATH) + " convert --jobs 1 " + ShellQuote(raw) + " b.bmp";
+    const auto log = dir.path().parent_path() / (dir.path().filename().string() + ".tty");
+    const std::string command = "cd " + ShellQuote(dir.path().string()) + " && script -qec " +
+                                ShellQuote(inner) + " /dev/null >" + ShellQuote(log.string());
+    std::system(command.c_str());
+    const std::string terminal = Slurp(log);
+    std::filesystem::remove(log);
+    EXPECT_TRUE(Contains(terminal, shown)) << terminal;
+    EXPECT_FALSE(Contains(terminal, "\x1b")) << terminal;
+    EXPECT_FALSE(Contains(terminal, "\a")) << terminal;
+}
+
 }  // namespace
 }  // namespace quorvel
