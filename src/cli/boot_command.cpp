@@ -115,9 +115,10 @@ int RunBoot(const BootRequest& request, std::ostream& out, std::ostream& err) {
     out << "board picture: " << NameText(request.output) << " (" << kPictureWidth * request.scale
         << " by " << kPictureHeight * request.scale << ")\n";
 
+    // The bytes the machine booted from: a pipe or a FIFO gives them only once.
     CQuorvelDoc doc;
     doc.OnNewDocument();
-    if (!LoadPicture(request.disk, doc, err)) return kExitBadInput;
+    if (!LoadDiskBytes(request.disk, disk, doc, err)) return kExitBadInput;
     std::size_t count = 0;
     std::size_t first = 0;
     for (std::size_t i = doc.m_vram.size(); i-- > 0;)

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <ostream>
 #include <system_error>
 
@@ -42,14 +43,13 @@ std::string FailureReason(const DocumentFailure& failure) {
     return failure.detail.empty() ? std::string("cannot be read") : failure.detail;
 }
 
-// Reads the disk image at input through read; false after reporting why it is none. Only a
-// regular file can hold a whole image: a FIFO or a device is refused unread.
-template <typename Read>
-bool ReadDiskImage(const std::filesystem::path& input, std::ostream& err, Read read) {
+// Reads a disk image through read from the file that open gives; false after reporting why it is
+// none, as input.
+template <typename Open, typename Read>
+bool ReadDiskFrom(const std::filesystem::path& input, std::ostream& err, Open open, Read read) {
     try {
-        CStdioFile file(input, CStdioFile::Mode::read);
-        if (!file.Length()) throw CFileException(CFileException::notRegularFile, input);
-        CArchive ar(file, CArchive::load);
+        auto file = open();
+        CArchive ar(*file, CArchive::load);
         read(ar);
     } catch (const CFileException& e) {
         Fail(err, input, CFileException::Reason(e.m_cause));
@@ -59,6 +59,20 @@ bool ReadDiskImage(const std::filesystem::path& input, std::ostream& err, Read r
         return false;
     }
     return true;
+}
+
+// Reads the disk image at input through read; false after reporting why it is none. Only a
+// regular file can hold a whole image: a FIFO or a device is refused unread.
+template <typename Read>
+bool ReadDiskImage(const std::filesystem::path& input, std::ostream& err, Read read) {
+    return ReadDiskFrom(
+        input, err,
+        [&input] {
+            auto file = std::make_unique<CStdioFile>(input, CStdioFile::Mode::read);
+            if (!file->Length()) throw CFileException(CFileException::notRegularFile, input);
+            return file;
+        },
+        read);
 }
 
 // Writes the document's image to output by its extension; false after reporting a failure.
@@ -138,6 +152,13 @@ void ReportFailure(std::ostream& err, const std::filesystem::path& file,
 bool LoadPicture(const std::filesystem::path& file, CQuorvelDoc& doc, std::ostream& err) {
     if (LowerExtension(file) == ".d88") return OpenDisk(file, doc, err);
     return LoadSourcePicture(file, doc, err);
+}
+
+bool LoadDiskBytes(const std::filesystem::path& name, std::span<const std::uint8_t> bytes,
+                   CQuorvelDoc& doc, std::ostream& err) {
+    return ReadDiskFrom(
+        name, err, [bytes] { return std::make_unique<CMemFile>(bytes); },
+        [&doc](CArchive& ar) { doc.Serialize(ar); });
 }
 
 bool LoadSourcePicture(const std::filesystem::path& file, CQuorvelDoc& doc, std::ostream& err) {
