@@ -134,11 +134,12 @@ bool PrintReadout(const std::filesystem::path& original, const CQuorvelDoc& doc,
         Fail(err, original, BmpFileReason(why, fileCause));
         return false;
     }
-    if (quality.pixels == 0) {
-        Fail(err, original, "has no pixels to compare");
-        return false;
-    }
-    out << NameText(name) << ": " << QualityText(quality) << '\n';
+    // A picture too thin to cover a pixel once fitted leaves only margins: nothing is wrong with
+    // either file, there is only nothing to measure.
+    if (quality.pixels == 0)
+        out << NameText(name) << ": no readout: the picture fitted covers no pixel\n";
+    else
+        out << NameText(name) << ": " << QualityText(quality) << '\n';
     return true;
 }
 
