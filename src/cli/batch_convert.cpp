@@ -39,6 +39,19 @@ std::filesystem::path Resolved(const std::filesystem::path& path) {
     return ec ? full : resolved;
 }
 
+// Creates the folder with the folders it is in where they are missing; why not, if it is none.
+CFileException::Cause MakeOutputFolder(const std::filesystem::path& folder) {
+    std::error_code ec;
+    // A link that leads nowhere is not made into a folder: where it leads may be anywhere.
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(folder, ec)) &&
+        !std::filesystem::exists(std::filesystem::status(folder, ec)))
+        return CFileException::folderNotFound;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) return CFileException::CauseFromErrno(ec.default_error_condition().value());
+    return std::filesystem::is_directory(folder, ec) ? CFileException::none
+                                                     : CFileException::notDirectory;
+}
+
 struct JobOutput {
     int status = kExitSuccess;
     std::string out;
@@ -108,12 +121,8 @@ std::optional<std::string> FindOutputClash(const std::vector<ConvertRequest>& jo
 
 int RunConvertBatch(const BatchRequest& request, std::ostream& out, std::ostream& err) {
     if (request.outDir) {
-        std::error_code ec;
-        std::filesystem::create_directories(*request.outDir, ec);
-        if (ec || !std::filesystem::is_directory(*request.outDir, ec)) {
-            ReportFailure(err, *request.outDir,
-                          ec ? CFileException::Reason(CFileException::CauseFromErrno(ec.value()))
-                             : "is not a folder");
+        if (const auto cause = MakeOutputFolder(*request.outDir); cause != CFileException::none) {
+            ReportFailure(err, *request.outDir, CFileException::Reason(cause));
             return kExitBadInput;
         }
     }

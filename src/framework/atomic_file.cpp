@@ -58,7 +58,7 @@ CAtomicFile::CAtomicFile(std::filesystem::path target) : m_target(std::move(targ
     os::PathStatus folderStatus;
     if (int error = os::StatPath(folder, true, folderStatus)) failWith(error, folder);
     if (!folderStatus.exists) Fail(CFileException::folderNotFound);
-    if (!folderStatus.directory) Fail(CFileException::badPath);
+    if (!folderStatus.directory) Fail(CFileException::notDirectory);
     if (!os::MayWrite(folder, folderStatus, true)) Fail(CFileException::accessDenied);
 
     errno = 0;
