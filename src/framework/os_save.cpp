@@ -108,12 +108,15 @@ void RemoveHeld() {
 }
 
 extern "C" void OnEndingSignal(int signal) {
+    const int interrupted = errno;
     RemoveHeld();
 #ifdef _WIN32
     std::signal(signal, SIG_DFL);
 #endif
-    // The default action is back; raised again, the signal ends the program as it would have.
+    // The default action is back; raised again, the signal ends the program as it would have
+    // once this handler returns, with the interrupted code's errno as it was.
     std::raise(signal);
+    errno = interrupted;
 }
 
 // The name stem cut to at most bytes, never inside a UTF-8 sequence.
