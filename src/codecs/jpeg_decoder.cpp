@@ -39,6 +39,7 @@ DibError FromJpegError(int code) {
         case JERR_NOT_COMPILED:
         case JERR_CONVERSION_NOTIMPL:
         case JERR_CCIR601_NOTIMPL: return DibError::unsupportedPicture;
+        case JERR_SOF_UNSUPPORTED: return DibError::unsupportedJpegProcess;
         default: return DibError::corruptData;
     }
 }

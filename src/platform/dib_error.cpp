@@ -25,6 +25,9 @@ const char* DibErrorText(DibError error) {
         case DibError::overDecodeLimit:
             return "picture too large to decode whole (interlaced or progressive)";
         case DibError::badColorProfile: return "unreadable colour profile";
+        case DibError::truncatedSignature: return "truncated picture file";
+        case DibError::unsupportedJpegProcess:
+            return "unsupported JPEG process (lossless or hierarchical)";
     }
     return "unknown bitmap error";
 }

@@ -24,6 +24,8 @@ enum class DibError {
     unsupportedPicture,  // a picture form its decoder does not read (12-bit JPEG, ...)
     overDecodeLimit,     // a picture that must be decoded whole needs more than the memory limit
     badColorProfile,     // an embedded ICC colour profile that cannot be read
+    truncatedSignature,  // the file ends inside the signature of a picture format
+    unsupportedJpegProcess,  // a lossless or hierarchical JPEG, which libjpeg does not decode
 };
 
 // One short English line for each error, for messages.

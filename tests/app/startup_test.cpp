@@ -120,6 +120,8 @@ void StartupTest::failureMessages() {
          "/d/a.d88 へのｱｸｾｽは拒否されました。"},
         {{Kind::fileError, CFileException::folderNotFound, "/d/a.d88", ""},
          "/d/a.d88 には無効なﾊﾟｽが含まれています。"},
+        {{Kind::fileError, CFileException::notDirectory, "/d/a.d88", ""},
+         "/d/a.d88 には無効なﾊﾟｽが含まれています。"},
         {{Kind::fileError, CFileException::fileTooLarge, "/d/a.d88", ""},
          "/d/a.d88 へのｱｸｾｽ中にﾃﾞｨｽｸがいっぱいになりました。"},
         {{Kind::loadFailed, CFileException::none, "/d/a.d88", ""},

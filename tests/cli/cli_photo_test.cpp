@@ -60,10 +60,29 @@ TEST(CliPhoto, BrokenPhotosSayWhyAndWriteNothing) {
     auto png = testing::EncodePng(256, 256, ColourRgba);
     std::fill(png.begin() + 60, png.end() - 12, std::uint8_t{0x5A});
     WriteBytes(dir / "damaged.png", png);
+    // Cut inside their signatures.
+    WriteBytes(dir / "seven.png", std::span(png).first(7));
+    WriteBytes(dir / "two.jpg", std::span(jpeg).first(2));
+    WriteBytes(dir / "riff.webp", std::vector<std::uint8_t>{'R', 'I', 'F', 'F', 9, 9, 9, 9, 'W'});
+    // A lossless JPEG: the same picture under the marker of that process.
+    auto lossless = testing::EncodeJpeg(16, 16, Colour);
+    const std::uint8_t kBaseline[] = {0xFF, 0xC0};
+    const auto frame =
+        std::search(lossless.begin(), lossless.end(), std::begin(kBaseline), std::end(kBaseline));
+    ASSERT_NE(frame, lossless.end());
+    frame[1] = 0xC3;
+    WriteBytes(dir / "lossless.jpg", lossless);
     const struct {
         const char* file;
         const char* reason;
-    } cases[] = {{"cut.jpg", "truncated pixel data"}, {"damaged.png", "damaged picture data"}};
+    } cases[] = {
+        {"cut.jpg", "truncated pixel data"},
+        {"damaged.png", "damaged picture data"},
+        {"seven.png", "truncated picture file"},
+        {"two.jpg", "truncated picture file"},
+        {"riff.webp", "truncated picture file"},
+        {"lossless.jpg", "unsupported JPEG process (lossless or hierarchical)"},
+    };
     for (const auto& c : cases) {
         const auto r = RunCli(dir, {"convert", c.file, "-o", "new.d88"});
         EXPECT_EQ(r.status, 1) << c.file;

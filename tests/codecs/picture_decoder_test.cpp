@@ -319,6 +319,13 @@ TEST(PictureDecoders, BrokenFilesGiveTheirNamedErrors) {
             break;
         }
     }
+    // The marker of the lossless process over a baseline picture.
+    auto lossless = jpeg;
+    for (std::size_t i = 0; i + 1 < lossless.size(); ++i)
+        if (lossless[i] == 0xFF && lossless[i + 1] == 0xC0) {
+            lossless[i + 1] = 0xC3;
+            break;
+        }
     const struct {
         const char* name;
         std::vector<std::uint8_t> file;
@@ -341,6 +348,12 @@ TEST(PictureDecoders, BrokenFilesGiveTheirNamedErrors) {
         {"webp cut", cut(webp, webp.size() / 2), DibError::corruptData},
         {"webp damaged", damage(webp, 20), DibError::corruptData},
         {"text", std::vector<std::uint8_t>(100, 'x'), DibError::notBmp},
+        {"png cut in its signature", cut(png, 7), DibError::truncatedSignature},
+        {"jpeg cut in its signature", cut(jpeg, 1), DibError::truncatedSignature},
+        {"gif cut in its signature", cut(gif, 5), DibError::truncatedSignature},
+        {"webp cut in its signature", cut(webp, 10), DibError::truncatedSignature},
+        {"short text", std::vector<std::uint8_t>(5, 'x'), DibError::notBmp},
+        {"lossless jpeg", lossless, DibError::unsupportedJpegProcess},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Decode(c.file, {320, 200}).error, c.error)
