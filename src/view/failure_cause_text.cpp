@@ -26,6 +26,9 @@ const char* CauseText(DibError error) {
             return "全体を展開しなければならない画像(インターレースかプログレッシブ)で、"
                    "大きすぎます。";
         case DibError::badColorProfile: return "カラープロファイルを読めません。";
+        case DibError::truncatedSignature: return "画像ファイルが途中で切れています。";
+        case DibError::unsupportedJpegProcess:
+            return "対応していないJPEGの方式(ロスレスか階層型)です。";
     }
     return "不明なエラーです。";
 }
@@ -50,6 +53,7 @@ const char* CauseText(CFileException::Cause cause) {
         case C::endOfFile: return "ファイルの終わりを越えて読もうとしました。";
         case C::permissionDenied: return "アクセスが許されていません。";
         case C::isDirectory: return "フォルダーです。";
+        case C::notDirectory: return "フォルダーではないものをフォルダーとして指しています。";
         case C::folderNotFound: return "フォルダーが見つかりません。";
         case C::symlinkLoop: return "シンボリックリンクが循環しています。";
         case C::nameTooLong: return "ファイル名が長すぎます。";
