@@ -9,6 +9,10 @@
 
 namespace quorvel {
 
+// The largest colour profile read: far above any real one (a few hundred kilobytes at most), and
+// what a compressed profile is inflated to at most.
+inline constexpr std::size_t kMaxProfileBytes = 16u << 20;
+
 // Converts pixels from the colours of an embedded ICC profile to sRGB (Little CMS, perceptual
 // intent). Each conversion has its own Little CMS context, so decoders on several threads never
 // share one.

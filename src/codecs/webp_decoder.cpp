@@ -9,6 +9,7 @@
 #include "codecs/colour_profile.h"
 #include "codecs/held_picture.h"
 #include "codecs/pixel_compose.h"
+#include "platform/pixel_limit.h"
 
 namespace quorvel {
 
@@ -109,6 +110,8 @@ std::unique_ptr<PictureRows> OpenWebpRows(std::unique_ptr<ByteSource> source, Di
         default: return NoRows(error, DibError::corruptData);
     }
     if (features.width <= 0 || features.height <= 0) return NoRows(error, DibError::badDimensions);
+    if (const DibError e = CheckPicturePixels(features.width, features.height); e != DibError::none)
+        return NoRows(error, e);
     const std::uint64_t area =
         static_cast<std::uint64_t>(features.width) * static_cast<std::uint64_t>(features.height);
     if (features.has_animation && area * kAnimationPixelBytes > kMaxWholeDecodeBytes)
