@@ -162,7 +162,8 @@ DibError FromSpng(int code, const Input& input) {
     if (input.failed) return DibError::fileError;
     if (input.ended) return DibError::truncatedPixels;
     switch (code) {
-        case SPNG_EMEM: return DibError::outOfMemory;
+        case SPNG_EMEM:
+        case SPNG_EZLIB_INIT: return DibError::outOfMemory;
         case SPNG_EWIDTH:
         case SPNG_EHEIGHT: return DibError::badDimensions;
         case SPNG_EUSER_WIDTH:

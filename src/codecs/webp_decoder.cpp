@@ -60,11 +60,15 @@ DibError DecodeStill(const WebPData& data, const WebPBitstreamFeatures& features
     const std::span<std::uint8_t> all = picture->All();
     const auto pixels = static_cast<std::size_t>(features.width);
     const int stride = static_cast<int>(pixels * decodedBytes);
-    const std::uint8_t* done =
-        features.has_alpha
-            ? WebPDecodeRGBAInto(data.bytes, data.size, all.data(), all.size(), stride)
-            : WebPDecodeRGBInto(data.bytes, data.size, all.data(), all.size(), stride);
-    if (!done) return DibError::corruptData;
+    WebPDecoderConfig config;
+    if (!WebPInitDecoderConfig(&config)) return DibError::unsupportedPicture;
+    config.output.colorspace = features.has_alpha ? MODE_RGBA : MODE_RGB;
+    config.output.is_external_memory = 1;
+    config.output.u.RGBA = {all.data(), stride, all.size()};
+    const VP8StatusCode status = WebPDecode(data.bytes, data.size, &config);
+    WebPFreeDecBuffer(&config.output);
+    if (status == VP8_STATUS_OUT_OF_MEMORY) return DibError::outOfMemory;
+    if (status != VP8_STATUS_OK) return DibError::corruptData;
     if (features.has_alpha)
         ComposeRow(all.data(), all.data(), pixels * static_cast<std::size_t>(features.height));
     return DibError::none;
