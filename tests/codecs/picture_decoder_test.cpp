@@ -9,12 +9,14 @@
 
 #include "codecs/bounded_inflate.h"
 #include "codecs/colour_profile.h"
+#include "codecs/decode_memory.h"
 #include "codecs/exif_orientation.h"
 #include "codecs/jpeg_decoder.h"
 #include "codecs/picture_decoder.h"
 #include "platform/pixel_limit.h"
 #include "support/picture_encoders.h"
 #include "support/scoped_pixel_limit.h"
+#include "support/temp_dir.h"
 
 namespace quorvel {
 namespace {
@@ -501,6 +503,35 @@ TEST(JpegDecoder, RefusesMoreScansThanAnyEncoderWrites) {
     EXPECT_EQ(many.rgb, once.rgb);
     EXPECT_EQ(Decode(scans(500)).error, DibError::tooManyScans);
     EXPECT_STREQ(DibErrorText(DibError::tooManyScans), "too many scans in progressive JPEG");
+}
+
+// The memory a decode holds is told from the header: the pixels of a picture decoded whole, none
+// of one streamed, none of one over the pixel limit (it is refused unread).
+TEST(DecodeMemory, IsWhatThePictureHoldsWholeAsItsHeaderTells) {
+    testing::TempDir dir;
+    const auto rgb = [](int x, int y) { return testing::Opaque(Busy(x, y)); };
+    const auto index = [](int x, int y) { return static_cast<std::uint8_t>((x + y) % 4); };
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> file;
+        std::uint64_t pictureBytes;
+    } cases[] = {
+        {"png", testing::EncodePng(300, 200, rgb), 0},
+        {"png interlaced", testing::EncodePng(300, 200, rgb, {.interlaced = true}), 300 * 200 * 3},
+        {"jpeg", testing::EncodeJpeg(300, 200, Busy, {.exifOrientation = 1}), 0},
+        {"jpeg progressive", testing::EncodeJpeg(300, 200, Busy, {.progressive = true}),
+         300 * 200 * 3 * 2},
+        {"gif", testing::EncodeGif(300, 200, index), 300 * 200},
+        {"webp", testing::EncodeWebp(300, 200, rgb), 300 * 200 * 8},
+        {"png over the limit", testing::PngHeaderOnly(65536, 65536, true), 0},
+        {"text", std::vector<std::uint8_t>(100, 'x'), 0},
+    };
+    for (const auto& c : cases) {
+        testing::WriteBytes(dir / "picture", c.file);
+        EXPECT_EQ(EstimateDecodeMemory(dir / "picture"), kDecodeBaseBytes + c.pictureBytes)
+            << c.name;
+    }
+    EXPECT_EQ(EstimateDecodeMemory(dir / "missing"), kDecodeBaseBytes);
 }
 
 }  // namespace
