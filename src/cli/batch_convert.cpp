@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "cli/name_text.h"
+#include "codecs/decode_memory.h"
 #include "framework/atomic_file.h"
 #include "framework/document.h"
 #include "framework/exceptions.h"
@@ -58,11 +59,17 @@ struct JobOutput {
     std::string err;
 };
 
-JobOutput RunJob(const ConvertRequest& job) {
+// What a job's decodes hold at most; its readout reads the picture again after the conversion.
+std::uint64_t JobMemory(const ConvertRequest& job) {
+    return LowerExtension(job.input) == ".ram" ? kDecodeBaseBytes : EstimateDecodeMemory(job.input);
+}
+
+JobOutput RunJob(const ConvertRequest& job, MemoryBudget& budget) {
     std::ostringstream out;
     std::ostringstream err;
     int status = kExitBadInput;
     try {
+        const MemoryBudget::Share share = budget.Take(JobMemory(job));
         status = RunConvert(job, out, err);
     } catch (const std::bad_alloc&) {
         ReportFailure(err, job.input, "out of memory");
@@ -136,10 +143,11 @@ int RunConvertBatch(const BatchRequest& request, std::ostream& out, std::ostream
     std::uint64_t events = 0;
     std::size_t done = 0;
     std::atomic<std::size_t> next{0};
+    MemoryBudget budget(request.memoryBytes);
 
     const auto worker = [&] {
         for (std::size_t i; (i = next.fetch_add(1)) < total;) {
-            JobOutput result = RunJob(jobs[i]);
+            JobOutput result = RunJob(jobs[i], budget);
             {
                 const std::lock_guard lock(mutex);
                 results[i] = std::move(result);

@@ -17,6 +17,7 @@
 #include "framework/file.h"
 #include "platform/crc32.h"
 #include "platform/dib_error.h"
+#include "platform/pixel_limit.h"
 
 namespace quorvel::cli {
 
@@ -36,6 +37,7 @@ std::string RamFileReason(const RamFileError& why) {
 std::string BmpFileReason(DibError why, CFileException::Cause fileCause) {
     if (why == DibError::fileError && fileCause != CFileException::none)
         return CFileException::Reason(fileCause);
+    if (why == DibError::tooManyPixels) return PixelLimitText();
     return DibErrorText(why);
 }
 

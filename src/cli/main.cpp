@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -19,6 +20,7 @@
 #include "cli/usage_text.h"
 #include "framework/atomic_file.h"
 #include "framework/standard_streams.h"
+#include "platform/pixel_limit.h"
 #include "version_info.h"
 
 namespace {
@@ -39,7 +41,7 @@ constexpr OptionSpec kOptionSpecs[] = {
     {"--no-diffusion", "", false}, {"--no-clobber", "", false}, {"--report", "", false},
     {"--selector", "", true},      {"--scale", "", true},       {"--help", "-h", false},
     {"--version", "", false},      {"--resample", "", true},    {"--dither", "", true},
-    {"--linear", "", false},       {"--frame", "", true},
+    {"--linear", "", false},       {"--frame", "", true},       {"--max-pixels", "", true},
 };
 
 int UsageError(const std::string& message, const CommandHelp* command = nullptr) {
@@ -113,6 +115,18 @@ std::optional<int> OneOf(const std::string& value, std::initializer_list<int> al
     for (int a : allowed)
         if (value == std::to_string(a)) return a;
     return std::nullopt;
+}
+
+// No picture can have more pixels than the largest width times the largest height.
+constexpr std::uint64_t kMaxPixelsAccepted = 1ull << 32;
+
+std::optional<std::uint64_t> PixelCount(const std::string& value) {
+    std::uint64_t n = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), n);
+    if (error != std::errc() || end != value.data() + value.size() || n == 0 ||
+        n > kMaxPixelsAccepted)
+        return std::nullopt;
+    return n;
 }
 
 std::optional<unsigned> JobCount(const std::string& value) {
@@ -262,6 +276,12 @@ int Run(int argc, char** argv) {
     }
     if (const auto foreign = ForeignOption(args, *help))
         return UsageError(std::string(*foreign) + " does not belong to " + command, help);
+
+    if (const auto value = args.Value("--max-pixels")) {
+        const auto pixels = PixelCount(*value);
+        if (!pixels) return UsageError("--max-pixels must be a number from 1 to 4294967296", help);
+        quorvel::SetMaxPicturePixels(*pixels);
+    }
 
     const std::vector<std::string> files(args.positional.begin() + 1, args.positional.end());
     for (const std::string& file : files)

@@ -28,6 +28,8 @@ const char* DibErrorText(DibError error) {
         case DibError::truncatedSignature: return "truncated picture file";
         case DibError::unsupportedJpegProcess:
             return "unsupported JPEG process (lossless or hierarchical)";
+        case DibError::tooManyPixels: return "picture too large";
+        case DibError::tooManyScans: return "too many scans in progressive JPEG";
     }
     return "unknown bitmap error";
 }

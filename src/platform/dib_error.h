@@ -26,6 +26,8 @@ enum class DibError {
     badColorProfile,     // an embedded ICC colour profile that cannot be read
     truncatedSignature,  // the file ends inside the signature of a picture format
     unsupportedJpegProcess,  // a lossless or hierarchical JPEG, which libjpeg does not decode
+    tooManyPixels,           // more pixels than the readers' limit, as the header says
+    tooManyScans,            // a progressive JPEG of more scans than any encoder writes
 };
 
 // One short English line for each error, for messages.

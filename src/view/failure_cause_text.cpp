@@ -26,6 +26,9 @@ const char* CauseText(DibError error) {
             return "全体を展開しなければならない画像(インターレースかプログレッシブ)で、"
                    "大きすぎます。";
         case DibError::badColorProfile: return "カラープロファイルを読めません。";
+        case DibError::tooManyPixels:
+            return "画素が多すぎます(読み込める画素数の上限を超えています)。";
+        case DibError::tooManyScans: return "プログレッシブJPEGのスキャンが多すぎます。";
         case DibError::truncatedSignature: return "画像ファイルが途中で切れています。";
         case DibError::unsupportedJpegProcess:
             return "対応していないJPEGの方式(ロスレスか階層型)です。";
