@@ -2,11 +2,13 @@
 
 #include <QApplication>
 
+#include "app/local_server_name.h"
 #include "app/quorvel_app.h"
 #include "framework/atomic_file.h"
 
 int main(int argc, char** argv) {
     quorvel::RemoveTemporaryFilesOnSignals();
+    quorvel::ProvideRuntimeFolder();
     QApplication application(argc, argv);
     quorvel::CQuorvelApp app;
     std::vector<QString> arguments;
