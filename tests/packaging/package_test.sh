@@ -27,7 +27,8 @@ root=$scratch/root
 dpkg -x "$deb" "$root"
 usr=$root/usr
 
-"$usr/bin/quorvel-cli" --help | grep -q '^quorvel-cli convert' || fail "quorvel-cli --help"
+help=$("$usr/bin/quorvel-cli" --help) || fail "quorvel-cli --help failed"
+grep -q '^usage: quorvel-cli convert' <<<"$help" || fail "quorvel-cli --help printed: $help"
 head -c 131072 /dev/zero >"$scratch/black.ram"
 "$usr/bin/quorvel-cli" convert "$scratch/black.ram" -o "$scratch/black.d88"
 export HOME=$scratch/home TMPDIR=$scratch QT_QPA_PLATFORM=offscreen
