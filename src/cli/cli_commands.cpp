@@ -4,9 +4,11 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <ostream>
 #include <system_error>
 
+#include "cli/name_text.h"
 #include "disk/d88_image.h"
 #include "doc/picture_quality.h"
 #include "doc/quorvel_doc.h"
@@ -16,13 +18,14 @@
 #include "framework/utf8_path.h"
 #include "platform/crc32.h"
 #include "platform/dib_error.h"
+#include "platform/pixel_limit.h"
 
 namespace quorvel::cli {
 
 namespace {
 
 void Fail(std::ostream& err, const std::filesystem::path& file, const std::string& reason) {
-    err << "quorvel-cli: " << Utf8Text(file) << ": " << reason << '\n';
+    err << "quorvel-cli: " << NameText(file) << ": " << reason << '\n';
 }
 
 std::string RamFileReason(const RamFileError& why) {
@@ -35,6 +38,7 @@ std::string RamFileReason(const RamFileError& why) {
 std::string BmpFileReason(DibError why, CFileException::Cause fileCause) {
     if (why == DibError::fileError && fileCause != CFileException::none)
         return CFileException::Reason(fileCause);
+    if (why == DibError::tooManyPixels) return PixelLimitText();
     return DibErrorText(why);
 }
 
@@ -42,14 +46,13 @@ std::string FailureReason(const DocumentFailure& failure) {
     return failure.detail.empty() ? std::string("cannot be read") : failure.detail;
 }
 
-// Reads the disk image at input through read; false after reporting why it is none. Only a
-// regular file can hold a whole image: a FIFO or a device is refused unread.
-template <typename Read>
-bool ReadDiskImage(const std::filesystem::path& input, std::ostream& err, Read read) {
+// Reads a disk image through read from the file that open gives; false after reporting why it is
+// none, as input.
+template <typename Open, typename Read>
+bool ReadDiskFrom(const std::filesystem::path& input, std::ostream& err, Open open, Read read) {
     try {
-        CStdioFile file(input, CStdioFile::Mode::read);
-        if (!file.Length()) throw CFileException(CFileException::notRegularFile, input);
-        CArchive ar(file, CArchive::load);
+        auto file = open();
+        CArchive ar(*file, CArchive::load);
         read(ar);
     } catch (const CFileException& e) {
         Fail(err, input, CFileException::Reason(e.m_cause));
@@ -59,6 +62,20 @@ bool ReadDiskImage(const std::filesystem::path& input, std::ostream& err, Read r
         return false;
     }
     return true;
+}
+
+// Reads the disk image at input through read; false after reporting why it is none. Only a
+// regular file can hold a whole image: a FIFO or a device is refused unread.
+template <typename Read>
+bool ReadDiskImage(const std::filesystem::path& input, std::ostream& err, Read read) {
+    return ReadDiskFrom(
+        input, err,
+        [&input] {
+            auto file = std::make_unique<CStdioFile>(input, CStdioFile::Mode::read);
+            if (!file->Length()) throw CFileException(CFileException::notRegularFile, input);
+            return file;
+        },
+        read);
 }
 
 // Writes the document's image to output by its extension; false after reporting a failure.
@@ -120,11 +137,12 @@ bool PrintReadout(const std::filesystem::path& original, const CQuorvelDoc& doc,
         Fail(err, original, BmpFileReason(why, fileCause));
         return false;
     }
-    if (quality.pixels == 0) {
-        Fail(err, original, "has no pixels to compare");
-        return false;
-    }
-    out << Utf8Text(name) << ": " << QualityText(quality) << '\n';
+    // A picture too thin to cover a pixel once fitted leaves only margins: nothing is wrong with
+    // either file, there is only nothing to measure.
+    if (quality.pixels == 0)
+        out << NameText(name) << ": no readout: the picture fitted covers no pixel\n";
+    else
+        out << NameText(name) << ": " << QualityText(quality) << '\n';
     return true;
 }
 
@@ -138,6 +156,13 @@ void ReportFailure(std::ostream& err, const std::filesystem::path& file,
 bool LoadPicture(const std::filesystem::path& file, CQuorvelDoc& doc, std::ostream& err) {
     if (LowerExtension(file) == ".d88") return OpenDisk(file, doc, err);
     return LoadSourcePicture(file, doc, err);
+}
+
+bool LoadDiskBytes(const std::filesystem::path& name, std::span<const std::uint8_t> bytes,
+                   CQuorvelDoc& doc, std::ostream& err) {
+    return ReadDiskFrom(
+        name, err, [bytes] { return std::make_unique<CMemFile>(bytes); },
+        [&doc](CArchive& ar) { doc.Serialize(ar); });
 }
 
 bool LoadSourcePicture(const std::filesystem::path& file, CQuorvelDoc& doc, std::ostream& err) {
@@ -184,7 +209,7 @@ int RunConvert(const ConvertRequest& request, std::ostream& out, std::ostream& e
     if (!request.report) return kExitSuccess;
 
     if (LowerExtension(request.input) == ".ram") {
-        out << Utf8Text(request.output) << ": no readout: a RAM file has no original picture\n";
+        out << NameText(request.output) << ": no readout: a RAM file has no original picture\n";
         return kExitSuccess;
     }
     return PrintReadout(request.input, doc, request.settings.framing, request.output, out, err)
@@ -217,7 +242,7 @@ int RunInfo(const std::filesystem::path& input, std::ostream& out, std::ostream&
         return kExitBadInput;
     char crc[16];
     std::snprintf(crc, sizeof crc, "%08X", Crc32(vram));
-    out << "file: " << Utf8Text(input) << '\n'
+    out << "file: " << NameText(input) << '\n'
         << "geometry: 2D, " << d88::kCylinders << " cylinders, " << d88::kSides << " sides, "
         << d88::kSectorsPerTrack << " sectors of " << d88::kSectorBytes << " bytes per track ("
         << d88::kImageBytes << " bytes)\n"

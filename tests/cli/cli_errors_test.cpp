@@ -23,8 +23,9 @@ struct ErrorCase {
 };
 
 // A failure is one line, "quorvel-cli: FILE: REASON", status 1, whatever the command.
-void ExpectFailure(const TempDir& dir, const ErrorCase& c, const std::string& prefix = "") {
-    const auto r = RunCli(dir, c.args, {.prefix = prefix});
+void ExpectFailure(const TempDir& dir, const ErrorCase& c,
+                   const testing::CliOptions& options = {}) {
+    const auto r = RunCli(dir, c.args, options);
     std::string shown;
     for (const auto& a : c.args) shown += a + " ";
     EXPECT_EQ(r.status, 1) << shown;
@@ -81,11 +82,31 @@ TEST_F(CliErrors, EachCauseHasOneTextInEveryCommand) {
     EXPECT_FALSE(std::filesystem::exists(dir / "x.ram"));
 }
 
+// An output folder that is a file, or a link that leads nowhere, says so, and is left as it was.
+TEST_F(CliErrors, OutputFoldersThatAreNoneSayWhy) {
+    WriteBytes(dir / "file", std::vector<std::uint8_t>(4, 1));
+    std::vector<ErrorCase> cases = {
+        {{"convert", "pic.ram", "--out-dir", "file"}, "file", "not a directory"},
+        {{"convert", "pic.ram", "--out-dir", "file/sub"}, "file/sub", "not a directory"},
+        {{"convert", "pic.ram", "-o", "file/x.d88"}, "file/x.d88", "not a directory"},
+    };
+#ifndef _WIN32  // Links are for administrators on Windows.
+    std::filesystem::create_symlink("nowhere", dir / "dangling");
+    cases.push_back(
+        {{"convert", "pic.ram", "--out-dir", "dangling"}, "dangling", "folder not found"});
+#endif
+    for (const ErrorCase& c : cases) ExpectFailure(dir, c);
+#ifndef _WIN32
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "dangling"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "nowhere"));
+#endif
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir / "file"));
+}
+
 #ifndef _WIN32  // POSIX permissions and a second user; Windows keeps access in access lists.
 TEST_F(CliErrors, UnreadableFilesArePermissionDeniedEverywhere) {
-    const auto prefix = testing::UnprivilegedPrefix();
-    if (!prefix)
-        GTEST_SKIP() << "running as root without setpriv: no user to whom reads are denied";
+    const testing::UnprivilegedCli unprivileged;
+    if (!unprivileged.Options()) GTEST_SKIP() << unprivileged.WhyNot();
     // The other user may enter the folder, but read none of the files.
     std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all |
                                                  std::filesystem::perms::group_exec |
@@ -98,7 +119,7 @@ TEST_F(CliErrors, UnreadableFilesArePermissionDeniedEverywhere) {
         {{"export", "pic.d88", "-o", "x.ram"}, "pic.d88", "permission denied"},
         {{"info", "pic.d88"}, "pic.d88", "permission denied"},
     };
-    for (const ErrorCase& c : cases) ExpectFailure(dir, c, *prefix);
+    for (const ErrorCase& c : cases) ExpectFailure(dir, c, *unprivileged.Options());
 }
 
 // The outputs are refused as cp refuses them, and a refused output stays as it was.
@@ -149,7 +170,7 @@ TEST_F(CliErrors, NoClobberRefusesEveryKindOfExistingOutput) {
 TEST_F(CliErrors, TheFileSizeLimitIsAFailure) {
     const auto before = dir.Entries().size();
     ExpectFailure(dir, {{"convert", "pic.ram", "-o", "big.d88"}, "big.d88", "file too large"},
-                  "ulimit -f 100;");
+                  {.prefix = "ulimit -f 100;"});
     EXPECT_EQ(dir.Entries().size(), before);
 }
 
