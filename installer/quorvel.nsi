@@ -1,7 +1,9 @@
 ; The Windows installer: for the user who runs it or for all users, a Start-menu entry, the .d88
 ; file type opening quorvel.exe, and an uninstaller that asks whether the settings go too.
 ; makensis -DVERSION=1.0.0.1 -DSOURCE=<the portable folder> -DOUTFILE=<installer.exe> quorvel.nsi
-Unicode true
+; A 64-bit installer, as the programs are: it runs where they run, wine64 without 32-bit support
+; included.
+Target amd64-unicode
 SetCompressor /SOLID lzma
 
 !ifndef VERSION | SOURCE | OUTFILE
