@@ -11,19 +11,28 @@
 #   QUORVEL_WINDOWS_BUILD  the program's build folder (default build-windows/ in the repo)
 #   QUORVEL_JOBS           parallel compile jobs (default 6)
 #
-# With --deps-only it stops after the libraries; with --no-package after the two programs.
+# With --deps-only it stops after the libraries; with --no-package after the two programs. With
+# --core it builds neither Qt nor the desktop program: the libraries, the core and quorvel-cli
+# only, which takes minutes where Qt takes half an hour on two processors. --qt-cached only tells,
+# by its exit status, whether the cache holds the Qt that a full build would use.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 cache=${QUORVEL_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quorvel}
 build=${QUORVEL_WINDOWS_BUILD:-$repo/build-windows}
 jobs=${QUORVEL_JOBS:-6}
 stop_after=package
+with_qt=1
 case "${1:-}" in
 --deps-only) stop_after=deps ;;
 --no-package) stop_after=programs ;;
+--core)
+    stop_after=programs
+    with_qt=0
+    ;;
+--qt-cached) stop_after=query ;;
 "") ;;
 *)
-    echo "usage: $0 [--deps-only | --no-package]" >&2
+    echo "usage: $0 [--deps-only | --no-package | --core | --qt-cached]" >&2
     exit 2
     ;;
 esac
@@ -46,8 +55,8 @@ if [ ${#missing[@]} -gt 0 ]; then
     sudo=""
     [ "$(id -u)" -ne 0 ] && sudo="sudo"
     export DEBIAN_FRONTEND=noninteractive
-    $sudo apt-get update -qq
-    $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    $sudo apt-get -o DPkg::Lock::Timeout=900 update -qq
+    $sudo apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
 # The dependencies' recipes. Each is called in an empty build folder with the unpacked source
@@ -171,20 +180,34 @@ while read -r name ver dir; do
     version[$name]=$ver
     folder[$name]=$dir
 done < <(bash "$repo/scripts/fetch-deb-source.sh" "$sources" \
-    libspng libjpeg-turbo giflib libwebp lcms2 z80ex qt6-base)
+    libspng libjpeg-turbo giflib libwebp lcms2 z80ex $([ $with_qt = 0 ] || echo qt6-base))
 version[googletest]=$(dpkg-query -W -f='${Version}' libgtest-dev)
 folder[googletest]=/usr/src/googletest
 
-order=(libjpeg-turbo libspng giflib libwebp lcms2 z80ex googletest qt6-base)
+order=(libjpeg-turbo libspng giflib libwebp lcms2 z80ex googletest)
+[ $with_qt = 0 ] || order+=(qt6-base)
+prefix_of() {
+    local recipe=recipe_${1//-/_}
+    # The folder changes when the version, the recipe or the toolchain does.
+    local hash
+    hash=$({ declare -f "$recipe" write_pc; sha256sum "$toolchain" | cut -c1-8; } | sha256sum | cut -c1-8)
+    echo "$cache/windows-$1-${version[$1]}-$hash"
+}
+if [ "$stop_after" = query ]; then
+    qt=$(prefix_of qt6-base)
+    if [ -f "$qt/.complete" ]; then
+        echo "Qt for Windows is cached in $qt"
+        exit 0
+    fi
+    echo "Qt for Windows is not cached ($qt)"
+    exit 1
+fi
 prefixes=()
-toolchain_hash=$(sha256sum "$toolchain" | cut -c1-8)
 index=0
 for name in "${order[@]}"; do
     index=$((index + 1))
     recipe=recipe_${name//-/_}
-    # The folder changes when the version, the recipe or the toolchain does.
-    hash=$({ declare -f "$recipe" write_pc; echo "$toolchain_hash"; } | sha256sum | cut -c1-8)
-    prefix=$cache/windows-$name-${version[$name]}-$hash
+    prefix=$(prefix_of "$name")
     prefixes+=("$prefix")
     if [ -f "$prefix/.complete" ]; then
         echo "[$index/${#order[@]}] $name ${version[$name]}: cached in $prefix"
@@ -214,23 +237,34 @@ for name in "${order[@]}"; do
     touch "$prefix/.complete"
     echo "[$index/${#order[@]}] $name ${version[$name]}: built in $(($(date +%s) - started)) s into $prefix"
 done
-qt_prefix=${prefixes[-1]}
-# Qt's Japanese messages, where Qt looks for them (Debian's .qm files, which any Qt 6.4 reads).
-install -D -m 644 /usr/share/qt6/translations/qtbase_ja.qm "$qt_prefix/translations/qtbase_ja.qm"
+if [ $with_qt = 1 ]; then
+    qt_prefix=${prefixes[-1]}
+    # Qt's Japanese messages, where Qt looks for them (Debian's .qm files, which any Qt 6.4 reads).
+    install -D -m 644 /usr/share/qt6/translations/qtbase_ja.qm "$qt_prefix/translations/qtbase_ja.qm"
+fi
 [ "$stop_after" = deps ] && exit 0
 
 prefix_list=$(
     IFS=';'
     echo "${prefixes[*]}"
 )
+if [ $with_qt = 1 ]; then
+    programs=(quorvel quorvel-cli)
+    qt_options=(-DQUORVEL_BUILD_GUI=ON -DQT_HOST_PATH=/usr
+        -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake)
+else
+    programs=(quorvel-cli)
+    qt_options=(-DQUORVEL_BUILD_GUI=OFF)
+fi
 cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_WINDOWS_PREFIXES="$prefix_list" \
-    -DQUORVEL_WINE="$wine" -DQT_HOST_PATH=/usr \
-    -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+    -DQUORVEL_WINE="$wine" "${qt_options[@]}" \
     -DQUORVEL_BUILD_BENCH=OFF -DQUORVEL_BUILD_FUZZ=OFF >/dev/null
-cmake --build "$build" -j "$jobs" --target quorvel quorvel-cli
-echo "built $build/src/app/quorvel.exe and $build/src/cli/quorvel-cli.exe"
-echo "$qt_prefix" >"$build/qt-prefix.txt"
+cmake --build "$build" -j "$jobs" --target "${programs[@]}"
+for program in "${programs[@]}"; do
+    echo "built $(find "$build/src" -name "$program.exe")"
+done
+[ $with_qt = 0 ] || echo "$qt_prefix" >"$build/qt-prefix.txt"
 [ "$stop_after" = programs ] && exit 0
 
 bash "$repo/scripts/package-windows.sh" "$build" "$qt_prefix"
