@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test, stage by stage: the normal
-# build, the Debian package, the AddressSanitizer and UndefinedBehaviorSanitizer build, and a
-# short run of each libFuzzer target in a clang build of the core. Every stage runs whatever
-# became of the ones before; the end lists each stage's result, and the exit status is 1 when any
-# stage failed. QUORVEL_JOBS caps the parallel jobs (default: the number of processors).
+# build, the Debian package, the AddressSanitizer and UndefinedBehaviorSanitizer build, a short
+# run of each libFuzzer target in a clang build of the core, and the Windows cross-build under
+# wine (scripts/test-windows.sh; without Qt unless Qt is cached or QUORVEL_WINDOWS_FULL=1). Every
+# stage runs whatever became of the ones before; the end lists each stage's result, and the exit
+# status is 1 when any stage failed. QUORVEL_JOBS caps the parallel jobs (default: the number of
+# processors).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -55,6 +57,7 @@ stage normal normal
 stage package package
 stage sanitize sanitize
 stage fuzz fuzz
+stage windows bash scripts/test-windows.sh
 
 echo "=== results"
 printf '%s\n' "${results[@]}"
