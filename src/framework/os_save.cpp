@@ -122,9 +122,14 @@ extern "C" void OnEndingSignal(int signal) {
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
     sigaction(signal, &action, nullptr);
+    // Let through here, so that no other ending signal handled first can stand in its way.
+    sigset_t own;
+    sigemptyset(&own);
+    sigaddset(&own, signal);
+    pthread_sigmask(SIG_UNBLOCK, &own, nullptr);
 #endif
-    // The default action is back; raised again, the signal ends the program as it would have
-    // once this handler returns, with the interrupted code's errno as it was.
+    // The default action is back; raised again, the signal ends the program, with the
+    // interrupted code's errno as it was should it return.
     std::raise(signal);
     errno = interrupted;
 }
