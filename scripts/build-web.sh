@@ -14,21 +14,11 @@ cache=${QUORVEL_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quorvel}
 out=$root/build-web
 site=$out/site
 
-need=()
-command -v emcc >/dev/null || need+=(emscripten)
-command -v node >/dev/null || need+=(nodejs)
-command -v npm >/dev/null || need+=(npm)
-command -v ninja >/dev/null || need+=(ninja-build)
-command -v cmake >/dev/null || need+=(cmake)
-command -v dpkg-source >/dev/null || need+=(dpkg-dev)
-if [ ${#need[@]} -gt 0 ]; then
-    sudo=""
-    [ "$(id -u)" -ne 0 ] && sudo="sudo"
-    echo "web: installing ${need[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    $sudo apt-get update -qq
-    $sudo apt-get install -y -qq --no-install-recommends "${need[@]}"
-fi
+# Node comes from Debian unless the machine has one already.
+packages=(emscripten cmake ninja-build dpkg-dev)
+command -v node >/dev/null || packages+=(nodejs)
+command -v npm >/dev/null || packages+=(npm)
+bash scripts/apt-install.sh "${packages[@]}"
 
 # Debian's emscripten finds its linker's acorn among Debian's node modules.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
