@@ -30,7 +30,9 @@ node --no-experimental-fetch tests/web/module_test.mjs build-web/core/src/web/qu
 page=$test/page
 mkdir -p "$page"
 convert -size 1600x1200 -seed 5 plasma:fractal -blur 0x1 -quality 90 "$page/photo.jpg"
+convert -size 500x500 -seed 9 plasma:fractal "$page/second.png"
 "$native" convert "$page/photo.jpg" -o "$page/photo.d88"
+"$native" convert "$page/second.png" -o "$page/second.d88"
 head -c 3000 "$page/photo.jpg" >"$page/broken.jpg"
 if "$native" convert "$page/broken.jpg" -o "$page/broken.d88" 2>"$page/broken.txt"; then
     echo "web test: the broken JPEG converted" >&2

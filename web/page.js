@@ -298,6 +298,7 @@ async function convertSelected() {
         return;
     }
     state.busy = true;
+    document.body.dataset.busy = 'yes';
     try {
         do {
             state.pending = false;
@@ -316,6 +317,7 @@ async function convertSelected() {
         } while (state.pending);
     } finally {
         state.busy = false;
+        document.body.dataset.busy = 'no';
     }
 }
 

@@ -5,8 +5,8 @@
 // A screenshot of each step goes to SHOTS.
 //
 // Usage: node page_test.mjs SITE WORK SHOTS
-//   WORK holds photo.jpg, photo.d88 (the native tool's disk of it), broken.jpg and broken.txt
-//   (the native tool's one-line failure for broken.jpg).
+//   WORK holds photo.jpg and second.png with photo.d88 and second.d88 (the native tool's disks of
+//   them), broken.jpg and broken.txt (the native tool's one-line failure for broken.jpg).
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -16,6 +16,7 @@ import { createRequire } from 'node:module';
 
 const require = createRequire(path.join(process.cwd(), 'web', 'package.json'));
 const puppeteer = require('puppeteer-core');
+const { unzipSync } = require('fflate');
 
 const [siteArg, work, shots] = process.argv.slice(2);
 const site = siteArg && path.resolve(siteArg);
@@ -122,7 +123,29 @@ try {
     console.log('option change: the preview changed');
 
     await page.select('#option-dither', 'sierra-lite');
-    await input.uploadFile(path.join(work, 'broken.jpg'));
+    await page.waitForSelector('body[data-busy="no"] #boot-status[data-status="ok"]');
+    await input.uploadFile(path.join(work, 'photo.jpg'), path.join(work, 'second.png'));
+    await page.waitForSelector('body[data-busy="no"] #download-zip:not([disabled])');
+    await page.click('#download-zip');
+    const zip = unzipSync(new Uint8Array(await waitForDownload('quorvel-disks.zip')));
+    assert.deepEqual(Object.keys(zip).sort(), ['photo.d88', 'second.d88']);
+    for (const name of Object.keys(zip)) {
+        assert.ok(Buffer.from(zip[name]).equals(fs.readFileSync(path.join(work, name))),
+            `${name} in the zip differs from quorvel-cli convert's`);
+    }
+    assert.equal(await page.$eval('#status', (e) => e.textContent), '2 個のディスクを zip にしました');
+    await shot(page, 'two-pictures-zip');
+    console.log('zip: photo.d88 and second.d88, equal to quorvel-cli convert\'s');
+
+    // The broken file is dropped on the page, as from a file manager.
+    const brokenBytes = fs.readFileSync(path.join(work, 'broken.jpg')).toString('base64');
+    await page.evaluate((base64) => {
+        const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+        const transfer = new DataTransfer();
+        transfer.items.add(new File([bytes], 'broken.jpg', { type: 'image/jpeg' }));
+        document.getElementById('drop-zone').dispatchEvent(
+            new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    }, brokenBytes);
     await page.waitForSelector('#message:not([hidden])');
     const message = await page.$eval('#message', (e) => e.textContent);
     const reason = fs.readFileSync(path.join(work, 'broken.txt'), 'utf8').trim().split(': ').pop();
