@@ -182,7 +182,8 @@ echo "web: building the core, the command-line tool and the page's module"
 start=$SECONDS
 PKG_CONFIG_LIBDIR=$pkg_path PKG_CONFIG_PATH="" cmake -S . -B "$out/core" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_FIND_ROOT_PATH="$find_root" -DQUORVEL_BUILD_GUI=OFF -DQUORVEL_BUILD_WEB=ON \
+    -DCMAKE_FIND_ROOT_PATH="$find_root" -DCMAKE_PREFIX_PATH="$find_root" \
+    -DQUORVEL_BUILD_GUI=OFF -DQUORVEL_BUILD_WEB=ON \
     -DBUILD_TESTING=OFF -DQUORVEL_BUILD_BENCH=OFF -DQUORVEL_BUILD_FUZZ=OFF >"$out/core.log" 2>&1 ||
     { cat "$out/core.log" >&2; exit 1; }
 cmake --build "$out/core" -j "$jobs" >>"$out/core.log" 2>&1 || { cat "$out/core.log" >&2; exit 1; }

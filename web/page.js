@@ -44,6 +44,7 @@ const TEXTS = {
         converted: '{name}: 変換 {ms} ms',
         'load-failed': 'BMPファイルが読めないっす(;_;)',
         'ram-failed': 'RAMファイル読み込みがうまくいかなかったでござるよ(;_;)',
+        checking: '起動チェック中…',
         'boot-0': 'ボードにディスクの画像が入りました (ボードのメモリはディスクのVRAMイメージと同じです)',
         'boot-1': '起動に失敗しました: セクタを読めません',
         'boot-2': 'ローダーが最後のループに着きませんでした (2000000 命令以内)',
@@ -94,6 +95,7 @@ const TEXTS = {
         converted: '{name}: converted in {ms} ms',
         'load-failed': 'The picture could not be read',
         'ram-failed': 'The RAM file could not be read',
+        checking: 'Checking the boot…',
         'boot-0': "The board holds the disk's picture (board memory equals the disk's VRAM image)",
         'boot-1': 'Boot failed: a sector could not be read',
         'boot-2': 'The loader did not reach its final loop within 2000000 instructions',
@@ -200,7 +202,12 @@ function render() {
     $('dither-note').hidden = $('option-diffusion').checked;
     const result = state.result;
     const boot = $('boot-status');
-    if (result) {
+    if (result && !result.boot) {
+        boot.textContent = t('checking');
+        boot.dataset.status = 'pending';
+        $('boot-detail').textContent = '';
+        $('readout').textContent = '';
+    } else if (result) {
         boot.textContent = t(`boot-${result.boot.status}`);
         boot.dataset.status = result.boot.status === 0 ? 'ok' : 'failed';
         $('boot-detail').textContent = result.boot.text;
@@ -251,27 +258,41 @@ function baseName(name) {
     return name.replace(/\.[^.]*$/, '') || name;
 }
 
-function showResult(file, result) {
-    if (!result.ok) {
-        state.result = null;
-        const failed = /\.ram$/i.test(file.name) ? 'ram-failed' : 'load-failed';
-        state.message = [failed, {}, `${file.name}: ${result.error}`];
-        state.status = ['ready', {}];
-        for (const id of ['preview', 'original', 'board']) draw(id, null);
-        for (const id of ['download-d88', 'download-ram', 'download-bmp']) setDownload(id, null);
-        render();
-        return;
-    }
-    state.result = result;
+function showFailure(file, error) {
+    state.result = null;
+    const failed = /\.ram$/i.test(file.name) ? 'ram-failed' : 'load-failed';
+    state.message = [failed, {}, `${file.name}: ${error}`];
+    state.status = ['ready', {}];
+    for (const id of ['preview', 'original', 'board']) draw(id, null);
+    for (const id of ['download-d88', 'download-ram', 'download-bmp']) setDownload(id, null);
+    render();
+}
+
+// The converted picture and its files; the readout and the boot check come after.
+function showPicture(file, result) {
+    state.result = { ...result, readout: null, boot: null };
     state.message = null;
     state.status = ['converted', { name: file.name, ms: result.convertMs.toFixed(0) }];
+    // For the benchmark: how long the module took, and when the picture was shown.
+    document.body.dataset.convertMs = result.convertMs.toFixed(1);
+    document.body.dataset.shownAt = performance.now().toFixed(1);
     draw('preview', result.picture);
-    draw('original', result.original);
-    draw('board', result.board);
     const base = baseName(file.name);
     setDownload('download-d88', result.disk, `${base}.d88`, 'application/x-d88');
     setDownload('download-ram', result.ram, `${base}.ram`, 'application/octet-stream');
     setDownload('download-bmp', result.bmp, `${base}.bmp`, 'image/bmp');
+    render();
+}
+
+function showChecks(file, checks) {
+    if (!checks.ok) {
+        showFailure(file, checks.error);
+        return;
+    }
+    if (!state.result) return;
+    Object.assign(state.result, checks);
+    draw('original', checks.original);
+    draw('board', checks.board);
     render();
 }
 
@@ -309,11 +330,13 @@ async function convertSelected() {
             try {
                 file = await fileEntry(entry);
             } catch (error) {
-                showResult(entry.file, { ok: false, error: String(error.message || error) });
+                showFailure(entry.file, String(error.message || error));
                 continue;
             }
-            const { result } = await request({ type: 'convert', file, options: options() });
-            if (state.files[state.selected] === entry) showResult(entry.file, result);
+            const shown = () => state.files[state.selected] === entry;
+            const { result } = await request({ type: 'convert', file, options: options() },
+                (partial) => { if (shown()) showPicture(entry.file, partial.result); });
+            if (shown()) showChecks(entry.file, result);
         } while (state.pending);
     } finally {
         state.busy = false;
@@ -382,7 +405,7 @@ function startWorker() {
         }
         const waiter = waiting.get(message.id);
         if (!waiter) return;
-        if (message.type === 'progress') {
+        if (message.type === 'progress' || message.type === 'partial') {
             if (waiter.onProgress) waiter.onProgress(message);
             return;
         }

@@ -51,13 +51,20 @@ function convert(file, options) {
     return { ok: true, convertMs };
 }
 
-function fullResult(file, options) {
+// The conversion's outputs, for the preview and the downloads.
+function converted(file, options) {
     const result = convert(file, options);
     if (!result.ok) return result;
     result.disk = output(OUTPUT.disk);
     result.ram = output(OUTPUT.ram);
     result.bmp = output(OUTPUT.bmp);
     result.picture = output(OUTPUT.picture);
+    return result;
+}
+
+// The readout against the original and the boot check of the last conversion's disk.
+function checks(options) {
+    const result = { ok: true };
     const readout = quorvel.ccall('quorvel_readout', 'number', ['string'], [options.frame]);
     result.readout = { status: readout, text: text() };
     result.original = output(OUTPUT.original);
@@ -100,8 +107,17 @@ onmessage = async (event) => {
     const request = event.data;
     try {
         if (request.type === 'convert') {
-            const result = fullResult(request.file, request.options);
-            postMessage({ type: 'result', id: request.id, result }, buffers(result));
+            // The preview goes first; then the picture is decoded whole, so that the checks and
+            // the next change of an option need no decoding again.
+            const result = converted(request.file, request.options);
+            if (!result.ok) {
+                postMessage({ type: 'result', id: request.id, result });
+                return;
+            }
+            postMessage({ type: 'partial', id: request.id, result }, buffers(result));
+            quorvel.ccall('quorvel_hold_input', 'number', ['string'], [request.options.frame]);
+            const checked = checks(request.options);
+            postMessage({ type: 'result', id: request.id, result: checked }, buffers(checked));
         } else if (request.type === 'zip') {
             const result = zipDisks(request.id, request.files, request.options);
             postMessage({ type: 'zip', id: request.id, result },

@@ -19,12 +19,16 @@
 #include <string_view>
 #include <vector>
 
+#include "codecs/held_picture.h"
+#include "codecs/picture_rows.h"
 #include "disk/vram_image.h"
 #include "doc/area_average.h"
 #include "doc/conversion_settings.h"
+#include "doc/picture_file.h"
 #include "doc/picture_format.h"
 #include "doc/picture_quality.h"
 #include "doc/quorvel_doc.h"
+#include "doc/streamed_pixel_source.h"
 #include "framework/exceptions.h"
 #include "machine/boot_emulator.h"
 #include "platform/dib_error.h"
@@ -54,10 +58,19 @@ enum Output : int {
     kOutputCount
 };
 
+// The input decoded once for a framing, so that a change of the other options converts again
+// without decoding again. Only a picture that a decoder streams is held: a BMP file is read by
+// the rows its sampling needs, and a picture too large to hold whole is decoded each time.
+struct HeldSource {
+    Framing framing = Framing::fit;
+    std::unique_ptr<HeldPicture> picture;
+};
+
 // The results of the latest calls, held until the next.
 struct Session {
     std::vector<std::uint8_t> input;
     std::filesystem::path inputPath;
+    HeldSource held;
     std::vector<std::uint8_t> outputs[kOutputCount];
     std::string text;
 };
@@ -136,6 +149,32 @@ std::optional<std::string> LoadInput(CQuorvelDoc& doc, const std::filesystem::pa
     return DibErrorText(why);
 }
 
+// A copy of the held picture's rows, for one conversion.
+std::unique_ptr<PictureRows> HeldRows(const HeldPicture& held) {
+    DibError error = DibError::none;
+    std::unique_ptr<HeldPicture> copy = HeldPicture::Create(held.Width(), held.Height(), &error);
+    if (!copy) return nullptr;
+    const std::span<std::uint8_t> from = const_cast<HeldPicture&>(held).All();
+    std::copy(from.begin(), from.end(), copy->All().begin());
+    return HeldPictureRows(std::move(copy));
+}
+
+// The whole input decoded for the framing as the import decodes it; null when it is no streamed
+// picture or does not decode whole (the import then reads it as it always does).
+std::unique_ptr<HeldPicture> DecodeWhole(const std::filesystem::path& path, Framing framing) {
+    PictureReading reading;
+    reading.framing = framing;
+    const OpenedPicture opened = OpenPictureFile(path, nullptr, nullptr, reading);
+    if (!opened.rows) return nullptr;
+    PictureRows& rows = *opened.rows;
+    DibError error = DibError::none;
+    std::unique_ptr<HeldPicture> held = HeldPicture::Create(rows.Width(), rows.Height(), &error);
+    if (!held) return nullptr;
+    for (std::int32_t y = 0; y < rows.Height(); ++y)
+        if (rows.ReadRow(held->Row(y)) != DibError::none) return nullptr;
+    return held;
+}
+
 template <typename Call>
 int Guarded(Call call) {
     try {
@@ -169,6 +208,7 @@ EMSCRIPTEN_KEEPALIVE int quorvel_set_input(const char* name) {
         std::filesystem::create_directories(kInputFolder);
         std::filesystem::create_directories(kDiskPath.parent_path());
         if (!session.inputPath.empty()) std::filesystem::remove(session.inputPath);
+        session.held = {};
         session.inputPath = kInputFolder / ("picture" + InputExtension(name));
         std::ofstream file(session.inputPath, std::ios::binary | std::ios::trunc);
         file.write(reinterpret_cast<const char*>(session.input.data()),
@@ -192,17 +232,42 @@ EMSCRIPTEN_KEEPALIVE int quorvel_convert(const char* resampling, const char* dit
         doc.OnNewDocument();
         doc.m_bDiffusion = diffusion != 0;
         doc.m_conversion = *settings;
-        if (auto reason = LoadInput(doc, session.inputPath)) return Fail(*reason);
+        const HeldSource& held = session.held;
+        std::unique_ptr<PictureRows> rows;
+        if (held.picture && held.framing == settings->framing) rows = HeldRows(*held.picture);
+        DibError why = DibError::none;
+        if (rows) {
+            if (!doc.ImportPictureRows(*rows, &why)) return Fail(DibErrorText(why));
+        } else if (auto reason = LoadInput(doc, session.inputPath)) {
+            return Fail(*reason);
+        }
         if (const DocumentResult saved = doc.OnSaveDocument(kDiskPath); !saved.ok())
             return Fail(saved.failure().detail);
-        DocumentFailure why{DocumentFailure::Kind::saveFailed, CFileException::none, kBmpPath, {}};
-        if (!doc.SaveBmpFile(kBmpPath, &why)) return Fail(why.detail);
+        DocumentFailure failure{
+            DocumentFailure::Kind::saveFailed, CFileException::none, kBmpPath, {}};
+        if (!doc.SaveBmpFile(kBmpPath, &failure)) return Fail(failure.detail);
         session.outputs[kDisk] = ReadWhole(kDiskPath);
         session.outputs[kBmp] = ReadWhole(kBmpPath);
         session.outputs[kRam].assign(doc.m_vram.begin(), doc.m_vram.end());
         session.outputs[kPicture] = BoardRgba(std::span(doc.m_vram).first(kPictureBytes));
         session.text.clear();
         return 0;
+    });
+}
+
+// Decodes the input whole for the framing and keeps it for the conversions that follow; 0 held,
+// 2 nothing to hold (the conversions read the file each time).
+EMSCRIPTEN_KEEPALIVE int quorvel_hold_input(const char* framing) {
+    return Guarded([=] {
+        Session& session = TheSession();
+        const auto frame = ParseFraming(framing);
+        if (!frame) return Fail("unknown conversion option");
+        if (session.held.picture && session.held.framing == *frame) return 0;
+        session.held = {};
+        if (session.inputPath.empty() || IsRamFile(session.inputPath)) return 2;
+        session.held.picture = DecodeWhole(session.inputPath, *frame);
+        session.held.framing = *frame;
+        return session.held.picture ? 0 : 2;
     });
 }
 
@@ -221,10 +286,18 @@ EMSCRIPTEN_KEEPALIVE int quorvel_readout(const char* framing) {
         FittedPicture fitted;
         DibError why = DibError::none;
         CFileException::Cause cause = CFileException::none;
-        if (!FitPictureFile(session.inputPath, fitted, &why, &cause, *frame))
+        const HeldSource& held = session.held;
+        if (held.picture && held.framing == *frame) {
+            // The held picture is the decode the readout would make: the import's, whole.
+            const std::unique_ptr<PictureRows> rows = HeldRows(*held.picture);
+            if (!rows) return Fail(DibErrorText(DibError::outOfMemory));
+            const StreamedPixelSource source(*rows);
+            fitted = FitByAreaAverage(source, *frame);
+        } else if (!FitPictureFile(session.inputPath, fitted, &why, &cause, *frame)) {
             return Fail(why == DibError::fileError && cause != CFileException::none
                             ? CFileException::Reason(cause)
                             : DibErrorText(why));
+        }
         if (fitted.InsideCount() == 0) return Fail("has no pixels to compare");
         const std::vector<std::uint8_t>& ram = session.outputs[kRam];
         if (ram.size() < kPictureBytes) return Fail("no picture converted");

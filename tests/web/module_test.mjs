@@ -1,7 +1,8 @@
 // Loads the page's module under node and checks it against the native quorvel-cli: for every
 // picture in PICTURES and a set of options, the disk, RAM and BMP files the page offers are the
-// tool's bytes, the readout is the tool's line, a broken file fails with the tool's reason, and
-// the boot check finds the picture on the board.
+// tool's bytes (the disk also when converted again from the picture held decoded), the readout is
+// the tool's line, a broken file fails with the tool's reason, and the boot check finds the
+// picture on the board.
 //
 // Usage: node --no-experimental-fetch module_test.mjs MODULE_JS NATIVE_CLI PICTURES
 import assert from 'node:assert/strict';
@@ -32,6 +33,13 @@ function setInput(file) {
     assert.equal(quorvel.ccall('quorvel_set_input', 'number', ['string'], [path.basename(file)]), 0);
 }
 
+function convert(options) {
+    return quorvel.ccall('quorvel_convert', 'number',
+        ['string', 'string', 'number', 'string', 'number'],
+        [options.resample, options.dither, options.linear ? 1 : 0, options.frame,
+            options.diffusion ? 1 : 0]);
+}
+
 const OPTION_SETS = [
     { resample: 'point', dither: 'sierra-lite', linear: false, frame: 'fit', diffusion: true },
     { resample: 'area', dither: 'floyd-steinberg', linear: true, frame: 'fill', diffusion: true },
@@ -54,10 +62,7 @@ try {
         setInput(file);
         for (const options of broken ? OPTION_SETS.slice(0, 1) : OPTION_SETS) {
             const label = `${name} ${cliOptions(options).join(' ')}`;
-            const status = quorvel.ccall('quorvel_convert', 'number',
-                ['string', 'string', 'number', 'string', 'number'],
-                [options.resample, options.dither, options.linear ? 1 : 0, options.frame,
-                    options.diffusion ? 1 : 0]);
+            const status = convert(options);
             const disk = path.join(scratch, 'native.d88');
             const run = spawnSync(native, ['convert', file, '-o', disk, '--report', ...cliOptions(options)],
                 { encoding: 'utf8' });
@@ -81,6 +86,14 @@ try {
                     `${label}: readout`);
                 assert.equal(quorvel.ccall('quorvel_boot', 'number', ['number'], [0]), 0,
                     `${label}: boot: ${text()}`);
+                // Again from the picture decoded whole and held, as the page converts after a
+                // change of option.
+                quorvel.ccall('quorvel_hold_input', 'number', ['string'], [options.frame]);
+                assert.equal(convert(options), 0, `${label}, held: ${text()}`);
+                assert.ok(output(OUTPUT.disk).equals(fs.readFileSync(disk)), `${label}, held: disk`);
+                const heldReadout = quorvel.ccall('quorvel_readout', 'number', ['string'], [options.frame]);
+                assert.equal(heldReadout === 0 || heldReadout === 2 ? text() : `failed: ${text()}`, line,
+                    `${label}, held: readout`);
             } catch (error) {
                 failures += 1;
                 console.error(error.message);
