@@ -74,7 +74,8 @@ build_zlib() {
 
 build_libspng() {
     local prefix=$1 zlib=$2
-    compile_archive "$prefix" libspng "-I$zlib/include" spng/spng.c
+    # The SIMD paths are for x86 and ARM only.
+    compile_archive "$prefix" libspng "-I$zlib/include -DSPNG_DISABLE_OPT" spng/spng.c
     mkdir -p "$prefix/include"
     cp spng/spng.h "$prefix/include/"
     write_pc "$prefix" spng "-L$prefix/lib -lspng -L$zlib/lib -lz"
