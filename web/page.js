@@ -424,20 +424,20 @@ function wire() {
     if (typeof choices.aspect === 'boolean') $('option-aspect').checked = choices.aspect;
 
     $('picture-file').addEventListener('change', (event) => takeFiles(event.target.files));
+    // Pictures may be dropped anywhere on the page; the browser never opens them in its place.
     const zone = $('drop-zone');
-    zone.addEventListener('dragover', (event) => {
+    window.addEventListener('dragover', (event) => {
         event.preventDefault();
         zone.classList.add('over');
     });
-    zone.addEventListener('dragleave', () => zone.classList.remove('over'));
-    zone.addEventListener('drop', (event) => {
+    window.addEventListener('dragleave', (event) => {
+        if (!event.relatedTarget) zone.classList.remove('over');
+    });
+    window.addEventListener('drop', (event) => {
         event.preventDefault();
         zone.classList.remove('over');
-        takeFiles(event.dataTransfer.files);
+        if (event.dataTransfer) takeFiles(event.dataTransfer.files);
     });
-    // A picture dropped anywhere else is not opened by the browser in place of the page.
-    window.addEventListener('dragover', (event) => event.preventDefault());
-    window.addEventListener('drop', (event) => event.preventDefault());
     $('picture-list').addEventListener('change', (event) => {
         state.selected = Number(event.target.value);
         convertSelected();

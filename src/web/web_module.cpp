@@ -150,11 +150,11 @@ std::optional<std::string> LoadInput(CQuorvelDoc& doc, const std::filesystem::pa
 }
 
 // A copy of the held picture's rows, for one conversion.
-std::unique_ptr<PictureRows> HeldRows(const HeldPicture& held) {
+std::unique_ptr<PictureRows> HeldRows(HeldPicture& held) {
     DibError error = DibError::none;
     std::unique_ptr<HeldPicture> copy = HeldPicture::Create(held.Width(), held.Height(), &error);
     if (!copy) return nullptr;
-    const std::span<std::uint8_t> from = const_cast<HeldPicture&>(held).All();
+    const std::span<std::uint8_t> from = held.All();
     std::copy(from.begin(), from.end(), copy->All().begin());
     return HeldPictureRows(std::move(copy));
 }
@@ -232,7 +232,7 @@ EMSCRIPTEN_KEEPALIVE int quorvel_convert(const char* resampling, const char* dit
         doc.OnNewDocument();
         doc.m_bDiffusion = diffusion != 0;
         doc.m_conversion = *settings;
-        const HeldSource& held = session.held;
+        HeldSource& held = session.held;
         std::unique_ptr<PictureRows> rows;
         if (held.picture && held.framing == settings->framing) rows = HeldRows(*held.picture);
         DibError why = DibError::none;
@@ -286,7 +286,7 @@ EMSCRIPTEN_KEEPALIVE int quorvel_readout(const char* framing) {
         FittedPicture fitted;
         DibError why = DibError::none;
         CFileException::Cause cause = CFileException::none;
-        const HeldSource& held = session.held;
+        HeldSource& held = session.held;
         if (held.picture && held.framing == *frame) {
             // The held picture is the decode the readout would make: the import's, whole.
             const std::unique_ptr<PictureRows> rows = HeldRows(*held.picture);
