@@ -33,6 +33,7 @@ convert -size 1600x1200 -seed 5 plasma:fractal -blur 0x1 -quality 90 "$page/phot
 convert -size 500x500 -seed 9 plasma:fractal "$page/second.png"
 "$native" convert "$page/photo.jpg" -o "$page/photo.d88"
 "$native" convert "$page/second.png" -o "$page/second.d88"
+"$native" boot "$page/photo.d88" -o "$page/photo-board.png" >/dev/null
 head -c 3000 "$page/photo.jpg" >"$page/broken.jpg"
 if "$native" convert "$page/broken.jpg" -o "$page/broken.d88" 2>"$page/broken.txt"; then
     echo "web test: the broken JPEG converted" >&2

@@ -1,12 +1,15 @@
 // Drives the built page in Debian's Chromium: a JPEG chosen through #picture-file becomes a disk,
-// downloaded through #download-d88, byte for byte the native quorvel-cli's; an option change
-// changes the preview; a broken file shows its message; the boot check says the board holds the
-// picture; no request leaves the page once it has loaded, and it opens again with the server gone.
+// downloaded through #download-d88, byte for byte the native quorvel-cli's, and a preview pixel
+// for pixel the picture of the tool's boot check; an option change changes the preview; two
+// pictures give one zip of the tool's disks; a broken file dropped on the page shows its message;
+// the boot check says the board holds the picture; no request leaves the page once it has loaded,
+// and it opens again, with the last choices, when the server is gone.
 // A screenshot of each step goes to SHOTS.
 //
 // Usage: node page_test.mjs SITE WORK SHOTS
 //   WORK holds photo.jpg and second.png with photo.d88 and second.d88 (the native tool's disks of
-//   them), broken.jpg and broken.txt (the native tool's one-line failure for broken.jpg).
+//   them), photo-board.png (its boot check's picture of photo.d88), broken.jpg and broken.txt
+//   (the native tool's one-line failure for broken.jpg).
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -107,6 +110,21 @@ try {
     await shot(page, 'converted');
     assert.match(await page.$eval('#boot-status', (e) => e.textContent), /ボードにディスクの画像が入りました/);
     assert.match(await page.$eval('#readout', (e) => e.textContent), /^PSNR [\d.]+ dB, mean CIEDE2000/);
+
+    // The preview is what the board shows: the native boot check's picture, pixel for pixel.
+    const board = fs.readFileSync(path.join(work, 'photo-board.png')).toString('base64');
+    const samePixels = await page.evaluate(async (base64) => {
+        const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+        const image = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
+        const canvas = new OffscreenCanvas(image.width, image.height);
+        const context = canvas.getContext('2d');
+        context.drawImage(image, 0, 0);
+        const expected = context.getImageData(0, 0, image.width, image.height).data;
+        const shown = document.getElementById('preview').getContext('2d')
+            .getImageData(0, 0, 320, 200).data;
+        return expected.length === shown.length && expected.every((v, i) => v === shown[i]);
+    }, board);
+    assert.ok(samePixels, 'the preview differs from the picture quorvel-cli boot writes');
 
     await page.click('#download-d88');
     const disk = await waitForDownload('photo.d88');
