@@ -13,6 +13,7 @@
 #include "doc/quorvel_doc.h"
 #include "framework/archive.h"
 #include "framework/file.h"
+#include "fuzz_limits.h"
 
 namespace {
 

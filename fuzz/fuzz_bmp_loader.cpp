@@ -3,6 +3,7 @@
 #include <span>
 
 #include "codecs/bmp_decoder.h"
+#include "fuzz_limits.h"
 #include "platform/dib_section.h"
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include "doc/bmp_file_form.h"
 #include "doc/quorvel_doc.h"
+#include "fuzz_limits.h"
 #include "platform/global_memory.h"
 
 // The bytes as "image/bmp" on the clipboard: the packed DIB taken out of the file form is never

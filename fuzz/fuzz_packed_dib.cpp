@@ -5,6 +5,7 @@
 #include <span>
 
 #include "doc/quorvel_doc.h"
+#include "fuzz_limits.h"
 #include "platform/global_memory.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "codecs/png_decoder.h"
+#include "fuzz_limits.h"
 #include "picture_rows_probe.h"
 
 // The bytes as a PNG file, its rows read and skipped in turn.

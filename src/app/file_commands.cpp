@@ -92,6 +92,14 @@ bool CQuorvelApp::OpenDocumentFile(const QString& path) {
 }
 
 CQuorvelApp::OpenResult CQuorvelApp::DoOpenDocumentFile(const QString& path) {
+    std::optional<DocumentFailure> failure;
+    const OpenResult result = TryOpenDocumentFile(path, failure);
+    if (failure) m_showMessage(DocumentFailureMessage(*failure), DocumentFailureCause(*failure));
+    return result;
+}
+
+CQuorvelApp::OpenResult CQuorvelApp::TryOpenDocumentFile(const QString& path,
+                                                         std::optional<DocumentFailure>& failure) {
     const std::filesystem::path full = ResolveDocumentPath(ToPath(CleanPath(path)));
     // The file that is open already: nothing is read or asked, changes included.
     if (!m_pDocument->GetPathName().empty() &&
@@ -109,7 +117,7 @@ CQuorvelApp::OpenResult CQuorvelApp::DoOpenDocumentFile(const QString& path) {
     // A read that failed may have renewed the document; the window shows it either way.
     ShowDocument();
     if (!result.ok()) {
-        m_showMessage(DocumentFailureMessage(result.failure()));
+        failure = result.failure();
         return OpenResult::failed;
     }
     AddToRecentFileList(m_pDocument->GetPathName());
@@ -150,7 +158,8 @@ bool CQuorvelApp::DoSave(const std::filesystem::path& path) {
         result = m_pDocument->OnSaveDocument(path);
     }
     if (!result.ok()) {
-        m_showMessage(DocumentFailureMessage(result.failure()));
+        m_showMessage(DocumentFailureMessage(result.failure()),
+                      DocumentFailureCause(result.failure()));
         return false;
     }
     AddToRecentFileList(m_pDocument->GetPathName());

@@ -1,11 +1,14 @@
+#include <cstdlib>
 #include <vector>
 
 #include <QApplication>
 
 #include "app/quorvel_app.h"
 #include "framework/atomic_file.h"
+#include "framework/standard_streams.h"
 
 int main(int argc, char** argv) {
+    if (!quorvel::OpenClosedStandardStreams()) return EXIT_FAILURE;
     quorvel::RemoveTemporaryFilesOnSignals();
     QApplication application(argc, argv);
     quorvel::CQuorvelApp app;

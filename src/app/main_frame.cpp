@@ -84,7 +84,9 @@ bool CMainFrame::OnCreate() {
     m_pView->m_chooseFile = [this](const FileDialogRequest& request) {
         return ChooseFile(this, request);
     };
-    m_pView->m_showMessage = [this](const QString& text) { AfxMessageBox(this, text); };
+    m_pView->m_showMessage = [this](const QString& text, const QString& cause) {
+        AfxMessageBox(this, text, cause);
+    };
     m_route.SetTargets({m_pView, &m_documentCommands, this, &m_app});
 
     CreateActions();

@@ -1,9 +1,11 @@
 #include "app/message_box.h"
 
+#include <QLabel>
 #include <QMessageBox>
 
 #include "app/path_text.h"
 #include "app/resource_text.h"
+#include "view/failure_cause_text.h"
 
 namespace quorvel {
 
@@ -16,8 +18,14 @@ std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, const QString& text
                                          buttons, owner);
 }
 
-void AfxMessageBox(QWidget* parent, const QString& text) {
-    MakeMessageBox(parent, text, QMessageBox::Ok)->exec();
+void AfxMessageBox(QWidget* parent, const QString& text, const QString& cause) {
+    const std::unique_ptr<QMessageBox> box = MakeMessageBox(parent, text, QMessageBox::Ok);
+    box->setInformativeText(cause);
+    // The cause is one short line (or a few): Qt would fold Japanese, which has no spaces to
+    // break at, at any character to the width of the text above.
+    if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        label->setWordWrap(false);
+    box->exec();
 }
 
 SaveAnswer AskSaveChanges(QWidget* parent, const QString& text) {
@@ -46,6 +54,13 @@ QString DocumentFailureMessage(const DocumentFailure& failure) {
         case DocumentFailure::Kind::saveFailed: return ResourceText(IDS_FAILED_TO_SAVE_DOC);
     }
     return ResourceText(IDS_FAILED_TO_OPEN_DOC);
+}
+
+QString DocumentFailureCause(const DocumentFailure& failure) {
+    if (failure.kind != DocumentFailure::Kind::fileError ||
+        CFileException::StandardCause(failure.fileCause) == failure.fileCause)
+        return {};
+    return QString::fromUtf8(CauseText(failure.fileCause));
 }
 
 }  // namespace quorvel

@@ -16,8 +16,9 @@ namespace quorvel {
 std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, const QString& text,
                                             QMessageBox::StandardButtons buttons);
 
-// A message with the program's name as caption, the warning icon and an OK button.
-void AfxMessageBox(QWidget* parent, const QString& text);
+// A message with the program's name as caption, the warning icon and an OK button; the cause,
+// when there is one, on a line of its own below the text.
+void AfxMessageBox(QWidget* parent, const QString& text, const QString& cause = {});
 
 enum class SaveAnswer { yes, no, cancel };
 
@@ -26,5 +27,8 @@ SaveAnswer AskSaveChanges(QWidget* parent, const QString& text);
 
 // The text that reports a failed open or save.
 QString DocumentFailureMessage(const DocumentFailure& failure);
+// What that text leaves unsaid: the exact cause of a file error that is told by the text of a
+// broader one (a FIFO is "access denied"); empty otherwise.
+QString DocumentFailureCause(const DocumentFailure& failure);
 
 }  // namespace quorvel

@@ -10,10 +10,13 @@
 #include "app/conversion_settings_store.h"
 #include "app/main_frame.h"
 #include "app/message_box.h"
+#include "app/path_text.h"
 #include "app/qt_translation.h"
 #include "app/resource_text.h"
 #include "app/shell_open_server.h"
 #include "framework/command_ids.h"
+#include "framework/file.h"
+#include "view/failure_cause_text.h"
 #include "view/quorvel_view.h"
 
 namespace quorvel {
@@ -23,10 +26,30 @@ namespace {
 constexpr int kDefaultFrameShare = 3;
 constexpr int kDefaultFrameParts = 4;
 
+const QString kOrganization = QStringLiteral("Pellwyn");
+const QString kApplication = QStringLiteral("Quorvel");
+
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+// The file QSettings keeps the program's settings in, found without opening it: the probe is
+// named for a file inside that one, where none can be, so it reads nothing that could wait.
+QString SettingsFileName() {
+    const QString inside = QStringLiteral("/.conf");
+    const QSettings probe(
+        QSettings::NativeFormat, QSettings::UserScope,
+        kOrganization + QLatin1Char('/') + kApplication + QStringLiteral(".conf/"), QString());
+    QString name = probe.fileName();
+    if (!name.endsWith(inside)) return {};
+    name.chop(inside.size());
+    return name;
+}
+#endif
+
 }  // namespace
 
 CQuorvelApp::CQuorvelApp() {
-    m_showMessage = [this](const QString& text) { AfxMessageBox(GetMainWnd(), text); };
+    m_showMessage = [this](const QString& text, const QString& cause) {
+        AfxMessageBox(GetMainWnd(), text, cause);
+    };
     m_askSaveChanges = [this](const QString& text) { return AskSaveChanges(GetMainWnd(), text); };
     m_chooseFile = [this](FileDialogKind kind, const QString& proposed) {
         return ChooseDocumentFile(GetMainWnd(), kind, proposed);
@@ -59,7 +82,7 @@ CQuorvelApp::~CQuorvelApp() = default;
 
 bool CQuorvelApp::InitInstance(const std::vector<QString>& arguments) {
     InstallQtTranslation();
-    m_pSettings = std::make_unique<QSettings>(QStringLiteral("Pellwyn"), QStringLiteral("Quorvel"));
+    OpenSettings();
     QApplication::setWindowIcon(AppIcon());
     QGuiApplication::setDesktopFileName(QStringLiteral("quorvel"));
     m_recentFileList.ReadList(*m_pSettings);
@@ -69,7 +92,7 @@ bool CQuorvelApp::InitInstance(const std::vector<QString>& arguments) {
     m_pMainWnd = std::make_unique<CMainFrame>(*m_pDocument, m_documentCommands, *this);
     m_pMainWnd->setWindowIcon(AppIcon());
     if (!m_pMainWnd->OnCreate()) {
-        m_showMessage(ResourceText(IDS_FAILED_TO_CREATE_DOC));
+        m_showMessage(ResourceText(IDS_FAILED_TO_CREATE_DOC), {});
         m_pMainWnd.reset();
         m_nExitCode = 1;
         return false;
@@ -96,6 +119,35 @@ bool CQuorvelApp::InitInstance(const std::vector<QString>& arguments) {
     return true;
 }
 
+void CQuorvelApp::OpenSettings() {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    // QSettings reads its files as it is made and would wait on a FIFO for a writer, and a save
+    // would put a file in its place: what is not a regular file is left alone, and this run keeps
+    // its settings in memory only.
+    if (const QString fileName = SettingsFileName(); !fileName.isEmpty()) {
+        try {
+            const CStdioFile file(ToPath(fileName), CStdioFile::Mode::readRegular);
+        } catch (const CFileException& e) {
+            if (e.m_cause == CFileException::notRegularFile ||
+                e.m_cause == CFileException::isDirectory) {
+                m_pSettings = std::make_unique<QSettings>(QString(), QSettings::IniFormat);
+                m_bWriteSettings = false;
+                const DocumentFailure failure{DocumentFailure::Kind::fileError, e.m_cause,
+                                              e.m_strFileName, CFileException::Reason(e.m_cause)};
+                m_showMessage(DocumentFailureMessage(failure),
+                              DocumentFailureCause(failure) + QLatin1Char('\n') +
+                                  ResourceText(IDS_SETTINGS_NOT_USED));
+                return;
+            }
+        }
+        // That file alone: the organisation's and the system's files are no settings of ours.
+        m_pSettings = std::make_unique<QSettings>(fileName, QSettings::NativeFormat);
+        return;
+    }
+#endif
+    m_pSettings = std::make_unique<QSettings>(kOrganization, kApplication);
+}
+
 void CQuorvelApp::ShowMainWindow() {
     // The system's default placement: most of the screen, as a new window gets it.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -115,8 +167,9 @@ void CQuorvelApp::OnEditConversionSettings() {
     m_pDocument->m_conversion = *chosen;
     WriteConversionSettings(*m_pSettings, *chosen);
     if (m_pDocument->GetPictureSource().IsNone()) return;
-    if (!m_pDocument->ReconvertPictureSource())
-        m_showMessage(ResourceText(IDS_SOURCE_RELOAD_FAILED));
+    DibError why = DibError::none;
+    if (!m_pDocument->ReconvertPictureSource(&why))
+        m_showMessage(ResourceText(IDS_SOURCE_RELOAD_FAILED), QString::fromUtf8(CauseText(why)));
 }
 
 }  // namespace quorvel

@@ -51,7 +51,8 @@ public:
     // Files dropped on the frame: the open step for each in turn.
     void OnDropFiles(const QStringList& paths);
     // A shell open request: the window comes to the front and the open step runs for the path.
-    // Requests wait while a dialog or a question is open, and are taken one at a time.
+    // Requests wait while a dialog or a question is open, the latest few of them, each path once;
+    // they are taken one at a time, and the failures of those taken in a row share one message.
     void OnShellOpenRequest(const QString& path);
     // The desktop session is ending: the save-changes question while the session lets the
     // program ask. False asks the session not to end.
@@ -69,8 +70,9 @@ public:
     const CRecentFileList& GetRecentFileList() const { return m_recentFileList; }
     const CShellOpenServer* GetShellOpenServer() const { return m_pShellOpenServer.get(); }
 
-    // The user's side of the commands: message boxes and file dialogs unless replaced.
-    std::function<void(const QString&)> m_showMessage;
+    // The user's side of the commands: message boxes and file dialogs unless replaced. A message
+    // may carry its cause, or other detail, for a line below it.
+    std::function<void(const QString& text, const QString& cause)> m_showMessage;
     std::function<SaveAnswer(const QString&)> m_askSaveChanges;
     std::function<QString(FileDialogKind, const QString& proposed)> m_chooseFile;
     // The chosen conversion settings, or nothing when the user cancelled.
@@ -81,6 +83,8 @@ private:
     enum class OpenResult { opened, cancelled, failed };
 
     OpenResult DoOpenDocumentFile(const QString& path);
+    // The open step without its failure message: a failure is left in failure.
+    OpenResult TryOpenDocumentFile(const QString& path, std::optional<DocumentFailure>& failure);
     // Saves to the document's file, or through the save-as dialog where there is none to write.
     bool DoFileSave();
     // Asks for a name and saves there; false when cancelled or failed.
@@ -92,6 +96,8 @@ private:
     bool ProcessShellCommand(const CCommandLineInfo& info);
     // Removes the program's settings and says so.
     void Unregister(bool quiet);
+    // The user's settings, from a regular file only; anything else in its place is left alone.
+    void OpenSettings();
     void StartShellOpenServer();
     void ServeShellOpenRequests();
     void ShowMainWindow();
@@ -106,6 +112,7 @@ private:
     std::unique_ptr<CShellOpenServer> m_pShellOpenServer;
     std::deque<QString> m_shellOpenRequests;
     bool m_bServingShellOpenRequests = false;
+    bool m_bShellOpenRetryPending = false;
     bool m_bShowMainWindow = true;
     bool m_bWriteSettings = true;
     int m_nExitCode = 0;

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "app/main_frame.h"
+#include "app/message_box.h"
 #include "app/path_text.h"
 #include "app/quorvel_app.h"
 #include "app/resource_text.h"
@@ -16,6 +17,10 @@ namespace {
 
 // How soon a shell open request that found a dialog open looks again.
 constexpr int kShellOpenRetryMs = 200;
+// The most requests that wait, the latest kept. Each open replaces the document the one before
+// opened, so only the last stays open and no more than the recent-file list's four leave a trace;
+// an unbounded queue only let a flood of requests take memory and raise box after box.
+constexpr std::size_t kMaxWaitingShellOpenRequests = 4;
 
 }  // namespace
 
@@ -59,10 +64,11 @@ void CQuorvelApp::Unregister(bool quiet) {
     if (!removed) m_nExitCode = 1;
     if (quiet) return;
     if (removed)
-        m_showMessage(ResourceText(IDS_UNREG_DONE));
+        m_showMessage(ResourceText(IDS_UNREG_DONE), {});
     else
         m_showMessage(DocumentFailureMessage({DocumentFailure::Kind::fileError,
-                                              CFileException::accessDenied, ToPath(fileName), ""}));
+                                              CFileException::accessDenied, ToPath(fileName), ""}),
+                      {});
 }
 
 int CQuorvelApp::ExitInstance() {
@@ -84,7 +90,10 @@ void CQuorvelApp::StartShellOpenServer() {
 }
 
 void CQuorvelApp::OnShellOpenRequest(const QString& path) {
+    // A repeated request counts once, as the latest.
+    std::erase(m_shellOpenRequests, path);
     m_shellOpenRequests.push_back(path);
+    if (m_shellOpenRequests.size() > kMaxWaitingShellOpenRequests) m_shellOpenRequests.pop_front();
     ServeShellOpenRequests();
 }
 
@@ -92,17 +101,35 @@ void CQuorvelApp::ServeShellOpenRequests() {
     // A request that comes during the open step of an earlier one waits for the loop below.
     if (m_bServingShellOpenRequests || m_shellOpenRequests.empty()) return;
     if (QApplication::activeModalWidget() != nullptr) {
-        QTimer::singleShot(kShellOpenRetryMs, m_pMainWnd.get(),
-                           [this] { ServeShellOpenRequests(); });
+        // One look pending at a time, however many requests came.
+        if (m_bShellOpenRetryPending) return;
+        m_bShellOpenRetryPending = true;
+        QTimer::singleShot(kShellOpenRetryMs, m_pMainWnd.get(), [this] {
+            m_bShellOpenRetryPending = false;
+            ServeShellOpenRequests();
+        });
         return;
     }
     m_bServingShellOpenRequests = true;
+    // The failures of the requests taken one after another are told in one box at the end.
+    std::vector<DocumentFailure> failures;
     while (!m_shellOpenRequests.empty()) {
         const QString path = m_shellOpenRequests.front();
         m_shellOpenRequests.pop_front();
         if (!m_pMainWnd->isVisible()) ShowMainWindow();
         m_pMainWnd->ActivateFrame();
-        OpenDocumentFile(path);
+        std::optional<DocumentFailure> failure;
+        TryOpenDocumentFile(path, failure);
+        if (failure) failures.push_back(std::move(*failure));
+        if (!m_shellOpenRequests.empty() || failures.empty()) continue;
+        QString cause = DocumentFailureCause(failures.front());
+        if (failures.size() > 1) {
+            if (!cause.isEmpty()) cause += QLatin1Char('\n');
+            cause += ResourceText(IDS_MORE_REQUESTS_FAILED).arg(failures.size() - 1);
+        }
+        const QString text = DocumentFailureMessage(failures.front());
+        failures.clear();
+        m_showMessage(text, cause);
     }
     m_bServingShellOpenRequests = false;
 }

@@ -11,6 +11,9 @@
 #include <system_error>
 #include <thread>
 
+#include "cli/name_text.h"
+#include "codecs/decode_memory.h"
+#include "framework/atomic_file.h"
 #include "framework/document.h"
 #include "framework/exceptions.h"
 
@@ -18,15 +21,36 @@ namespace quorvel::cli {
 
 namespace {
 
-// The longest file name the progress line shows whole; longer ones keep their end.
+// The longest file name the progress line shows whole; longer ones keep their end, cut between
+// characters.
 constexpr std::size_t kProgressNameChars = 60;
 
-// A path as the file system resolves it, so that two spellings of one file compare equal.
+// The file a save to path writes, as the file system resolves it, so that two spellings of one
+// file compare equal, also through a link that leads nowhere yet.
 std::filesystem::path Resolved(const std::filesystem::path& path) {
-    const std::filesystem::path full = CDocument::FullPath(path);
+    std::filesystem::path saved = path;
+    try {
+        saved = SavedFile(path);
+    } catch (const CFileException&) {
+        // The save fails the same way, and writes nothing.
+    }
+    const std::filesystem::path full = CDocument::FullPath(saved);
     std::error_code ec;
     std::filesystem::path resolved = std::filesystem::weakly_canonical(full, ec);
     return ec ? full : resolved;
+}
+
+// Creates the folder with the folders it is in where they are missing; why not, if it is none.
+CFileException::Cause MakeOutputFolder(const std::filesystem::path& folder) {
+    std::error_code ec;
+    // A link that leads nowhere is not made into a folder: where it leads may be anywhere.
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(folder, ec)) &&
+        !std::filesystem::exists(std::filesystem::status(folder, ec)))
+        return CFileException::folderNotFound;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) return CFileException::CauseFromErrno(ec.default_error_condition().value());
+    return std::filesystem::is_directory(folder, ec) ? CFileException::none
+                                                     : CFileException::notDirectory;
 }
 
 struct JobOutput {
@@ -35,16 +59,22 @@ struct JobOutput {
     std::string err;
 };
 
-JobOutput RunJob(const ConvertRequest& job) {
+// What a job's decodes hold at most; its readout reads the picture again after the conversion.
+std::uint64_t JobMemory(const ConvertRequest& job) {
+    return LowerExtension(job.input) == ".ram" ? kDecodeBaseBytes : EstimateDecodeMemory(job.input);
+}
+
+JobOutput RunJob(const ConvertRequest& job, MemoryBudget& budget) {
     std::ostringstream out;
     std::ostringstream err;
     int status = kExitBadInput;
     try {
+        const MemoryBudget::Share share = budget.Take(JobMemory(job));
         status = RunConvert(job, out, err);
     } catch (const std::bad_alloc&) {
         ReportFailure(err, job.input, "out of memory");
     } catch (const std::exception& e) {
-        ReportFailure(err, job.input, e.what());
+        ReportFailure(err, job.input, NameText(std::string_view(e.what())));
     }
     return {status, out.str(), err.str()};
 }
@@ -56,9 +86,14 @@ public:
 
     void Show(std::size_t done, std::size_t total, const std::string& current) {
         if (!m_shown) return;
-        std::string name = current;
-        if (name.size() > kProgressNameChars)
-            name = "..." + name.substr(name.size() - kProgressNameChars + 3);
+        std::string_view tail = current;
+        const bool cut = tail.size() > kProgressNameChars;
+        if (cut) {
+            tail.remove_prefix(tail.size() - kProgressNameChars + 3);
+            while (!tail.empty() && (static_cast<unsigned char>(tail.front()) & 0xC0) == 0x80)
+                tail.remove_prefix(1);
+        }
+        const std::string name = (cut ? "..." : "") + NameText(tail);
         std::string text = "converting " + std::to_string(done) + "/" + std::to_string(total);
         if (!name.empty()) text += ": " + name;
         const std::size_t width = std::max(text.size(), m_width);
@@ -85,20 +120,16 @@ std::optional<std::string> FindOutputClash(const std::vector<ConvertRequest>& jo
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         const auto [at, added] = outputs.emplace(Resolved(jobs[i].output), i);
         if (!added)
-            return jobs[at->second].input.string() + " and " + jobs[i].input.string() +
-                   " would both be written to " + jobs[i].output.string();
+            return NameText(jobs[at->second].input) + " and " + NameText(jobs[i].input) +
+                   " would both be written to " + NameText(jobs[i].output);
     }
     return std::nullopt;
 }
 
 int RunConvertBatch(const BatchRequest& request, std::ostream& out, std::ostream& err) {
     if (request.outDir) {
-        std::error_code ec;
-        std::filesystem::create_directories(*request.outDir, ec);
-        if (ec || !std::filesystem::is_directory(*request.outDir, ec)) {
-            ReportFailure(err, *request.outDir,
-                          ec ? CFileException::Reason(CFileException::CauseFromErrno(ec.value()))
-                             : "is not a folder");
+        if (const auto cause = MakeOutputFolder(*request.outDir); cause != CFileException::none) {
+            ReportFailure(err, *request.outDir, CFileException::Reason(cause));
             return kExitBadInput;
         }
     }
@@ -112,10 +143,11 @@ int RunConvertBatch(const BatchRequest& request, std::ostream& out, std::ostream
     std::uint64_t events = 0;
     std::size_t done = 0;
     std::atomic<std::size_t> next{0};
+    MemoryBudget budget(request.memoryBytes);
 
     const auto worker = [&] {
         for (std::size_t i; (i = next.fetch_add(1)) < total;) {
-            JobOutput result = RunJob(jobs[i]);
+            JobOutput result = RunJob(jobs[i], budget);
             {
                 const std::lock_guard lock(mutex);
                 results[i] = std::move(result);

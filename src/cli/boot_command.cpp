@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/cli_commands.h"
+#include "cli/name_text.h"
 #include "cli/png_writer.h"
 #include "disk/d88_layout.h"
 #include "doc/picture_format.h"
@@ -79,7 +80,7 @@ int RunBoot(const BootRequest& request, std::ostream& out, std::ostream& err) {
     }
 
     const BootRunResult run = RunBootSector(disk, request.selector, kBootInstructionLimit);
-    out << "disk: " << request.disk.string() << '\n'
+    out << "disk: " << NameText(request.disk) << '\n'
         << "board fitted at selector " << request.selector << ", found "
         << (run.foundSelector ? "at selector " + std::to_string(*run.foundSelector)
                               : std::string("nowhere"))
@@ -111,12 +112,13 @@ int RunBoot(const BootRequest& request, std::ostream& out, std::ostream& err) {
         ReportFailure(err, request.output, e.what());
         return kExitBadInput;
     }
-    out << "board picture: " << request.output.string() << " (" << kPictureWidth * request.scale
+    out << "board picture: " << NameText(request.output) << " (" << kPictureWidth * request.scale
         << " by " << kPictureHeight * request.scale << ")\n";
 
+    // The bytes the machine booted from: a pipe or a FIFO gives them only once.
     CQuorvelDoc doc;
     doc.OnNewDocument();
-    if (!LoadPicture(request.disk, doc, err)) return kExitBadInput;
+    if (!LoadDiskBytes(request.disk, disk, doc, err)) return kExitBadInput;
     std::size_t count = 0;
     std::size_t first = 0;
     for (std::size_t i = doc.m_vram.size(); i-- > 0;)

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <memory>
 #include <ostream>
 #include <system_error>
 
+#include "cli/name_text.h"
 #include "disk/d88_image.h"
 #include "doc/picture_quality.h"
 #include "doc/quorvel_doc.h"
@@ -14,13 +16,14 @@
 #include "framework/file.h"
 #include "platform/crc32.h"
 #include "platform/dib_error.h"
+#include "platform/pixel_limit.h"
 
 namespace quorvel::cli {
 
 namespace {
 
 void Fail(std::ostream& err, const std::filesystem::path& file, const std::string& reason) {
-    err << "quorvel-cli: " << file.string() << ": " << reason << '\n';
+    err << "quorvel-cli: " << NameText(file) << ": " << reason << '\n';
 }
 
 std::string RamFileReason(const RamFileError& why) {
@@ -33,6 +36,7 @@ std::string RamFileReason(const RamFileError& why) {
 std::string BmpFileReason(DibError why, CFileException::Cause fileCause) {
     if (why == DibError::fileError && fileCause != CFileException::none)
         return CFileException::Reason(fileCause);
+    if (why == DibError::tooManyPixels) return PixelLimitText();
     return DibErrorText(why);
 }
 
@@ -40,14 +44,13 @@ std::string FailureReason(const DocumentFailure& failure) {
     return failure.detail.empty() ? std::string("cannot be read") : failure.detail;
 }
 
-// Reads the disk image at input through read; false after reporting why it is none. Only a
-// regular file can hold a whole image: a FIFO or a device is refused unread.
-template <typename Read>
-bool ReadDiskImage(const std::filesystem::path& input, std::ostream& err, Read read) {
+// Reads a disk image through read from the file that open gives; false after reporting why it is
+// none, as input.
+template <typename Open, typename Read>
+bool ReadDiskFrom(const std::filesystem::path& input, std::ostream& err, Open open, Read read) {
     try {
-        CStdioFile file(input, CStdioFile::Mode::read);
-        if (!file.Length()) throw CFileException(CFileException::notRegularFile, input);
-        CArchive ar(file, CArchive::load);
+        auto file = open();
+        CArchive ar(*file, CArchive::load);
         read(ar);
     } catch (const CFileException& e) {
         Fail(err, input, CFileException::Reason(e.m_cause));
@@ -57,6 +60,20 @@ bool ReadDiskImage(const std::filesystem::path& input, std::ostream& err, Read r
         return false;
     }
     return true;
+}
+
+// Reads the disk image at input through read; false after reporting why it is none. Only a
+// regular file can hold a whole image: a FIFO or a device is refused unread.
+template <typename Read>
+bool ReadDiskImage(const std::filesystem::path& input, std::ostream& err, Read read) {
+    return ReadDiskFrom(
+        input, err,
+        [&input] {
+            auto file = std::make_unique<CStdioFile>(input, CStdioFile::Mode::read);
+            if (!file->Length()) throw CFileException(CFileException::notRegularFile, input);
+            return file;
+        },
+        read);
 }
 
 // Writes the document's image to output by its extension; false after reporting a failure.
@@ -105,11 +122,12 @@ bool PrintReadout(const std::filesystem::path& original, const CQuorvelDoc& doc,
         Fail(err, original, BmpFileReason(why, fileCause));
         return false;
     }
-    if (quality.pixels == 0) {
-        Fail(err, original, "has no pixels to compare");
-        return false;
-    }
-    out << name.string() << ": " << QualityText(quality) << '\n';
+    // A picture too thin to cover a pixel once fitted leaves only margins: nothing is wrong with
+    // either file, there is only nothing to measure.
+    if (quality.pixels == 0)
+        out << NameText(name) << ": no readout: the picture fitted covers no pixel\n";
+    else
+        out << NameText(name) << ": " << QualityText(quality) << '\n';
     return true;
 }
 
@@ -123,6 +141,13 @@ void ReportFailure(std::ostream& err, const std::filesystem::path& file,
 bool LoadPicture(const std::filesystem::path& file, CQuorvelDoc& doc, std::ostream& err) {
     if (LowerExtension(file) == ".d88") return OpenDisk(file, doc, err);
     return LoadSourcePicture(file, doc, err);
+}
+
+bool LoadDiskBytes(const std::filesystem::path& name, std::span<const std::uint8_t> bytes,
+                   CQuorvelDoc& doc, std::ostream& err) {
+    return ReadDiskFrom(
+        name, err, [bytes] { return std::make_unique<CMemFile>(bytes); },
+        [&doc](CArchive& ar) { doc.Serialize(ar); });
 }
 
 bool LoadSourcePicture(const std::filesystem::path& file, CQuorvelDoc& doc, std::ostream& err) {
@@ -169,7 +194,7 @@ int RunConvert(const ConvertRequest& request, std::ostream& out, std::ostream& e
     if (!request.report) return kExitSuccess;
 
     if (LowerExtension(request.input) == ".ram") {
-        out << request.output.string() << ": no readout: a RAM file has no original picture\n";
+        out << NameText(request.output) << ": no readout: a RAM file has no original picture\n";
         return kExitSuccess;
     }
     return PrintReadout(request.input, doc, request.settings.framing, request.output, out, err)
@@ -202,7 +227,7 @@ int RunInfo(const std::filesystem::path& input, std::ostream& out, std::ostream&
         return kExitBadInput;
     char crc[16];
     std::snprintf(crc, sizeof crc, "%08X", Crc32(vram));
-    out << "file: " << input.string() << '\n'
+    out << "file: " << NameText(input) << '\n'
         << "geometry: 2D, " << d88::kCylinders << " cylinders, " << d88::kSides << " sides, "
         << d88::kSectorsPerTrack << " sectors of " << d88::kSectorBytes << " bytes per track ("
         << d88::kImageBytes << " bytes)\n"

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <iosfwd>
+#include <span>
 #include <string>
 
 #include "doc/conversion_settings.h"
@@ -46,6 +48,10 @@ void ReportFailure(std::ostream& err, const std::filesystem::path& file, const s
 // open, a RAM file as it is, a BMP file as the import reads it with the doc's diffusion switch;
 // false after reporting why.
 bool LoadPicture(const std::filesystem::path& file, CQuorvelDoc& doc, std::ostream& err);
+// Loads the disk image held in bytes, read from the file name, as the document opens one; false
+// after reporting why not.
+bool LoadDiskBytes(const std::filesystem::path& name, std::span<const std::uint8_t> bytes,
+                   CQuorvelDoc& doc, std::ostream& err);
 // The same for what convert reads: a RAM file, or any other file as a BMP file.
 bool LoadSourcePicture(const std::filesystem::path& file, CQuorvelDoc& doc, std::ostream& err);
 

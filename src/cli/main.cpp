@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -13,10 +14,13 @@
 #include "cli/batch_convert.h"
 #include "cli/boot_command.h"
 #include "cli/cli_commands.h"
+#include "cli/name_text.h"
 #include "cli/standard_output.h"
 #include "cli/terminal.h"
 #include "cli/usage_text.h"
 #include "framework/atomic_file.h"
+#include "framework/standard_streams.h"
+#include "platform/pixel_limit.h"
 #include "version_info.h"
 
 namespace {
@@ -37,7 +41,7 @@ constexpr OptionSpec kOptionSpecs[] = {
     {"--no-diffusion", "", false}, {"--no-clobber", "", false}, {"--report", "", false},
     {"--selector", "", true},      {"--scale", "", true},       {"--help", "-h", false},
     {"--version", "", false},      {"--resample", "", true},    {"--dither", "", true},
-    {"--linear", "", false},       {"--frame", "", true},
+    {"--linear", "", false},       {"--frame", "", true},       {"--max-pixels", "", true},
 };
 
 int UsageError(const std::string& message, const CommandHelp* command = nullptr) {
@@ -79,14 +83,14 @@ std::optional<std::string> Parse(int argc, char** argv, Arguments& args) {
         }
         const std::size_t equals = arg.starts_with("--") ? arg.find('=') : std::string_view::npos;
         const OptionSpec* known = FindOption(arg.substr(0, equals));
-        if (!known) return "unknown option " + std::string(arg);
+        if (!known) return "unknown option " + NameText(arg);
         if (args.Has(known->name)) return "option " + std::string(known->name) + " given twice";
         std::string value;
         if (equals != std::string_view::npos) {
             if (!known->takesValue) return "option " + std::string(known->name) + " takes no value";
             value = arg.substr(equals + 1);
         } else if (known->takesValue) {
-            if (i + 1 >= argc) return "option " + std::string(arg) + " needs a value";
+            if (i + 1 >= argc) return "option " + NameText(arg) + " needs a value";
             value = argv[++i];
         }
         args.options.emplace(known->name, std::move(value));
@@ -111,6 +115,18 @@ std::optional<int> OneOf(const std::string& value, std::initializer_list<int> al
     for (int a : allowed)
         if (value == std::to_string(a)) return a;
     return std::nullopt;
+}
+
+// No picture can have more pixels than the largest width times the largest height.
+constexpr std::uint64_t kMaxPixelsAccepted = 1ull << 32;
+
+std::optional<std::uint64_t> PixelCount(const std::string& value) {
+    std::uint64_t n = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), n);
+    if (error != std::errc() || end != value.data() + value.size() || n == 0 ||
+        n > kMaxPixelsAccepted)
+        return std::nullopt;
+    return n;
 }
 
 std::optional<unsigned> JobCount(const std::string& value) {
@@ -140,7 +156,8 @@ std::optional<std::string> TakeChoice(const Arguments& args, std::string_view op
     if (!value) return std::nullopt;
     const std::optional<Choice> parsed = parse(*value);
     if (!parsed)
-        return std::string(option) + " takes " + ChoiceList(names) + ", not \"" + *value + "\"";
+        return std::string(option) + " takes " + ChoiceList(names) + ", not \"" + NameText(*value) +
+               "\"";
     choice = *parsed;
     return std::nullopt;
 }
@@ -205,9 +222,9 @@ int Convert(const Arguments& args, const std::vector<std::string>& files, const 
             request.output = std::filesystem::path(file).replace_extension(".d88");
         if (!HasExtension(request.output, {".d88", ".ram", ".bmp"}))
             return UsageError(
-                "the output must end in .d88, .ram or .bmp: " + request.output.string(), &help);
+                "the output must end in .d88, .ram or .bmp: " + NameText(request.output), &help);
         if (request.input.filename().empty())
-            return UsageError("not a file name: " + request.input.string(), &help);
+            return UsageError("not a file name: " + NameText(request.input), &help);
         batch.jobs.push_back(std::move(request));
     }
     if (const auto clash = FindOutputClash(batch.jobs)) return UsageError(*clash, &help);
@@ -221,7 +238,7 @@ int Boot(const Arguments& args, const std::vector<std::string>& files, const Com
     request.output = output ? std::filesystem::path(*output)
                             : std::filesystem::path(files[0]).replace_extension(".png");
     if (!HasExtension(request.output, {".png"}))
-        return UsageError("the output must end in .png: " + request.output.string(), &help);
+        return UsageError("the output must end in .png: " + NameText(request.output), &help);
     if (const auto value = args.Value("--selector")) {
         const auto selector = OneOf(*value, {0, 4, 8, 12});
         if (!selector) return UsageError("--selector must be 0, 4, 8 or 12", &help);
@@ -252,13 +269,19 @@ int Run(int argc, char** argv) {
 
     const std::string command = args.positional.front();
     const CommandHelp* help = FindCommand(command);
-    if (!help) return UsageError("unknown command " + command);
+    if (!help) return UsageError("unknown command " + NameText(command));
     if (args.Has("--help")) {
         std::cout << CommandHelpText(*help);
         return kExitSuccess;
     }
     if (const auto foreign = ForeignOption(args, *help))
         return UsageError(std::string(*foreign) + " does not belong to " + command, help);
+
+    if (const auto value = args.Value("--max-pixels")) {
+        const auto pixels = PixelCount(*value);
+        if (!pixels) return UsageError("--max-pixels must be a number from 1 to 4294967296", help);
+        quorvel::SetMaxPicturePixels(*pixels);
+    }
 
     const std::vector<std::string> files(args.positional.begin() + 1, args.positional.end());
     for (const std::string& file : files)
@@ -273,7 +296,7 @@ int Run(int argc, char** argv) {
         if (!output) return UsageError("export needs -o OUTPUT", help);
         ExportRequest request{files[0], *output};
         if (!HasExtension(request.output, {".ram", ".bmp"}))
-            return UsageError("the output must end in .ram or .bmp: " + request.output.string(),
+            return UsageError("the output must end in .ram or .bmp: " + NameText(request.output),
                               help);
         return RunExport(request, std::cerr);
     }
@@ -291,6 +314,7 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (!quorvel::OpenClosedStandardStreams()) return kExitBadInput;
     quorvel::RemoveTemporaryFilesOnSignals();
     CheckedStandardOutput out;
     const int status = Run(argc, argv);

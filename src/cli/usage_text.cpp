@@ -4,6 +4,7 @@
 #include <array>
 
 #include "machine/boot_emulator.h"
+#include "platform/pixel_limit.h"
 
 namespace quorvel::cli {
 
@@ -37,6 +38,13 @@ constexpr OptionHelp kFrameOption{
     "fit: the whole picture with black margins; fill: 320x200 covered, the picture's centre "
     "kept; stretch: the whole picture without its aspect ratio"};
 
+// The readers' limit is quoted in megapixels; the option counts pixels.
+static_assert(quorvel::kDefaultMaxPixels == 256'000'000);
+constexpr OptionHelp kMaxPixelsOption{
+    "--max-pixels", "--max-pixels N",
+    "refuse a picture of more than N pixels before decoding it (default 256000000, 256 "
+    "megapixels: any photo); the same limit holds for the readout"};
+
 constexpr std::array kConvertOptions{
     OptionHelp{"--output", "-o, --output FILE",
                "the output of a single INPUT, by its extension: .d88 a disk image, .ram the raw "
@@ -55,6 +63,7 @@ constexpr std::array kConvertOptions{
     kDitherOption,
     kLinearOption,
     kFrameOption,
+    kMaxPixelsOption,
     kEndOfOptions,
 };
 
@@ -76,8 +85,8 @@ constexpr std::array kBootOptions{
 constexpr std::array kInfoOptions{kEndOfOptions};
 // The conversion options that made CONVERTED; the framing sets the rectangle ORIGINAL is fitted
 // into, and the others are taken so that one set of options can follow both commands.
-constexpr std::array kCompareOptions{kResampleOption, kDitherOption, kLinearOption, kFrameOption,
-                                     kEndOfOptions};
+constexpr std::array kCompareOptions{kResampleOption, kDitherOption,    kLinearOption,
+                                     kFrameOption,    kMaxPixelsOption, kEndOfOptions};
 
 constexpr std::array kCommands{
     CommandHelp{"convert", "convert [OPTIONS] [--] INPUT...",

@@ -1,9 +1,11 @@
 #include "codecs/colour_profile.h"
 
 #include <lcms2.h>
+#include <lcms2_plugin.h>
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
 
 namespace quorvel {
 
@@ -13,8 +15,32 @@ namespace {
 // rounding of a 16.16 fixed-point tag, with room.
 constexpr double kSrgbTolerance = 0.002;
 constexpr int kCurveProbes = 16;
-// Larger than any real profile, and within what a profile's own 32-bit size field can say.
-constexpr std::size_t kMaxProfileBytes = 16u << 20;
+// Whether Little CMS failed to get memory on this thread since the conversion's start: it gives
+// no other sign that a profile was refused for want of memory rather than for its content.
+thread_local bool t_outOfMemory = false;
+
+void* Allocate(cmsContext, cmsUInt32Number bytes) {
+    void* p = std::malloc(bytes);
+    if (!p && bytes != 0) t_outOfMemory = true;
+    return p;
+}
+void* Reallocate(cmsContext, void* p, cmsUInt32Number bytes) {
+    void* moved = std::realloc(p, bytes);
+    if (!moved && bytes != 0) t_outOfMemory = true;
+    return moved;
+}
+void Release(cmsContext, void* p) { std::free(p); }
+
+cmsPluginMemHandler MemoryPlugin() {
+    cmsPluginMemHandler plugin{};
+    plugin.base.Magic = cmsPluginMagicNumber;
+    plugin.base.ExpectedVersion = LCMS_VERSION;
+    plugin.base.Type = cmsPluginMemHandlerSig;
+    plugin.MallocPtr = Allocate;
+    plugin.FreePtr = Release;
+    plugin.ReallocPtr = Reallocate;
+    return plugin;
+}
 
 struct ProfileDeleter {
     void operator()(void* p) const { cmsCloseProfile(p); }
@@ -87,14 +113,16 @@ DibError MakeTransform(cmsContext context, std::span<const std::uint8_t> icc,
 DibError SrgbConversion::Create(std::span<const std::uint8_t> icc, Input input,
                                 std::unique_ptr<SrgbConversion>& conversion) {
     conversion.reset();
-    cmsContext context = cmsCreateContext(nullptr, nullptr);
+    t_outOfMemory = false;
+    cmsPluginMemHandler plugin = MemoryPlugin();
+    cmsContext context = cmsCreateContext(&plugin, nullptr);
     if (!context) return DibError::outOfMemory;
     cmsSetLogErrorHandlerTHR(context, Quiet);
     cmsHTRANSFORM transform = nullptr;
     const DibError error = MakeTransform(context, icc, input, transform);
     if (!transform) {
         cmsDeleteContext(context);
-        return error;
+        return error == DibError::badColorProfile && t_outOfMemory ? DibError::outOfMemory : error;
     }
     conversion.reset(new SrgbConversion(context, transform));
     return DibError::none;

@@ -9,6 +9,10 @@
 
 namespace quorvel {
 
+// The largest colour profile read: far above any real one (a few hundred kilobytes at most), and
+// what a compressed profile is inflated to at most. badColorProfile past it.
+inline constexpr std::size_t kMaxProfileBytes = 16u << 20;
+
 // Converts pixels from the colours of an embedded ICC profile to sRGB (Little CMS, perceptual
 // intent). Each conversion has its own Little CMS context, so decoders on several threads never
 // share one.
@@ -19,7 +23,7 @@ public:
 
     // Sets conversion to null when the profile is sRGB's own (colourants and curves) or is for
     // another colour space than the pixels, which then pass as they are. badColorProfile when
-    // the bytes are not a profile Little CMS can use.
+    // the bytes are not a profile Little CMS can use, outOfMemory when it could not get memory.
     static DibError Create(std::span<const std::uint8_t> icc, Input input,
                            std::unique_ptr<SrgbConversion>& conversion);
     ~SrgbConversion();

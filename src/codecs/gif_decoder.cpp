@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/dib_format.h"
+#include "platform/pixel_limit.h"
 
 namespace quorvel {
 
@@ -139,6 +140,9 @@ std::unique_ptr<PictureRows> OpenGifRows(std::unique_ptr<ByteSource> source, Dib
     const std::int32_t height = std::max(gif->SHeight, frame.top + frame.height);
     if (width > kMaxDibDimension || height > kMaxDibDimension)
         return NoRows(error, DibError::tooLarge);
+    // The whole screen is given, row by row, however small the frame on it.
+    if (const DibError e = CheckPicturePixels(width, height); e != DibError::none)
+        return NoRows(error, e);
     const ColorMapObject* map = image.ColorMap ? image.ColorMap : gif->SColorMap;
     if (!map || !map->Colors) return NoRows(error, DibError::badColorTable);
     const int entries = std::min<int>(map->ColorCount, static_cast<int>(frame.palette.size()));

@@ -14,6 +14,7 @@
 #include "codecs/exif_orientation.h"
 #include "codecs/held_picture.h"
 #include "codecs/pixel_compose.h"
+#include "platform/pixel_limit.h"
 
 namespace quorvel {
 
@@ -26,6 +27,10 @@ constexpr int kIccMarker = JPEG_APP0 + 2;
 constexpr unsigned kMaxMarkerBytes = 0xFFFF;
 constexpr std::uint64_t kCoefficientBlockBytes = DCTSIZE2 * sizeof(JCOEF);
 constexpr std::size_t kCmykPixelBytes = 4;
+// No encoder writes more than a few dozen scans (a progressive JPEG of three components has at
+// most 3 * 64 * 14 sensible ones, and libjpeg's own script 10); libjpeg-turbo advises stopping a
+// picture past a few hundred, since each scan costs a pass over all the coefficients.
+constexpr int kMaxScans = 500;
 
 DibError FromJpegError(int code) {
     switch (code) {
@@ -39,6 +44,7 @@ DibError FromJpegError(int code) {
         case JERR_NOT_COMPILED:
         case JERR_CONVERSION_NOTIMPL:
         case JERR_CCIR601_NOTIMPL: return DibError::unsupportedPicture;
+        case JERR_SOF_UNSUPPORTED: return DibError::unsupportedJpegProcess;
         default: return DibError::corruptData;
     }
 }
@@ -62,6 +68,7 @@ DibError FromJpegWarning(int code) {
 struct Decompressor {
     jpeg_decompress_struct info{};
     jpeg_error_mgr errors{};
+    jpeg_progress_mgr progress{};
     jpeg_source_mgr input{};
     std::jmp_buf jump{};
     DibError error = DibError::none;
@@ -85,6 +92,11 @@ void OnMessage(j_common_ptr info, int level) {
     if (level >= 0) return;
     if (const DibError e = FromJpegWarning(info->err->msg_code); e != DibError::none)
         Leave(Of(info), e);
+}
+
+void OnProgress(j_common_ptr info) {
+    const auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
+    if (decompress->input_scan_number > kMaxScans) Leave(Of(info), DibError::tooManyScans);
 }
 
 void InitInput(j_decompress_ptr) {}
@@ -165,6 +177,8 @@ private:
 DibError Create(Decompressor& d) {
     if (setjmp(d.jump)) return d.error;
     jpeg_create_decompress(&d.info);
+    d.progress.progress_monitor = OnProgress;
+    d.info.progress = &d.progress;
     d.info.src = &d.input;
     d.input.init_source = InitInput;
     d.input.fill_input_buffer = FillInput;
@@ -189,6 +203,10 @@ DibError ReadHeader(Decompressor& d, Header& header) {
     if (jpeg_read_header(&d.info, TRUE) != JPEG_HEADER_OK) return DibError::corruptData;
     if (d.info.image_width > kMaxDibDimension || d.info.image_height > kMaxDibDimension)
         return DibError::tooLarge;
+    // Every coefficient is decoded even for a reduced output, so the stored size counts.
+    if (const DibError e = CheckPicturePixels(d.info.image_width, d.info.image_height);
+        e != DibError::none)
+        return e;
     for (jpeg_saved_marker_ptr m = d.info.marker_list; m; m = m->next) {
         if (m->marker != kExifMarker) continue;
         header.orientation = ReadExifOrientation({m->data, m->data_length});

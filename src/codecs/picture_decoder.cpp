@@ -51,6 +51,28 @@ PictureFormat SniffPictureFormat(std::span<const std::uint8_t> head) {
     return PictureFormat::unknown;
 }
 
+bool EndsInsideSignature(std::span<const std::uint8_t> head) {
+    if (head.empty()) return false;
+    // A WebP file needs both of its signatures; the first is listed first.
+    bool riff = false;
+    for (const Signature& s : kSignatures) {
+        if (s.format == PictureFormat::bmp) continue;
+        const std::size_t end = s.offset + s.length;
+        const std::size_t have = std::min(head.size(), end);
+        const bool agrees =
+            have <= s.offset ||
+            std::equal(head.begin() + static_cast<std::ptrdiff_t>(s.offset),
+                       head.begin() + static_cast<std::ptrdiff_t>(have), s.bytes.begin());
+        if (s.format == PictureFormat::webp && s.offset == 0) {
+            riff = agrees;
+            continue;
+        }
+        const bool first = s.format != PictureFormat::webp || riff;
+        if (first && agrees && head.size() < end) return true;
+    }
+    return false;
+}
+
 std::unique_ptr<PictureRows> OpenPictureRows(std::unique_ptr<ByteSource> source,
                                              const DecodeRequest& request, DibError* error) {
     std::array<std::uint8_t, kFormatSignatureBytes> head{};
@@ -62,8 +84,11 @@ std::unique_ptr<PictureRows> OpenPictureRows(std::unique_ptr<ByteSource> source,
         case PictureFormat::jpeg: return OpenJpegRows(std::move(source), request, error);
         case PictureFormat::gif: return OpenGifRows(std::move(source), error);
         case PictureFormat::webp: return OpenWebpRows(std::move(source), error);
-        case PictureFormat::bmp:
-        case PictureFormat::unknown: break;
+        case PictureFormat::bmp: break;
+        case PictureFormat::unknown:
+            if (EndsInsideSignature(std::span(head).first(count)))
+                return NoRows(error, DibError::truncatedSignature);
+            break;
     }
     return NoRows(error, DibError::notBmp);
 }

@@ -19,6 +19,10 @@ inline constexpr std::size_t kFormatSignatureBytes = 12;
 // The format the first bytes of a file show; never guessed from a name.
 PictureFormat SniffPictureFormat(std::span<const std::uint8_t> head);
 
+// Whether head, a whole file, ends inside the signature of a format other than BMP (whose own
+// loader tells how its header is cut).
+bool EndsInsideSignature(std::span<const std::uint8_t> head);
+
 // The streaming decoder of a PNG, JPEG, GIF or WebP picture, chosen by the source's content;
 // null with *error set when the picture cannot be opened, and notBmp when it is none of these
 // (a BMP file included: it has its own loader).

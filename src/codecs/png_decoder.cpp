@@ -2,19 +2,23 @@
 
 #include <spng.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
 
+#include "codecs/bounded_inflate.h"
 #include "codecs/colour_profile.h"
 #include "codecs/held_picture.h"
 #include "codecs/pixel_compose.h"
+#include "platform/crc32.h"
+#include "platform/pixel_limit.h"
 
 namespace quorvel {
 
 namespace {
 
-// The largest chunk the format allows, and the ancillary data (text, profile, ...) kept.
+// The largest chunk the format allows, and the ancillary data libspng keeps.
 constexpr std::size_t kMaxChunkBytes = 0x7FFFFFFF;
 constexpr std::size_t kMaxCachedChunkBytes = 16u << 20;
 
@@ -22,30 +26,144 @@ constexpr std::size_t kMaxCachedChunkBytes = 16u << 20;
 constexpr std::array<int, 7> kPassColumnStart{0, 4, 0, 2, 0, 1, 0};
 constexpr std::array<int, 7> kPassColumnStep{8, 8, 4, 4, 2, 2, 1};
 
+// The stream's layout: the signature, then chunks of a length, a type, data and a CRC.
+constexpr std::size_t kSignatureBytes = 8;
+constexpr std::size_t kChunkLengthBytes = 4;
+constexpr std::size_t kChunkTypeBytes = 4;
+constexpr std::size_t kChunkHeadBytes = kChunkLengthBytes + kChunkTypeBytes;
+constexpr std::size_t kChunkCrcBytes = 4;
+using ChunkType = std::array<std::uint8_t, kChunkTypeBytes>;
+// Nothing reads text: these are passed over unread, so no text is ever inflated.
+constexpr std::array<ChunkType, 3> kTextChunks{
+    {{'t', 'E', 'X', 't'}, {'z', 'T', 'X', 't'}, {'i', 'T', 'X', 't'}}};
+// The colour profile is taken out of the stream and inflated here, within kMaxProfileBytes.
+constexpr ChunkType kProfileChunk{'i', 'C', 'C', 'P'};
+constexpr std::size_t kMaxProfileChunkBytes = kMaxProfileBytes;
+constexpr std::size_t kSkipBufferBytes = 16 * 1024;
+
+std::uint32_t LoadBe32(const std::uint8_t* p) {
+    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+
+// The file as libspng reads it: the text and profile chunks left out.
 struct Input {
     std::unique_ptr<ByteSource> source;
     bool ended = false;
     bool failed = false;
+    std::size_t signatureLeft = kSignatureBytes;
+    std::array<std::uint8_t, kChunkHeadBytes> head{};
+    std::size_t headLeft = 0;     // of head, still to give
+    std::uint64_t chunkLeft = 0;  // data and CRC of the chunk passed on, still to give
+    bool profileSeen = false;
+    std::vector<std::uint8_t> profileChunk;  // the type, then the data of the first iCCP chunk
+    bool profileBroken = false;              // too long, cut or of the wrong CRC
+
+    // Reads exactly into buffer; false at the end of the data or on a failure.
+    bool Take(std::span<std::uint8_t> buffer) {
+        if (ReadHead(*source, buffer) == buffer.size()) return true;
+        (source->Failed() ? failed : ended) = true;
+        return false;
+    }
+    bool Skip(std::uint64_t count) {
+        std::array<std::uint8_t, kSkipBufferBytes> scratch;
+        while (count > 0) {
+            const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(count, scratch.size()));
+            if (!Take(std::span(scratch).first(n))) return false;
+            count -= n;
+        }
+        return true;
+    }
+    // Keeps the first iCCP chunk's data; a later one is passed over.
+    bool TakeProfile(std::uint32_t length) {
+        const std::uint64_t rest = std::uint64_t{length} + kChunkCrcBytes;
+        if (profileSeen) return Skip(rest);
+        profileSeen = true;
+        if (length > kMaxProfileChunkBytes) {
+            profileBroken = true;
+            return Skip(rest);
+        }
+        try {
+            profileChunk.resize(kChunkTypeBytes + length);
+        } catch (const std::bad_alloc&) {
+            profileBroken = true;
+            return Skip(rest);
+        }
+        std::copy(kProfileChunk.begin(), kProfileChunk.end(), profileChunk.begin());
+        std::array<std::uint8_t, kChunkCrcBytes> crc{};
+        if (!Take(std::span(profileChunk).subspan(kChunkTypeBytes)) || !Take(crc)) return false;
+        if (Crc32(profileChunk) != LoadBe32(crc.data())) profileBroken = true;
+        return true;
+    }
+    // The head of the next chunk libspng is to see, the chunks left out passed over on the way.
+    bool NextHead() {
+        for (;;) {
+            if (!Take(head)) return false;
+            const std::uint32_t length = LoadBe32(head.data());
+            ChunkType type;
+            std::copy_n(head.begin() + kChunkLengthBytes, kChunkTypeBytes, type.begin());
+            const bool text =
+                std::find(kTextChunks.begin(), kTextChunks.end(), type) != kTextChunks.end();
+            if (length > kMaxChunkBytes || (!text && type != kProfileChunk)) {
+                headLeft = head.size();
+                chunkLeft = std::uint64_t{length} + kChunkCrcBytes;
+                return true;
+            }
+            if (!(text ? Skip(std::uint64_t{length} + kChunkCrcBytes) : TakeProfile(length)))
+                return false;
+        }
+    }
+    bool Read(std::uint8_t* destination, std::size_t length) {
+        while (length > 0) {
+            std::size_t n = 0;
+            if (signatureLeft > 0) {
+                n = std::min(length, signatureLeft);
+                if (!Take({destination, n})) return false;
+                signatureLeft -= n;
+            } else if (headLeft > 0) {
+                n = std::min(length, headLeft);
+                std::copy_n(head.end() - static_cast<std::ptrdiff_t>(headLeft), n, destination);
+                headLeft -= n;
+            } else if (chunkLeft > 0) {
+                n = static_cast<std::size_t>(std::min<std::uint64_t>(length, chunkLeft));
+                if (!Take({destination, n})) return false;
+                chunkLeft -= n;
+            } else if (!NextHead()) {
+                return false;
+            }
+            destination += n;
+            length -= n;
+        }
+        return true;
+    }
 };
 
 int ReadInput(spng_ctx*, void* user, void* destination, std::size_t length) {
     auto& input = *static_cast<Input*>(user);
-    const std::size_t got =
-        ReadHead(*input.source, {static_cast<std::uint8_t*>(destination), length});
-    if (got == length) return 0;
-    if (input.source->Failed()) {
-        input.failed = true;
-        return SPNG_IO_ERROR;
-    }
-    input.ended = true;
-    return SPNG_IO_EOF;
+    if (input.Read(static_cast<std::uint8_t*>(destination), length)) return 0;
+    return input.failed ? SPNG_IO_ERROR : SPNG_IO_EOF;
+}
+
+// The profile of the iCCP chunk: a name of 1 to 79 bytes, a zero, the compression method (0,
+// zlib) and the compressed profile.
+DibError InflateProfile(const Input& input, std::vector<std::uint8_t>& profile) {
+    constexpr std::size_t kMaxNameBytes = 79;
+    if (input.profileBroken) return DibError::badColorProfile;
+    const auto data = std::span(input.profileChunk).subspan(kChunkTypeBytes);
+    const auto end = std::find(
+        data.begin(), data.begin() + std::min(data.size(), kMaxNameBytes + 1), std::uint8_t{0});
+    const auto name = static_cast<std::size_t>(end - data.begin());
+    if (name == 0 || name > kMaxNameBytes || name + 2 > data.size() || data[name + 1] != 0)
+        return DibError::badColorProfile;
+    const DibError e = InflateAtMost(data.subspan(name + 2), kMaxProfileBytes, profile);
+    return e == DibError::none || e == DibError::outOfMemory ? e : DibError::badColorProfile;
 }
 
 DibError FromSpng(int code, const Input& input) {
     if (input.failed) return DibError::fileError;
     if (input.ended) return DibError::truncatedPixels;
     switch (code) {
-        case SPNG_EMEM: return DibError::outOfMemory;
+        case SPNG_EMEM:
+        case SPNG_EZLIB_INIT: return DibError::outOfMemory;
         case SPNG_EWIDTH:
         case SPNG_EHEIGHT: return DibError::badDimensions;
         case SPNG_EUSER_WIDTH:
@@ -123,12 +241,10 @@ DibError ChooseColours(Decoder& d) {
         d.decodedPixelBytes = 4;
     }
     std::uint8_t intent = 0;
-    if (spng_get_srgb(c, &intent) == 0) return DibError::none;
-    spng_iccp iccp{};
-    if (spng_get_iccp(c, &iccp) != 0) return DibError::none;
-    return SrgbConversion::Create(
-        {reinterpret_cast<const std::uint8_t*>(iccp.profile), iccp.profile_len},
-        SrgbConversion::Input::rgb, d.conversion);
+    if (spng_get_srgb(c, &intent) == 0 || !d.input.profileSeen) return DibError::none;
+    std::vector<std::uint8_t> profile;
+    if (const DibError e = InflateProfile(d.input, profile); e != DibError::none) return e;
+    return SrgbConversion::Create(profile, SrgbConversion::Input::rgb, d.conversion);
 }
 
 // Decodes an interlaced picture whole: each pass row lands in its own columns.
@@ -172,6 +288,9 @@ std::unique_ptr<PictureRows> OpenPngRows(std::unique_ptr<ByteSource> source, Dib
         return NoRows(error, FromSpng(r, d->input));
     if (const int r = spng_get_ihdr(c, &d->header); r != 0)
         return NoRows(error, FromSpng(r, d->input));
+    if (const DibError e = CheckPicturePixels(d->header.width, d->header.height);
+        e != DibError::none)
+        return NoRows(error, e);
     if (const DibError e = ChooseColours(*d); e != DibError::none) return NoRows(error, e);
     if (d->input.failed || d->input.ended) return NoRows(error, FromSpng(SPNG_EIO, d->input));
     if (const int r =

@@ -9,6 +9,7 @@
 #include "codecs/colour_profile.h"
 #include "codecs/held_picture.h"
 #include "codecs/pixel_compose.h"
+#include "platform/pixel_limit.h"
 
 namespace quorvel {
 
@@ -59,11 +60,15 @@ DibError DecodeStill(const WebPData& data, const WebPBitstreamFeatures& features
     const std::span<std::uint8_t> all = picture->All();
     const auto pixels = static_cast<std::size_t>(features.width);
     const int stride = static_cast<int>(pixels * decodedBytes);
-    const std::uint8_t* done =
-        features.has_alpha
-            ? WebPDecodeRGBAInto(data.bytes, data.size, all.data(), all.size(), stride)
-            : WebPDecodeRGBInto(data.bytes, data.size, all.data(), all.size(), stride);
-    if (!done) return DibError::corruptData;
+    WebPDecoderConfig config;
+    if (!WebPInitDecoderConfig(&config)) return DibError::unsupportedPicture;
+    config.output.colorspace = features.has_alpha ? MODE_RGBA : MODE_RGB;
+    config.output.is_external_memory = 1;
+    config.output.u.RGBA = {all.data(), stride, all.size()};
+    const VP8StatusCode status = WebPDecode(data.bytes, data.size, &config);
+    WebPFreeDecBuffer(&config.output);
+    if (status == VP8_STATUS_OUT_OF_MEMORY) return DibError::outOfMemory;
+    if (status != VP8_STATUS_OK) return DibError::corruptData;
     if (features.has_alpha)
         ComposeRow(all.data(), all.data(), pixels * static_cast<std::size_t>(features.height));
     return DibError::none;
@@ -109,6 +114,8 @@ std::unique_ptr<PictureRows> OpenWebpRows(std::unique_ptr<ByteSource> source, Di
         default: return NoRows(error, DibError::corruptData);
     }
     if (features.width <= 0 || features.height <= 0) return NoRows(error, DibError::badDimensions);
+    if (const DibError e = CheckPicturePixels(features.width, features.height); e != DibError::none)
+        return NoRows(error, e);
     const std::uint64_t area =
         static_cast<std::uint64_t>(features.width) * static_cast<std::uint64_t>(features.height);
     if (features.has_animation && area * kAnimationPixelBytes > kMaxWholeDecodeBytes)

@@ -141,11 +141,16 @@ FittedPicture AreaAverageFit::Finish() const {
 FittedPicture FitByAreaAverage(const PixelSource& source, Framing framing) {
     const std::int32_t width = source.Width();
     AreaAverageFit fit(width, source.Height(), framing);
+    const std::int32_t first = fit.FirstColumnNeeded();
+    const std::int32_t count = fit.ColumnsNeeded();
     std::vector<std::uint32_t> row(static_cast<std::size_t>(std::max(width, 0)), 0);
+    std::vector<std::uint8_t> scratch(static_cast<std::size_t>(count) * kChannels);
     for (std::int32_t y = 0; y < source.Height(); ++y) {
         if (!fit.Needs(y)) continue;
-        for (std::int32_t x = 0; x < width; ++x)
-            if (fit.NeedsColumn(x)) row[static_cast<std::size_t>(x)] = source.Read(x, y);
+        const std::uint8_t* rgb = source.ReadRowRgb(first, y, count, scratch);
+        for (std::int32_t i = 0; i < count; ++i, rgb += kChannels)
+            row[static_cast<std::size_t>(first + i)] =
+                std::uint32_t{rgb[0]} | std::uint32_t{rgb[1]} << 8 | std::uint32_t{rgb[2]} << 16;
         fit.AddRow(y, row);
     }
     return fit.Finish();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -37,6 +38,14 @@ public:
     bool NeedsColumn(std::int32_t x) const {
         return x >= m_firstColumnNeeded && x <= m_lastColumnNeeded;
     }
+    // The first column needed and the count from it, which is all of them; 0 when none is.
+    std::int32_t FirstColumnNeeded() const {
+        return static_cast<std::int32_t>(m_firstColumnNeeded);
+    }
+    std::int32_t ColumnsNeeded() const {
+        return static_cast<std::int32_t>(
+            std::max<std::int64_t>(m_lastColumnNeeded - m_firstColumnNeeded + 1, 0));
+    }
     // Source row y, width pixels read as PixelSource::Read gives them. Rows come in increasing
     // y; a row given out of order or of the wrong width is ignored.
     void AddRow(std::int32_t y, std::span<const std::uint32_t> row);
@@ -69,7 +78,8 @@ private:
     std::vector<double> m_sums;    // 3 per picture pixel
 };
 
-// Fits the whole source by area average, reading only the rows and columns some cell covers.
+// Fits the whole source by area average, reading only the rows and columns some cell covers, each
+// row's columns in one read.
 FittedPicture FitByAreaAverage(const PixelSource& source, Framing framing = Framing::fit);
 
 }  // namespace quorvel

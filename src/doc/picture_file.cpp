@@ -28,6 +28,9 @@ OpenedPicture OpenPictureBySignature(std::unique_ptr<ByteSource> source,
     const PictureFormat format = !source || source->Failed()
                                      ? PictureFormat::unknown
                                      : SniffPictureFormat(std::span(head).first(count));
+    if (source && !source->Failed() && format == PictureFormat::unknown &&
+        EndsInsideSignature(std::span(head).first(count)))
+        return Refuse(why, DibError::truncatedSignature);
     if (format == PictureFormat::bmp || format == PictureFormat::unknown) {
         source.reset();
         return openBmp();

@@ -18,6 +18,27 @@ std::filesystem::path FolderOf(const std::filesystem::path& file) {
 
 }  // namespace
 
+std::filesystem::path SavedFile(const std::filesystem::path& target, os::PathStatus& status) {
+    auto failWith = [&target](int error, const std::filesystem::path& at) {
+        throw CFileException(CFileException::CauseFromErrno(error, at), target);
+    };
+    std::filesystem::path file = target;
+    for (int links = 0;; ++links) {
+        if (int error = os::StatPath(file, false, status)) failWith(error, file);
+        if (!status.link) return file;
+        if (links == kMaxLinks) throw CFileException(CFileException::symlinkLoop, target);
+        std::error_code ec;
+        const std::filesystem::path to = std::filesystem::read_symlink(file, ec);
+        if (ec) failWith(ec.default_error_condition().value(), file);
+        file = to.is_absolute() ? to : FolderOf(file) / to;
+    }
+}
+
+std::filesystem::path SavedFile(const std::filesystem::path& target) {
+    os::PathStatus status;
+    return SavedFile(target, status);
+}
+
 CAtomicFile::CAtomicFile(std::filesystem::path target) : m_target(std::move(target)) {
     if (m_target.empty()) Fail(CFileException::emptyName);
     auto failWith = [this](int error, const std::filesystem::path& at) {
@@ -25,16 +46,7 @@ CAtomicFile::CAtomicFile(std::filesystem::path target) : m_target(std::move(targ
     };
 
     os::PathStatus status;
-    m_file = m_target;
-    for (int links = 0;; ++links) {
-        if (int error = os::StatPath(m_file, false, status)) failWith(error, m_file);
-        if (!status.link) break;
-        if (links == kMaxLinks) Fail(CFileException::symlinkLoop);
-        std::error_code ec;
-        const std::filesystem::path to = std::filesystem::read_symlink(m_file, ec);
-        if (ec) failWith(ec.default_error_condition().value(), m_file);
-        m_file = to.is_absolute() ? to : FolderOf(m_file) / to;
-    }
+    m_file = SavedFile(m_target, status);
     if (status.exists) {
         if (status.directory) Fail(CFileException::isDirectory);
         if (!status.regular) Fail(CFileException::notRegularFile);
@@ -46,11 +58,12 @@ CAtomicFile::CAtomicFile(std::filesystem::path target) : m_target(std::move(targ
     os::PathStatus folderStatus;
     if (int error = os::StatPath(folder, true, folderStatus)) failWith(error, folder);
     if (!folderStatus.exists) Fail(CFileException::folderNotFound);
-    if (!folderStatus.directory) Fail(CFileException::badPath);
+    if (!folderStatus.directory) Fail(CFileException::notDirectory);
     if (!os::MayWrite(folder, folderStatus, true)) Fail(CFileException::accessDenied);
 
     errno = 0;
-    std::FILE* stream = os::CreateTemporaryBeside(m_file, m_replaced.has_value(), m_temporary);
+    std::FILE* stream =
+        os::CreateTemporaryBeside(m_file, m_replaced.has_value(), m_temporary, m_held);
     if (stream == nullptr) failWith(errno != 0 ? errno : EIO, m_file);
     m_stream = std::make_unique<CStdioFile>(stream, m_temporary);
 }
@@ -64,7 +77,8 @@ void CAtomicFile::Discard() {
     m_stream.reset();
     std::error_code ec;
     std::filesystem::remove(m_temporary, ec);
-    os::ReleaseTemporary(m_temporary);
+    os::ReleaseTemporary(m_held);
+    m_held = nullptr;
     m_temporary.clear();
 }
 
@@ -98,7 +112,8 @@ void CAtomicFile::Commit(CommitMode mode) {
         replace ? os::ReplaceFile(m_temporary, m_file) : os::PlaceNewFile(m_temporary, m_file);
     if (error == EEXIST && !replace) failWith(CFileException::alreadyExists);
     if (error) failWith(CFileException::CauseFromErrno(error, m_file));
-    os::ReleaseTemporary(m_temporary);
+    os::ReleaseTemporary(m_held);
+    m_held = nullptr;
     m_committed = true;
 }
 

@@ -45,6 +45,7 @@ private:
     std::filesystem::path m_file;    // the file replaced: the target with its links followed
     std::optional<os::PathStatus> m_replaced;
     std::filesystem::path m_temporary;
+    os::HeldTemporary* m_held = nullptr;
     std::unique_ptr<CStdioFile> m_stream;
     bool m_committed = false;
 };
@@ -54,6 +55,12 @@ private:
 // ignored), and SIGXFSZ is ignored, so that a write past the file-size limit fails with
 // fileTooLarge. For the programs' start.
 void RemoveTemporaryFilesOnSignals();
+
+// The file a save to target writes: target with its symbolic links followed, the last one too
+// when nothing is where it leads. Throws CFileException with symlinkLoop or the cause a link could
+// not be read for. status tells what is at the file.
+std::filesystem::path SavedFile(const std::filesystem::path& target, os::PathStatus& status);
+std::filesystem::path SavedFile(const std::filesystem::path& target);
 
 // Writes bytes to path through CAtomicFile.
 void WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,

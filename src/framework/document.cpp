@@ -53,8 +53,12 @@ DocumentResult CDocument::OnOpenDocument(const std::filesystem::path& path) {
     const bool wasModified = IsModified();
     SetModifiedFlag(false);
     std::unique_ptr<CStdioFile> file;
+    // Only a regular file: a FIFO would hold the window for as long as its writer waits. One
+    // that tells 0 bytes is a new picture only when a read finds it empty.
+    bool empty = false;
     try {
-        file = std::make_unique<CStdioFile>(path, CStdioFile::Mode::read);
+        file = std::make_unique<CStdioFile>(path, CStdioFile::Mode::readRegular);
+        empty = file->Length() == 0 && file->ReadsNothing();
     } catch (const CFileException& e) {
         SetModifiedFlag(wasModified);
         return DocumentFailure::FromFileException(e);
@@ -65,9 +69,7 @@ DocumentResult CDocument::OnOpenDocument(const std::filesystem::path& path) {
     DeleteContents();
     std::optional<DocumentFailure> failure;
     try {
-        // An empty regular file is a new picture; a FIFO or a device, whose size is unknown, is
-        // read.
-        if (file->Length() != 0) {
+        if (!empty) {
             CArchive ar(*file, CArchive::load);
             Serialize(ar);
         }

@@ -41,6 +41,7 @@ constexpr CauseEntry kCauses[] = {
     {C::notRegularFile, C::accessDenied, "not a regular file"},
     {C::emptyName, C::badPath, "empty file name"},
     {C::alreadyExists, C::accessDenied, "exists; not replaced (--no-clobber)"},
+    {C::notDirectory, C::badPath, "not a directory"},
 };
 
 constexpr bool InOrder() {
@@ -48,7 +49,7 @@ constexpr bool InOrder() {
         if (kCauses[i].cause != static_cast<C::Cause>(i) ||
             kCauses[i].standard > C::kLastStandardCause)
             return false;
-    return kCauses[std::size(kCauses) - 1].cause == C::alreadyExists;
+    return kCauses[std::size(kCauses) - 1].cause == C::notDirectory;
 }
 static_assert(InOrder(), "one entry for each cause, in order, reported as a standard cause");
 
@@ -68,7 +69,7 @@ CFileException::Cause CFileException::CauseFromErrno(int error) {
     switch (error) {
         case 0: return none;
         case ENOENT: return fileNotFound;
-        case ENOTDIR:
+        case ENOTDIR: return notDirectory;
         case EINVAL: return badPath;
         case ENAMETOOLONG: return nameTooLong;
         case ELOOP: return symlinkLoop;

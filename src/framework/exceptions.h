@@ -59,6 +59,7 @@ public:
         notRegularFile,
         emptyName,
         alreadyExists,  // a save that may not replace a file found one there
+        notDirectory,   // a path used as a folder names something else
     };
     static constexpr Cause kLastStandardCause = endOfFile;
 

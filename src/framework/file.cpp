@@ -21,9 +21,14 @@ namespace {
 CStdioFile::CStdioFile(const std::filesystem::path& path, Mode mode) : m_path(path) {
     if (path.empty()) throw CFileException(CFileException::emptyName, path);
     errno = 0;
-    if (mode == Mode::read) {
+    if (mode != Mode::write) {
         os::FileKind kind;
         m_file = os::OpenForReading(path, kind);
+        if (m_file != nullptr && !kind.regular && mode == Mode::readRegular) {
+            std::fclose(m_file);
+            m_file = nullptr;
+            throw CFileException(CFileException::notRegularFile, path);
+        }
         if (m_file != nullptr && kind.regular) m_length = kind.size;
     } else {
         m_file = os::OpenFile(path, "wb");
@@ -52,6 +57,17 @@ std::size_t CStdioFile::Read(std::span<std::uint8_t> buffer) {
     std::size_t got = std::fread(buffer.data(), 1, buffer.size(), m_file);
     if (got < buffer.size() && std::ferror(m_file)) ThrowErrno(m_path, errno != 0 ? errno : EIO);
     return got;
+}
+
+bool CStdioFile::ReadsNothing() {
+    errno = 0;
+    const int c = std::fgetc(m_file);
+    if (c != EOF) {
+        if (std::ungetc(c, m_file) == EOF) ThrowErrno(m_path, EIO);
+        return false;
+    }
+    if (std::ferror(m_file)) ThrowErrno(m_path, errno != 0 ? errno : EIO);
+    return true;
 }
 
 void CStdioFile::Write(std::span<const std::uint8_t> buffer) {

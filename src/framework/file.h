@@ -23,7 +23,9 @@ public:
 // A file on disk, opened for reading or for writing from the start.
 class CStdioFile : public CFile {
 public:
-    enum class Mode { read, write };
+    // readRegular opens nothing but a regular file: a FIFO or a device is refused with
+    // notRegularFile before a read could wait on it.
+    enum class Mode { read, readRegular, write };
 
     // Throws CFileException when the file cannot be opened; a folder is never opened.
     CStdioFile(const std::filesystem::path& path, Mode mode);
@@ -35,6 +37,9 @@ public:
 
     std::size_t Read(std::span<std::uint8_t> buffer) override;
     void Write(std::span<const std::uint8_t> buffer) override;
+    // Whether a read finds the end at once; a byte it finds stays for the next Read. The size a
+    // system gives is not proof of emptiness: /proc/self/mem tells 0 bytes and fails to read.
+    bool ReadsNothing();
     // Flushes to the device and closes; throws on failure.
     void Close();
     // The size of a regular file opened for reading, as it was when opened; nullopt for a file

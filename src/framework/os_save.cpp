@@ -1,7 +1,6 @@
 #include "framework/os_save.h"
 
 #include <signal.h>
-#include <array>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -26,15 +25,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cstdio>
+#include <ctime>
 #endif
 
 namespace quorvel::os {
 
 namespace {
 
-using Native = std::filesystem::path::value_type;
 using NativeString = std::filesystem::path::string_type;
 
 // Random characters at the end of a temporary name, and the tries before giving up.
@@ -42,56 +40,83 @@ constexpr std::size_t kRandomCharacters = 6;
 constexpr int kCreateAttempts = 100;
 constexpr std::size_t kDefaultNameLimit = 255;
 
-// The temporary files of the saves in progress, kept where a signal handler may read them.
-// A slot is free, being filled, or held; only held slots are read by the handler.
-enum SlotState : int { kFree, kFilling, kHeld };
-#ifdef _WIN32
-constexpr std::size_t kMaxHeldPath = 32768;
-#else
-constexpr std::size_t kMaxHeldPath = PATH_MAX;
-#endif
-struct HeldFile {
-    std::atomic<int> state{kFree};
-    std::array<Native, kMaxHeldPath> path{};
-};
+// The temporary files of the saves in progress, kept where a signal handler may read them: a
+// list that only grows, its entries reused once released, so that the handler never meets freed
+// memory. An entry's name is written only inside a creation (see Creation), and the handler reads
+// the names only once no creation is under way and none may start, so no name is read while it
+// changes.
+enum EntryState : int { kFree, kFilling, kHeld };
 static_assert(std::atomic<int>::is_always_lock_free);
-constexpr std::size_t kHeldFiles = 8;
-HeldFile g_held[kHeldFiles];
+static_assert(std::atomic<bool>::is_always_lock_free);
 
-// A save goes on without the signal cleanup when every slot is taken or the path is too long.
-void Hold(const std::filesystem::path& file) {
+}  // namespace
+
+struct HeldTemporary {
+    std::atomic<int> state{kFilling};
+    NativeString path;
+    HeldTemporary* next = nullptr;  // set before the entry is in the list, never changed
+};
+
+namespace {
+
+std::atomic<HeldTemporary*> g_entries{nullptr};
+// Creations under way, and whether an ending signal has come; a creation that begins after the
+// signal creates nothing.
+std::atomic<int> g_creating{0};
+std::atomic<bool> g_ending{false};
+
+// A free entry taken for name, or a new one added to the list.
+HeldTemporary* TakeEntry(const std::filesystem::path& name) {
     std::error_code ec;
-    const std::filesystem::path absolute = std::filesystem::absolute(file, ec);
-    const NativeString& name = (ec ? file : absolute).native();
-    if (name.size() >= kMaxHeldPath) return;
-    for (HeldFile& slot : g_held) {
+    const std::filesystem::path absolute = std::filesystem::absolute(name, ec);
+    NativeString path = (ec ? name : absolute).native();
+    for (HeldTemporary* entry = g_entries.load(); entry != nullptr; entry = entry->next) {
         int expected = kFree;
-        if (!slot.state.compare_exchange_strong(expected, kFilling)) continue;
-        std::copy(name.begin(), name.end(), slot.path.begin());
-        slot.path[name.size()] = 0;
-        slot.state.store(kHeld);
-        return;
+        if (!entry->state.compare_exchange_strong(expected, kFilling)) continue;
+        entry->path = std::move(path);
+        return entry;
     }
+    auto* entry = new HeldTemporary;
+    entry->path = std::move(path);
+    entry->next = g_entries.load();
+    while (!g_entries.compare_exchange_weak(entry->next, entry)) {
+    }
+    return entry;
+}
+
+void Pause() {
+#ifdef _WIN32
+    Sleep(1);
+#else
+    const timespec pause{0, 1000000};
+    nanosleep(&pause, nullptr);
+#endif
 }
 
 void RemoveHeld() {
-    for (HeldFile& slot : g_held) {
-        if (slot.state.load() != kHeld) continue;
+    g_ending.store(true);
+    // A creation in another thread finishes, its file held, before the names are read.
+    while (g_creating.load() != 0) Pause();
+    for (HeldTemporary* entry = g_entries.load(); entry != nullptr; entry = entry->next) {
+        if (entry->state.load() != kHeld) continue;
 #ifdef _WIN32
-        _wunlink(slot.path.data());
+        _wunlink(entry->path.c_str());
 #else
-        unlink(slot.path.data());
+        unlink(entry->path.c_str());
 #endif
     }
 }
 
 extern "C" void OnEndingSignal(int signal) {
+    const int interrupted = errno;
     RemoveHeld();
 #ifdef _WIN32
     std::signal(signal, SIG_DFL);
 #endif
-    // The default action is back; raised again, the signal ends the program as it would have.
+    // The default action is back; raised again, the signal ends the program as it would have
+    // once this handler returns, with the interrupted code's errno as it was.
     std::raise(signal);
+    errno = interrupted;
 }
 
 // The name stem cut to at most bytes, never inside a UTF-8 sequence.
@@ -280,8 +305,29 @@ private:
 
 #endif
 
+namespace {
+
+// Counts a creation under way for the signal handler; the ending signals are kept off this thread
+// meanwhile, so that the handler never waits here for a creation it interrupted.
+class Creation {
+public:
+    Creation() { g_creating.fetch_add(1); }
+    ~Creation() { g_creating.fetch_sub(1); }
+    Creation(const Creation&) = delete;
+    Creation& operator=(const Creation&) = delete;
+
+    bool Ending() const { return g_ending.load(); }
+
+private:
+#ifndef _WIN32
+    SignalBlock m_block;  // constructed first, so released last
+#endif
+};
+
+}  // namespace
+
 std::FILE* CreateTemporaryBeside(const std::filesystem::path& file, bool ownerOnly,
-                                 std::filesystem::path& created) {
+                                 std::filesystem::path& created, HeldTemporary*& held) {
     const std::filesystem::path folder =
         file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
     const std::size_t nameLimit = NameLimit(folder);
@@ -289,30 +335,27 @@ std::FILE* CreateTemporaryBeside(const std::filesystem::path& file, bool ownerOn
     std::mt19937_64 random((static_cast<std::uint64_t>(seed()) << 32) ^ seed());
     for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
         const std::filesystem::path candidate = TemporaryName(file, nameLimit, random);
-#ifndef _WIN32
-        const SignalBlock block;
-#endif
+        const Creation creation;
+        if (creation.Ending()) {
+            errno = EINTR;
+            return nullptr;
+        }
+        HeldTemporary* entry = TakeEntry(candidate);
         std::FILE* opened = CreateExclusive(candidate, ownerOnly);
         if (opened != nullptr) {
-            Hold(candidate);
+            entry->state.store(kHeld);
+            held = entry;
             created = candidate;
             return opened;
         }
+        entry->state.store(kFree);
         if (errno != EEXIST) return nullptr;
     }
     return nullptr;
 }
 
-void ReleaseTemporary(const std::filesystem::path& created) {
-    std::error_code ec;
-    const std::filesystem::path absolute = std::filesystem::absolute(created, ec);
-    const NativeString& name = (ec ? created : absolute).native();
-    for (HeldFile& slot : g_held)
-        if (slot.state.load() == kHeld && name.size() < kMaxHeldPath &&
-            NativeString(slot.path.data()) == name) {
-            slot.state.store(kFree);
-            return;
-        }
+void ReleaseTemporary(HeldTemporary* held) {
+    if (held != nullptr) held->state.store(kFree);
 }
 
 int ReplaceFile(const std::filesystem::path& temporary, const std::filesystem::path& file) {

@@ -27,15 +27,18 @@ int StatPath(const std::filesystem::path& path, bool followLink, PathStatus& sta
 // folder that nobody may write counts as read-only for the superuser too.
 bool MayWrite(const std::filesystem::path& path, const PathStatus& status, bool folder);
 
+// A temporary file that an ending signal removes (see RemoveTemporariesOnSignals).
+struct HeldTemporary;
+
 // Creates and opens for writing a new file beside file, in the same folder, whose name no other
 // file has and fits the folder's file-system limit on names. With ownerOnly only its owner may
 // read and write it; otherwise it has the permissions that the umask allows an ordinary file.
-// Until ReleaseTemporary the file is removed when an ending signal arrives (see
-// RemoveTemporariesOnSignals). On failure returns null and leaves errno set.
+// From the moment it exists until ReleaseTemporary(held) the file is removed when an ending
+// signal arrives, however many saves are under way. On failure returns null and leaves errno set.
 std::FILE* CreateTemporaryBeside(const std::filesystem::path& file, bool ownerOnly,
-                                 std::filesystem::path& created);
-// The file is no longer removed on a signal: it was renamed or removed.
-void ReleaseTemporary(const std::filesystem::path& created);
+                                 std::filesystem::path& created, HeldTemporary*& held);
+// The file is no longer removed on a signal: it was renamed or removed. Null does nothing.
+void ReleaseTemporary(HeldTemporary* held);
 
 // Gives the open file the permissions, owner and group of status, as far as this process may;
 // set-id bits only when both owner and group could be kept.

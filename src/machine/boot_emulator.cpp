@@ -46,32 +46,82 @@ struct SectorLookup {
     std::size_t dataOffset = 0;
 };
 
-// Finds a sector as the disk firmware does: through the track-table entry, then record by record
-// through the track, each record 16 header bytes plus its own data size.
-SectorLookup FindSector(std::span<const std::uint8_t> image, int track, int sector) {
-    if (image.size() < kDiskHeaderBytes) return {BootError::imageTooShort};
-    if (track < 0 || track >= kTrackTableEntries) return {BootError::trackEntry};
-    const std::size_t trackOffset = LoadLe32(image.data() + kTrackTableOffset +
-                                             kTrackEntryBytes * static_cast<std::size_t>(track));
-    if (trackOffset < kDiskHeaderBytes || trackOffset >= image.size())
-        return {BootError::trackEntry};
-    if (image.size() - trackOffset < kSectorHeaderBytes) return {BootError::sectorOverrun};
+inline constexpr std::size_t kSectorNumbers = 256;
 
-    const std::uint32_t sectorsInTrack = LoadLe16(image.data() + trackOffset + kSectorCountOffset);
-    std::size_t record = trackOffset;
-    for (std::uint32_t i = 0; i < sectorsInTrack; ++i) {
-        if (image.size() - record < kSectorHeaderBytes) return {BootError::sectorOverrun};
-        const std::size_t data = record + kSectorHeaderBytes;
-        const std::size_t dataSize = LoadLe16(image.data() + record + kSectorDataSizeOffset);
-        if (image.size() - data < dataSize) return {BootError::sectorOverrun};
-        if (image[record + kSectorNumberOffset] == sector) {
-            if (dataSize < kSectorBytes) return {BootError::sectorSize};
-            return {BootError::none, data};
-        }
-        record = data + dataSize;
+// What the disk firmware finds for every sector number of one track. The firmware walks the
+// track record by record from its track-table entry, each record 16 header bytes plus its own
+// data size, and takes the first record carrying the number; a record that runs past the image
+// ends the walk. That walk is done once per track and its outcome kept, so a loader that reads in
+// a loop costs no more than the records the disk holds, however many its tracks claim.
+class TrackIndex {
+public:
+    TrackIndex(std::span<const std::uint8_t> image, int track, std::uint64_t& recordsVisited) {
+        m_found.fill({BootError::sectorNotFound});
+        const BootError stop = Walk(image, track, recordsVisited);
+        for (SectorLookup& lookup : m_found)
+            if (lookup.error == BootError::sectorNotFound) lookup = {stop};
     }
-    return {BootError::sectorNotFound};
-}
+
+    SectorLookup Find(int sector) const {
+        if (sector < 0 || static_cast<std::size_t>(sector) >= kSectorNumbers)
+            return {BootError::sectorNotFound};
+        return m_found[static_cast<std::size_t>(sector)];
+    }
+
+private:
+    // Records the first record of each number and returns how the walk ended, which is what
+    // every number not met before it gets.
+    BootError Walk(std::span<const std::uint8_t> image, int track, std::uint64_t& recordsVisited) {
+        if (image.size() < kDiskHeaderBytes) return BootError::imageTooShort;
+        const std::size_t trackOffset = LoadLe32(
+            image.data() + kTrackTableOffset + kTrackEntryBytes * static_cast<std::size_t>(track));
+        if (trackOffset < kDiskHeaderBytes || trackOffset >= image.size())
+            return BootError::trackEntry;
+        if (image.size() - trackOffset < kSectorHeaderBytes) return BootError::sectorOverrun;
+
+        const std::uint32_t sectorsInTrack =
+            LoadLe16(image.data() + trackOffset + kSectorCountOffset);
+        std::size_t seenCount = 0;
+        std::size_t record = trackOffset;
+        for (std::uint32_t i = 0; i < sectorsInTrack && seenCount < kSectorNumbers; ++i) {
+            ++recordsVisited;
+            if (image.size() - record < kSectorHeaderBytes) return BootError::sectorOverrun;
+            const std::size_t data = record + kSectorHeaderBytes;
+            const std::size_t dataSize = LoadLe16(image.data() + record + kSectorDataSizeOffset);
+            if (image.size() - data < dataSize) return BootError::sectorOverrun;
+            const std::uint8_t number = image[record + kSectorNumberOffset];
+            if (m_found[number].error == BootError::sectorNotFound) {
+                ++seenCount;
+                m_found[number] = dataSize < kSectorBytes ? SectorLookup{BootError::sectorSize}
+                                                          : SectorLookup{BootError::none, data};
+            }
+            record = data + dataSize;
+        }
+        return BootError::sectorNotFound;
+    }
+
+    std::array<SectorLookup, kSectorNumbers> m_found{};
+};
+
+// The tracks' indexes, each made at the first read of its track (one in the track table).
+class SectorFinder {
+public:
+    explicit SectorFinder(std::span<const std::uint8_t> image) : m_image(image) {}
+
+    SectorLookup Find(int track, int sector) {
+        if (track < 0 || track >= kTrackTableEntries) return {BootError::trackEntry};
+        auto& index = m_tracks[static_cast<std::size_t>(track)];
+        if (!index) index = std::make_unique<const TrackIndex>(m_image, track, m_recordsVisited);
+        return index->Find(sector);
+    }
+
+    std::uint64_t RecordsVisited() const { return m_recordsVisited; }
+
+private:
+    std::span<const std::uint8_t> m_image;
+    std::array<std::unique_ptr<const TrackIndex>, kTrackTableEntries> m_tracks;
+    std::uint64_t m_recordsVisited = 0;
+};
 
 // RAM, the board's latches and its banks, seen by the CPU through the z80ex callbacks.
 class BootMachine {
@@ -199,13 +249,16 @@ BootRunResult RunBootSector(std::span<const std::uint8_t> diskImage,
     }
 
     auto machine = std::make_unique<BootMachine>(boardSelector);
+
+    SectorFinder sectors(diskImage);
     const auto finish = [&] {
+        result.recordsVisited = sectors.RecordsVisited();
         result.boardWritten = machine->BoardWritten();
         result.foundSelector = machine->Found();
         result.boardMemory = machine->TakeBoard();
     };
 
-    const SectorLookup boot = FindSector(diskImage, kBootTrack, kBootSector);
+    const SectorLookup boot = sectors.Find(kBootTrack, kBootSector);
     if (boot.error != BootError::none) {
         Fail(result, boot.error, kBootTrack, kBootSector);
         finish();
@@ -230,7 +283,7 @@ BootRunResult RunBootSector(std::span<const std::uint8_t> diskImage,
         ++result.instructions;
         if (betweenInstructions && pc == kRomSectorRead) {
             const auto bc = static_cast<std::uint16_t>(z80ex_get_reg(cpu.get(), regBC));
-            const SectorLookup read = FindSector(diskImage, Track(bc), Sector(bc));
+            const SectorLookup read = sectors.Find(Track(bc), Sector(bc));
             if (read.error != BootError::none) {
                 Fail(result, read.error, Track(bc), Sector(bc));
                 break;

@@ -48,6 +48,8 @@ struct BootRunResult {
     // Z80 opcodes run (a prefix byte counts on its own; a trapped ROM call counts as one).
     std::uint64_t instructions = 0;
     int sectorsRead = 0;  // calls of the ROM routine, the boot sector not included
+    // Sector records stepped through to find the sectors read; each track is searched once.
+    std::uint64_t recordsVisited = 0;
     // The selector on port E3h when the loader switched the board on (47h to port B4h), that is
     // where its probe found the board; std::nullopt when it never did.
     std::optional<int> foundSelector;

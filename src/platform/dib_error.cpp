@@ -25,6 +25,11 @@ const char* DibErrorText(DibError error) {
         case DibError::overDecodeLimit:
             return "picture too large to decode whole (interlaced or progressive)";
         case DibError::badColorProfile: return "unreadable colour profile";
+        case DibError::truncatedSignature: return "truncated picture file";
+        case DibError::unsupportedJpegProcess:
+            return "unsupported JPEG process (lossless or hierarchical)";
+        case DibError::tooManyPixels: return "picture too large";
+        case DibError::tooManyScans: return "too many scans in progressive JPEG";
     }
     return "unknown bitmap error";
 }

@@ -24,6 +24,10 @@ enum class DibError {
     unsupportedPicture,  // a picture form its decoder does not read (12-bit JPEG, ...)
     overDecodeLimit,     // a picture that must be decoded whole needs more than the memory limit
     badColorProfile,     // an embedded ICC colour profile that cannot be read
+    truncatedSignature,  // the file ends inside the signature of a picture format
+    unsupportedJpegProcess,  // a lossless or hierarchical JPEG, which libjpeg does not decode
+    tooManyPixels,           // more pixels than the readers' limit, as the header says
+    tooManyScans,            // a progressive JPEG of more scans than any encoder writes
 };
 
 // One short English line for each error, for messages.

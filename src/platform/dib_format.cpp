@@ -1,5 +1,7 @@
 #include "platform/dib_format.h"
 
+#include "platform/pixel_limit.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -126,6 +128,7 @@ DibError CheckFormat(DibFormat& f, std::int64_t width, std::int64_t height) {
     if (f.topDown && (compression == kBiRle8 || compression == kBiRle4))
         return DibError::badDimensions;
     if (width > kMaxDibDimension || rows > kMaxDibDimension) return DibError::tooLarge;
+    if (const DibError e = CheckPicturePixels(width, rows); e != DibError::none) return e;
     f.width = static_cast<std::int32_t>(width);
     f.rows = static_cast<std::int32_t>(rows);
     f.stride = DibStride(width, f.bitCount);

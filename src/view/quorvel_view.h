@@ -72,9 +72,10 @@ public:
     int m_nZoom = 0;
 
     // The user's side of the commands: the chosen file's path, empty when cancelled, and failure
-    // messages. Until connected, every dialog counts as cancelled and messages go nowhere.
+    // messages with their cause (empty where there is none to tell). Until connected, every
+    // dialog counts as cancelled and messages go nowhere.
     std::function<QString(const FileDialogRequest&)> m_chooseFile;
-    std::function<void(const QString&)> m_showMessage;
+    std::function<void(const QString& text, const QString& cause)> m_showMessage;
 
 signals:
     // The document asked its views to update; command states may have changed with it.
@@ -93,13 +94,15 @@ private:
     void SetScrollSizes();
     void UpdateScrollBars();
     // Asks for a file as the request says and hands its path to the operation; a false result
-    // shows the message.
-    void RunFileCommand(const FileDialogRequest& request,
-                        const std::function<bool(const std::filesystem::path&)>& operation,
-                        const char* failureMessage);
-    void ShowMessage(const char* text) const;
-    // Imports the clipboard's picture file, the clipboard open; false when there is none.
-    bool PastePictureFile();
+    // shows the message with the cause the operation gave.
+    void RunFileCommand(
+        const FileDialogRequest& request,
+        const std::function<bool(const std::filesystem::path&, QString& cause)>& operation,
+        const char* failureMessage);
+    void ShowMessage(const char* text, const QString& cause) const;
+    // Imports the clipboard's picture file, the clipboard open; false when there is none, and
+    // then why is left as it was.
+    bool PastePictureFile(DibError& why);
 
     CQuorvelDoc& m_document;
     std::unique_ptr<CClipboard> m_pClipboard;

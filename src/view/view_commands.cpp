@@ -3,6 +3,7 @@
 
 #include <QtGlobal>
 
+#include "view/failure_cause_text.h"
 #include "view/quorvel_view.h"
 
 namespace quorvel {
@@ -37,6 +38,24 @@ constexpr const char* kSaveBmpFailed = "BMPファイル書き出しに失敗し�
 constexpr const char* kCopyFailed = "コピーできませぇぇん(;_;)";
 constexpr const char* kPasteFailed = "ペーストできないじょ(;_;)";
 
+constexpr const char* kClipboardNotOpened = "クリップボードを開けません。";
+constexpr const char* kClipboardRefused = "クリップボードが画像を受け取りませんでした。";
+constexpr const char* kNothingToPaste = "クリップボードに貼り付けられる画像がありません。";
+constexpr const char* kRamFileShort =
+    "RAMファイルには %1 バイトが要りますが、%2 バイトしかありません。";
+
+QString Text(const char* text) { return QString::fromUtf8(text); }
+
+QString RamFileCause(const RamFileError& why) {
+    if (why.kind == RamFileError::Kind::tooShort)
+        return Text(kRamFileShort).arg(kVramImageBytes).arg(why.bytesRead);
+    return Text(CauseText(why.fileCause));
+}
+
+QString PictureCause(DibError why, CFileException::Cause fileCause) {
+    return Text(why == DibError::fileError ? CauseText(fileCause) : CauseText(why));
+}
+
 // The dialog's path as the file system names it, on every platform.
 std::filesystem::path ToPath(const QString& path) {
     return std::filesystem::path(path.toStdU16String());
@@ -44,34 +63,55 @@ std::filesystem::path ToPath(const QString& path) {
 
 }  // namespace
 
-void CQuorvelView::ShowMessage(const char* text) const {
-    if (m_showMessage) m_showMessage(QString::fromUtf8(text));
+void CQuorvelView::ShowMessage(const char* text, const QString& cause) const {
+    if (m_showMessage) m_showMessage(Text(text), cause);
 }
 
 void CQuorvelView::RunFileCommand(
     const FileDialogRequest& request,
-    const std::function<bool(const std::filesystem::path&)>& operation,
+    const std::function<bool(const std::filesystem::path&, QString& cause)>& operation,
     const char* failureMessage) {
     const QString chosen = m_chooseFile ? m_chooseFile(request) : QString();
     if (chosen.isEmpty()) return;
-    if (!operation(ToPath(chosen))) ShowMessage(failureMessage);
+    QString cause;
+    if (!operation(ToPath(chosen), cause)) ShowMessage(failureMessage, cause);
 }
 
 void CQuorvelView::OnFileLoadRam() {
     RunFileCommand(
-        kLoadRamRequest, [this](const auto& path) { return GetDocument().LoadRamFile(path); },
+        kLoadRamRequest,
+        [this](const auto& path, QString& cause) {
+            RamFileError why;
+            if (GetDocument().LoadRamFile(path, &why)) return true;
+            cause = RamFileCause(why);
+            return false;
+        },
         kLoadRamFailed);
 }
 
 void CQuorvelView::OnEditLoadBmp() {
     RunFileCommand(
-        kLoadBmpRequest, [this](const auto& path) { return GetDocument().LoadBmpFile(path); },
+        kLoadBmpRequest,
+        [this](const auto& path, QString& cause) {
+            DibError why = DibError::none;
+            CFileException::Cause fileCause = CFileException::none;
+            if (GetDocument().LoadBmpFile(path, &why, &fileCause)) return true;
+            cause = PictureCause(why, fileCause);
+            return false;
+        },
         kLoadBmpFailed);
 }
 
 void CQuorvelView::OnEditSaveBmp() {
     RunFileCommand(
-        kSaveBmpRequest, [this](const auto& path) { return GetDocument().SaveBmpFile(path); },
+        kSaveBmpRequest,
+        [this](const auto& path, QString& cause) {
+            DocumentFailure why;
+            if (GetDocument().SaveBmpFile(path, &why)) return true;
+            if (why.kind == DocumentFailure::Kind::fileError)
+                cause = Text(CauseText(why.fileCause));
+            return false;
+        },
         kSaveBmpFailed);
 }
 
@@ -84,37 +124,45 @@ void CQuorvelView::OnUpdateEditDiffusion(CCmdUI& ui) const {
 
 void CQuorvelView::OnEditCopy() {
     CGlobalMemory block = GetDocument().CreatePackedDib(nullptr, nullptr);
-    if (!block) return ShowMessage(kCopyFailed);
+    if (!block) return ShowMessage(kCopyFailed, Text(CauseText(DibError::outOfMemory)));
     bool taken = false;
     {
         const CClipboardOpen open(Clipboard());
-        if (!open) return ShowMessage(kCopyFailed);
+        if (!open) return ShowMessage(kCopyFailed, Text(kClipboardNotOpened));
         // A block the clipboard refused stays ours and is freed on the way out.
         if (Clipboard().Empty()) taken = Clipboard().SetData(kCfDib, std::move(block));
     }
-    if (!taken) ShowMessage(kCopyFailed);
+    if (!taken) ShowMessage(kCopyFailed, Text(kClipboardRefused));
 }
 
 void CQuorvelView::OnEditPaste() {
     bool pasted = false;
+    // Why the last form tried was refused; none while no form was there to try.
+    DibError why = DibError::none;
     {
         // The block stays the clipboard's, and the clipboard open, for the whole import.
         const CClipboardOpen open(Clipboard());
-        if (!open) return ShowMessage(kPasteFailed);
+        if (!open) return ShowMessage(kPasteFailed, Text(kClipboardNotOpened));
         if (const CGlobalMemory* block = Clipboard().GetData(kCfDib))
-            pasted = GetDocument().ImportPackedDib(*block);
+            pasted = GetDocument().ImportPackedDib(*block, &why);
         // A picture file goes through the decoders, also where a bitmap offered beside it was
         // refused (one over the bitmap import's size limit).
-        if (!pasted) pasted = PastePictureFile();
+        if (!pasted) pasted = PastePictureFile(why);
     }
-    if (!pasted) ShowMessage(kPasteFailed);
+    if (!pasted)
+        ShowMessage(kPasteFailed,
+                    why == DibError::none ? Text(kNothingToPaste) : Text(CauseText(why)));
 }
 
-bool CQuorvelView::PastePictureFile() {
+bool CQuorvelView::PastePictureFile(DibError& why) {
     const CGlobalMemory* file = Clipboard().GetData(kCfPictureFile);
     if (file == nullptr) return false;
     const CGlobalLock lock = file->Lock();
-    return lock && GetDocument().ImportPictureFile(lock.Bytes());
+    if (!lock) {
+        why = DibError::outOfMemory;
+        return false;
+    }
+    return GetDocument().ImportPictureFile(lock.Bytes(), &why);
 }
 
 void CQuorvelView::OnUpdateEditPaste(CCmdUI& ui) const {

@@ -149,7 +149,7 @@ struct Session {
 
     Session() {
         quorvel::testing::WriteBytes(dir / "photo.bmp", bmp);
-        app->m_showMessage = [this](const QString& text) { messages << text; };
+        app->m_showMessage = [this](const QString& text, const QString&) { messages << text; };
         app->m_chooseConversion = [this](const ConversionSettings&) {
             ++asked;
             return answer;

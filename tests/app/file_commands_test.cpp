@@ -1,8 +1,12 @@
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 
 #include <QAction>
+#include <QDialog>
 #include <QDir>
 #include <QDropEvent>
 #include <QMimeData>
@@ -77,6 +81,7 @@ private slots:
     void recentFilesReadAtStartAndWrittenAtExit();
     void twoDroppedFilesOpenInTurn();
     void shellOpenRequestShowsAndOpens();
+    void requestsWaitingForADialogAreFewAndFailInOneMessage();
 
 private:
     CQuorvelDoc& Doc() { return *m_app->GetDocument(); }
@@ -106,6 +111,7 @@ private:
     QString m_startDir;
     std::unique_ptr<CQuorvelApp> m_app;
     QStringList m_messages;
+    QStringList m_causes;  // the line below each message
     QStringList m_questions;
     SaveAnswer m_answer = SaveAnswer::cancel;
     QString m_chosen;
@@ -122,7 +128,10 @@ void FileCommandsTest::initTestCase() {
 
 std::unique_ptr<CQuorvelApp> FileCommandsTest::StartApp() {
     auto app = std::make_unique<CQuorvelApp>();
-    app->m_showMessage = [this](const QString& text) { m_messages << text; };
+    app->m_showMessage = [this](const QString& text, const QString& cause) {
+        m_messages << text;
+        m_causes << cause;
+    };
     app->m_askSaveChanges = [this](const QString& text) {
         m_questions << text;
         return m_answer;
@@ -139,6 +148,7 @@ void FileCommandsTest::init() {
     QSettings().remove(QString());
     QSettings(QStringLiteral("Pellwyn"), QStringLiteral("Quorvel")).clear();
     m_messages.clear();
+    m_causes.clear();
     m_questions.clear();
     m_chosen.clear();
     m_proposed.clear();
@@ -278,19 +288,32 @@ void FileCommandsTest::failureMessagesByCause() {
     std::filesystem::permissions(m_dir / "locked.d88", std::filesystem::perms::none);
     const bool canReadLocked = !ReadBytes(m_dir / "locked.d88").empty();  // so for root
     std::filesystem::create_directory(m_dir / "folder.d88");
+    // A FIFO whose writer waits: reading it would hold the window as long.
+    QCOMPARE(mkfifo((m_dir / "fifo.d88").c_str(), 0600), 0);
+    const int writer = open((m_dir / "fifo.d88").c_str(), O_RDWR);
+    QVERIFY(writer >= 0);
 
     struct Case {
         std::filesystem::path path;
         QString message;
-        bool renewed;  // failed while reading, so the document is untitled and black
+        QString cause;  // the line below the message where the message leaves it unsaid
+        bool renewed;   // failed while reading, so the document is untitled and black
     };
     const std::vector<Case> cases = {
-        {m_dir / "missing.d88", Native(m_dir / "missing.d88") + " が見つかりませんでした。", false},
-        {m_dir / "folder.d88", Native(m_dir / "folder.d88") + " へのｱｸｾｽは拒否されました。", false},
-        {good / "inside.d88", Native(good / "inside.d88") + " には無効なﾊﾟｽが含まれています。",
+        {m_dir / "missing.d88", Native(m_dir / "missing.d88") + " が見つかりませんでした。", "",
          false},
-        {m_dir / "locked.d88", Native(m_dir / "locked.d88") + " へのｱｸｾｽは拒否されました。", false},
-        {m_dir / "cut.d88", "予期しないﾌｧｲﾙ形式です。", true},
+        {m_dir / "folder.d88", Native(m_dir / "folder.d88") + " へのｱｸｾｽは拒否されました。",
+         "フォルダーです。", false},
+        {good / "inside.d88", Native(good / "inside.d88") + " には無効なﾊﾟｽが含まれています。",
+         "フォルダーではないものをフォルダーとして指しています。", false},
+        {m_dir / "locked.d88", Native(m_dir / "locked.d88") + " へのｱｸｾｽは拒否されました。",
+         "アクセスが許されていません。", false},
+        {m_dir / "fifo.d88", Native(m_dir / "fifo.d88") + " へのｱｸｾｽは拒否されました。",
+         "通常のファイルではありません(FIFOやデバイスなど)。", false},
+        // It tells 0 bytes, as an empty picture would, but cannot be read.
+        {"/proc/self/mem", "/proc/self/mem へのｱｸｾｽ中にﾊｰﾄﾞｳｪｱ I/O ｴﾗｰが報告されました。", "",
+         false},
+        {m_dir / "cut.d88", "予期しないﾌｧｲﾙ形式です。", "", true},
     };
     for (const Case& c : cases) {
         if (c.path == m_dir / "locked.d88" && canReadLocked) continue;
@@ -298,8 +321,10 @@ void FileCommandsTest::failureMessagesByCause() {
         Modify();
         m_messages.clear();
         m_answer = SaveAnswer::no;
+        m_causes.clear();
         QVERIFY(!m_app->OpenDocumentFile(Native(c.path)));
         QCOMPARE(m_messages, QStringList{c.message});
+        QCOMPARE(m_causes, QStringList{c.cause});
         QCOMPARE(Doc().IsModified(), !c.renewed);
         QCOMPARE(Doc().GetPathName().empty(), c.renewed);
         QCOMPARE(Doc().m_vram[0], c.renewed ? 0 : 0x55);
@@ -307,6 +332,7 @@ void FileCommandsTest::failureMessagesByCause() {
                                                   : QStringLiteral("good.d88 - Quorvel"));
         QCOMPARE(Recent().front(), good);
     }
+    close(writer);
 }
 
 void FileCommandsTest::openOfTheOpenFileReadsNothing() {
@@ -542,6 +568,29 @@ void FileCommandsTest::shellOpenRequestShowsAndOpens() {
     QVERIFY(Frame().isVisible() && !Frame().isMinimized());
     QCOMPARE(Doc().GetPathName(), path);
     QCOMPARE(Recent(), std::vector{path});
+}
+
+void FileCommandsTest::requestsWaitingForADialogAreFewAndFailInOneMessage() {
+    const auto last = SavedPicture("last.d88", 0x44);
+    const auto missing = [this](int i) { return m_dir / ("missing" + std::to_string(i) + ".d88"); };
+    QDialog dialog(&Frame());
+    dialog.setModal(true);
+    dialog.show();
+    QVERIFY(QApplication::activeModalWidget() == &dialog);
+    for (int i = 0; i < 10; ++i) m_app->OnShellOpenRequest(Native(missing(i)));
+    // A repeat counts as the latest; of all, the last four wait.
+    m_app->OnShellOpenRequest(Native(missing(7)));
+    m_app->OnShellOpenRequest(Native(last));
+    QTest::qWait(300);
+    QVERIFY(m_messages.isEmpty());
+    QVERIFY(Doc().GetPathName().empty());
+
+    dialog.close();
+    QTRY_COMPARE(Doc().GetPathName(), last);
+    QCOMPARE(m_messages,
+             QStringList{Native(missing(8)) + QStringLiteral(" が見つかりませんでした。")});
+    QCOMPARE(m_causes, QStringList{QStringLiteral("ほかに 2 件のファイルも開けませんでした。")});
+    QCOMPARE(Recent(), std::vector{last});
 }
 
 QTEST_MAIN(FileCommandsTest)

@@ -248,7 +248,7 @@ void MainFrameTest::disabledCommandIsNotCarriedOutFromAKey() {
     CQuorvelView& view = *Frame().GetActiveView();
     view.SetClipboard(std::move(owned));
     QStringList messages;
-    view.m_showMessage = [&](const QString& text) { messages << text; };
+    view.m_showMessage = [&](const QString& text, const QString&) { messages << text; };
     CQuorvelDoc& doc = *m_app->GetDocument();
     Frame().activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&Frame()));

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalSocket>
@@ -22,7 +24,7 @@ struct Started {
     bool ok = false;
 
     explicit Started(std::vector<QString> arguments) {
-        app->m_showMessage = [this](const QString& text) { messages << text; };
+        app->m_showMessage = [this](const QString& text, const QString&) { messages << text; };
         ok = app->InitInstance(arguments);
     }
 };
@@ -42,6 +44,7 @@ private slots:
     void printingPrintsNothingAndEnds();
     void ddeWaitsHiddenForAnOpenRequest();
     void unregisterRemovesTheSettings();
+    void settingsThatAreNoFileAreLeftAlone();
 
 private:
     TempDir m_settings;
@@ -116,6 +119,8 @@ void StartupTest::failureMessages() {
         {{Kind::fileError, CFileException::permissionDenied, "/d/a.d88", ""},
          "/d/a.d88 へのｱｸｾｽは拒否されました。"},
         {{Kind::fileError, CFileException::folderNotFound, "/d/a.d88", ""},
+         "/d/a.d88 には無効なﾊﾟｽが含まれています。"},
+        {{Kind::fileError, CFileException::notDirectory, "/d/a.d88", ""},
          "/d/a.d88 には無効なﾊﾟｽが含まれています。"},
         {{Kind::fileError, CFileException::fileTooLarge, "/d/a.d88", ""},
          "/d/a.d88 へのｱｸｾｽ中にﾃﾞｨｽｸがいっぱいになりました。"},
@@ -201,6 +206,24 @@ void StartupTest::unregisterRemovesTheSettings() {
     QVERIFY(quiet.messages.isEmpty());
     quiet.app->ExitInstance();
     QVERIFY(!QFileInfo::exists(file));
+}
+
+void StartupTest::settingsThatAreNoFileAreLeftAlone() {
+    const QString file = QSettings(QStringLiteral("Pellwyn"), QStringLiteral("Quorvel")).fileName();
+    QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+    QCOMPARE(mkfifo(file.toLocal8Bit().constData(), 0600), 0);
+    {
+        Started started({});
+        QVERIFY(started.ok);
+        QCOMPARE(started.messages,
+                 QStringList{file + QStringLiteral(" へのｱｸｾｽは拒否されました。")});
+        QVERIFY(started.app->GetRecentFileList().Entries().empty());
+        QCOMPARE(started.app->ExitInstance(), 0);
+    }
+    struct stat info {};
+    QCOMPARE(lstat(file.toLocal8Bit().constData(), &info), 0);
+    QVERIFY(S_ISFIFO(info.st_mode));
+    QVERIFY(QFile::remove(file));
 }
 
 QTEST_MAIN(StartupTest)

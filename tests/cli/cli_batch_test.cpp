@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 
 #include "cli_pictures.h"
 #include "cli_runner.h"
@@ -72,6 +73,97 @@ TEST(CliBatch, ParallelRunsWriteAndSayWhatASerialRunDoes) {
     EXPECT_EQ(eight, runs[0].out);
 }
 
+// Started with stdin, stdout or stderr closed, as a daemon may start it, the program writes
+// nothing meant for those streams into the files it opens: every disk image is the same as with
+// the streams open. Each round gives the race many chances: many small inputs, half of them
+// failing.
+TEST(CliBatch, ClosedStandardStreamsTakeNothingIntoTheOutputs) {
+    constexpr int kPictures = 40;
+    constexpr int kRounds = 6;
+    TempDir dir;
+    std::vector<std::string> inputs;
+    for (int i = 0; i < kPictures; ++i) {
+        const std::string index = std::to_string(i);
+        WriteBytes(dir / ("p" + index + ".bmp"), GradientBmp(20 + i, 10 + i));
+        WriteBytes(dir / ("x" + index + ".bmp"), std::vector<std::uint8_t>(50, 'x'));
+        inputs.insert(inputs.end(), {"p" + index + ".bmp", "x" + index + ".bmp"});
+    }
+    const auto convert = [&](const std::string& folder, const std::string& closing) {
+        std::vector<std::string> args = {"convert", "--report", "--jobs", "8", "--out-dir", folder};
+        args.insert(args.end(), inputs.begin(), inputs.end());
+        return RunCli(dir, args, {.redirect = closing});
+    };
+    ASSERT_EQ(convert("reference", "").status, 1);
+    const struct {
+        const char* closing;
+        std::size_t errLines;
+        std::size_t outLines;
+        const char* errHas;
+    } cases[] = {
+        {">&-", kPictures + 1, 0, "quorvel-cli: standard output: invalid file handle\n"},
+        {"2>&-", 0, kPictures, ""},
+        {"<&-", kPictures, kPictures, "x0.bmp: not a BMP file"},
+    };
+    for (const auto& c : cases) {
+        for (int round = 0; round < kRounds; ++round) {
+            const auto r = convert("out", c.closing);
+            EXPECT_EQ(r.status, 1) << c.closing;
+            EXPECT_EQ(Lines(r.err), c.errLines) << c.closing << ": " << r.err;
+            EXPECT_TRUE(Contains(r.err, c.errHas)) << c.closing << ": " << r.err;
+            EXPECT_EQ(Lines(r.out), c.outLines) << c.closing << ": " << r.out;
+            for (int i = 0; i < kPictures; ++i) {
+                const std::string output = "p" + std::to_string(i) + ".d88";
+                ASSERT_TRUE(ReadBytes(dir / "out" / output) ==
+                            ReadBytes(dir / "reference" / output))
+                    << c.closing << ": " << output << " is "
+                    << std::filesystem::file_size(dir / "out" / output) << " bytes";
+            }
+            std::filesystem::remove_all(dir / "out");
+        }
+    }
+}
+
+// How a batch of many saves at a time ends when sig (a signal's name) comes while at least
+// `saving` temporary files exist: the shell's status of the program, 128 and the signal's number
+// when the signal ended it.
+int KillBatchWhileSaving(const TempDir& dir, const std::vector<std::string>& inputs,
+                         const std::string& sig, int saving) {
+    std::string command = "cd " + ShellQuote(dir.path().string()) +
+                          " || exit 1; set -m; shopt -s nullglob dotglob; rm -rf out; mkdir out; " +
+                          ShellQuote(QUORVEL_CLI_PATH) + " convert --jobs 64 --out-dir out";
+    for (const std::string& input : inputs) command += " " + input;
+    command +=
+        " >/dev/null 2>&1 & pid=$!; while kill -0 $pid 2>/dev/null; do t=(out/.*.d88.*); "
+        "[ ${#t[@]} -ge " +
+        std::to_string(saving) + " ] && break; done; kill -" + sig + " $pid; wait $pid; exit $?";
+    const int raw = std::system(("bash -c " + ShellQuote(command) + " 2>/dev/null").c_str());
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+// An ending signal during a batch that saves many files at a time takes every temporary file
+// with it.
+TEST(CliBatch, EndingSignalsLeaveNoTemporaryFiles) {
+    TempDir dir;
+    std::vector<std::string> inputs;
+    for (int i = 0; i < 100; ++i) {
+        inputs.push_back("p" + std::to_string(i) + ".bmp");
+        WriteBytes(dir / inputs.back(), GradientBmp(40 + i, 30 + i));
+    }
+    const struct {
+        const char* name;
+        int number;
+    } signals[] = {{"INT", SIGINT}, {"TERM", SIGTERM}, {"HUP", SIGHUP}};
+    for (const auto& sig : signals) {
+        // Now and then the batch ends before enough saves overlap; then it is tried again.
+        int status = 0;
+        for (int attempt = 0; attempt < 5 && status != 128 + sig.number; ++attempt)
+            status = KillBatchWhileSaving(dir, inputs, sig.name, 9);
+        EXPECT_EQ(status, 128 + sig.number) << sig.name;
+        for (const std::string& name : TempDir::EntriesOf(dir / "out"))
+            EXPECT_NE(name.front(), '.') << sig.name << ": " << name;
+    }
+}
+
 TEST(CliBatch, OutputsGoBesideTheirInputsWithoutOutDir) {
     TempDir dir;
     std::filesystem::create_directory(dir / "sub");
@@ -109,12 +201,17 @@ TEST(CliBatch, InputsThatWouldShareAnOutputWriteNothing) {
     }
     WriteBytes(dir / "x" / "p.ram", std::vector<std::uint8_t>(131072, 1));
     std::filesystem::create_directory_symlink("x", dir / "link");
+    // A link that leads nowhere yet: the save of p writes q.d88.
+    WriteBytes(dir / "y" / "q.bmp", GradientBmp(20, 30));
+    std::filesystem::create_directory(dir / "linked");
+    std::filesystem::create_symlink("q.d88", dir / "linked" / "p.d88");
     const std::vector<std::vector<std::string>> cases = {
         {"convert", "x/p.bmp", "x/p.bmp"},
         {"convert", "x/p.bmp", "x/p.ram"},
         {"convert", "x/p.bmp", "link/p.bmp"},
         {"convert", "x/p.bmp", "y/p.bmp", "--out-dir", "out"},
         {"convert", "x/p.bmp", "./y/../x/p.bmp"},
+        {"convert", "x/p.bmp", "y/q.bmp", "--out-dir", "linked"},
     };
     for (const auto& args : cases) {
         const auto r = RunCli(dir, args);
@@ -124,6 +221,7 @@ TEST(CliBatch, InputsThatWouldShareAnOutputWriteNothing) {
     EXPECT_FALSE(std::filesystem::exists(dir / "out"));
     EXPECT_FALSE(std::filesystem::exists(dir / "x" / "p.d88"));
     EXPECT_FALSE(std::filesystem::exists(dir / "y" / "p.d88"));
+    EXPECT_EQ(TempDir::EntriesOf(dir / "linked"), std::vector<std::string>{"p.d88"});
 }
 
 TEST(CliBatch, UsageErrors) {
@@ -165,6 +263,36 @@ TEST(CliBatch, ProgressLineOnlyOnATerminal) {
     EXPECT_TRUE(Contains(shown, "b.bmp")) << shown;
     EXPECT_EQ(shown.back(), '\r') << shown;  // the line is blanked and the cursor back at its start
     EXPECT_TRUE(std::filesystem::exists(dir / "b.d88"));
+}
+
+// A name made to retitle and clear the terminal reaches it escaped, in the progress line and in
+// the messages.
+TEST(CliBatch, ControlCharactersInNamesAreEscaped) {
+    if (std::system("script -qec true /dev/null >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no script(1) to give the program a terminal";
+    TempDir dir;
+    const std::string hostile = R"(a\033]0;owned\a\033[2J.bmp)";
+    const std::string raw = "a\x1b]0;owned\x07\x1b[2J.bmp";
+    WriteBytes(dir / raw, std::vector<std::uint8_t>(50, 'x'));
+    WriteBytes(dir / "b.bmp", GradientBmp(30, 20));
+    const std::string shown = "$'" + hostile + "'";
+    const auto r = RunCli(dir, {"convert", raw, "b.bmp"});
+    EXPECT_EQ(r.err, "quorvel-cli: " + shown + ": not a BMP file\n");
+    const auto usage = RunCli(dir, {"convert", "b.bmp", "-o", raw + ".txt"});
+    EXPECT_TRUE(Contains(usage.err, "must end in .d88, .ram or .bmp: $'" + hostile + ".txt'"))
+        << usage.err;
+
+    const std::string inner =
+        ShellQuote(QUORVEL_CLI_PATH) + " convert --jobs 1 " + ShellQuote(raw) + " b.bmp";
+    const auto log = dir.path().parent_path() / (dir.path().filename().string() + ".tty");
+    const std::string command = "cd " + ShellQuote(dir.path().string()) + " && script -qec " +
+                                ShellQuote(inner) + " /dev/null >" + ShellQuote(log.string());
+    std::system(command.c_str());
+    const std::string terminal = Slurp(log);
+    std::filesystem::remove(log);
+    EXPECT_TRUE(Contains(terminal, shown)) << terminal;
+    EXPECT_FALSE(Contains(terminal, "\x1b")) << terminal;
+    EXPECT_FALSE(Contains(terminal, "\a")) << terminal;
 }
 
 }  // namespace

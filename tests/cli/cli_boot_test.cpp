@@ -2,6 +2,8 @@
 
 #include <spng.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include "cli_runner.h"
@@ -124,6 +126,28 @@ TEST(CliBoot, DisksThatDoNotLoadTheirPictureFail) {
         EXPECT_TRUE(Contains(r.err, "bad.d88") && Contains(r.err, c.reason)) << c.name << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         EXPECT_EQ(std::filesystem::exists(dir / "bad.png"), c.pictureWritten) << c.name;
+    }
+}
+
+// A disk from a pipe or a FIFO is read once, for the boot and for the comparison.
+TEST(CliBoot, DisksFromPipesAreReadOnce) {
+    TempDir dir;
+    WriteBytes(dir / "pic.ram", Pattern());
+    ASSERT_EQ(RunCli(dir, {"convert", "pic.ram", "-o", "pic.d88"}).status, 0);
+    ASSERT_EQ(mkfifo((dir / "fifo.d88").c_str(), 0600), 0);
+    const struct {
+        const char* prefix;
+        const char* disk;
+    } cases[] = {
+        {"cat pic.d88 |", "/dev/stdin"},
+        {"{ cat pic.d88 >fifo.d88 & } &&", "fifo.d88"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(dir / "board.png");
+        const auto r = RunCli(dir, {"boot", c.disk, "-o", "board.png"}, {.prefix = c.prefix});
+        EXPECT_EQ(r.status, 0) << c.disk << ": " << r.err;
+        EXPECT_TRUE(Contains(r.out, "board memory: equals the disk's VRAM image")) << r.out;
+        EXPECT_EQ(DecodePng(ReadBytes(dir / "board.png")).width, 320u) << c.disk;
     }
 }
 

@@ -48,6 +48,21 @@ TEST(CliCompare, DiskRamAndBmpOfOneConversionReadTheSame) {
     }
 }
 
+// A picture that fits to no row (321 by 1) has nothing to compare: the conversion is written, and
+// both commands say so and succeed.
+TEST(CliCompare, APictureThatCoversNoPixelHasNoReadout) {
+    TempDir dir;
+    WriteBytes(dir / "thin.bmp", GradientBmp(321, 1));
+    const auto converted = RunCli(dir, {"convert", "thin.bmp", "--report"});
+    EXPECT_EQ(converted.status, 0) << converted.err;
+    EXPECT_EQ(converted.err, "");
+    EXPECT_EQ(converted.out, "thin.d88: no readout: the picture fitted covers no pixel\n");
+    EXPECT_EQ(ReadBytes(dir / "thin.d88").size(), 366256u);
+    const auto compared = RunCli(dir, {"compare", "thin.bmp", "thin.d88"});
+    EXPECT_EQ(compared.status, 0) << compared.err;
+    EXPECT_EQ(compared.out, converted.out);
+}
+
 TEST(CliCompare, UnreadableFilesAndUsageErrors) {
     TempDir dir;
     WriteBytes(dir / "pic.bmp", GradientBmp(64, 40));

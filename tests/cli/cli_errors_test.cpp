@@ -75,6 +75,22 @@ TEST_F(CliErrors, EachCauseHasOneTextInEveryCommand) {
     EXPECT_FALSE(std::filesystem::exists(dir / "x.ram"));
 }
 
+// An output folder that is a file, or a link that leads nowhere, says so, and is left as it was.
+TEST_F(CliErrors, OutputFoldersThatAreNoneSayWhy) {
+    WriteBytes(dir / "file", std::vector<std::uint8_t>(4, 1));
+    std::filesystem::create_symlink("nowhere", dir / "dangling");
+    const ErrorCase cases[] = {
+        {{"convert", "pic.ram", "--out-dir", "file"}, "file", "not a directory"},
+        {{"convert", "pic.ram", "--out-dir", "file/sub"}, "file/sub", "not a directory"},
+        {{"convert", "pic.ram", "-o", "file/x.d88"}, "file/x.d88", "not a directory"},
+        {{"convert", "pic.ram", "--out-dir", "dangling"}, "dangling", "folder not found"},
+    };
+    for (const ErrorCase& c : cases) ExpectFailure(dir, c);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "dangling"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "nowhere"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir / "file"));
+}
+
 TEST_F(CliErrors, UnreadableFilesArePermissionDeniedEverywhere) {
     const auto prefix = testing::UnprivilegedPrefix();
     if (!prefix)

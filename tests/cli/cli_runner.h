@@ -40,10 +40,12 @@ inline bool Contains(const std::string& text, const std::string& part) {
 
 // How a run differs from the plain one. prefix is shell text run before the program in the same
 // command: limits to set, or a command that runs the program. stdoutTo, when not empty, is the
-// file that receives the program's output instead of the result.
+// file that receives the program's output instead of the result. redirect is shell text after the
+// command's own redirections, for example ">&-" to start the program with stdout closed.
 struct CliOptions {
     std::string prefix = {};
     std::string stdoutTo = {};
+    std::string redirect = {};
 };
 
 // Runs the built quorvel-cli with args in dir and collects its exit status and output; status -1
@@ -56,7 +58,8 @@ inline CliResult RunCli(const TempDir& dir, const std::vector<std::string>& args
     const auto outPath = dir.path().parent_path() / (dir.path().filename().string() + ".out");
     const auto errPath = dir.path().parent_path() / (dir.path().filename().string() + ".err");
     const std::string out = options.stdoutTo.empty() ? outPath.string() : options.stdoutTo;
-    command += " >" + ShellQuote(out) + " 2>" + ShellQuote(errPath.string());
+    command +=
+        " >" + ShellQuote(out) + " 2>" + ShellQuote(errPath.string()) + " " + options.redirect;
     int raw = std::system(command.c_str());
     const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     // timeout reports a timed-out or killed program as 124 and up.

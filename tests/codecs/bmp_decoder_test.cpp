@@ -11,6 +11,7 @@
 #include "platform/positional_file.h"
 #include "platform/positional_source.h"
 #include "support/bmp_writer.h"
+#include "support/scoped_pixel_limit.h"
 #include "support/temp_dir.h"
 
 namespace quorvel {
@@ -385,7 +386,7 @@ std::vector<RefusalCase> RefusalCases() {
         {"sizes whose product overflows 32 bits",
          WithHeader({.width = 0x7FFFFFFF, .height = 0x7FFFFFFF, .bitCount = 32}),
          DibError::tooLarge},
-        {"pixel memory over the limit", WithHeader({.width = 65536, .height = 65536}),
+        {"pixel memory over the limit", WithHeader({.width = 16000, .height = 16000}),
          DibError::tooLarge},
         {"RLE decoding over the memory limit",
          MakeBmpFile({.width = 65536,
@@ -505,6 +506,30 @@ TEST(DibCodec, ErrorTextsAreTheMessagesTheCommandLineShows) {
     EXPECT_STREQ(DibErrorText(DibError::unsupportedCompression), "unsupported compression");
     EXPECT_STREQ(DibErrorText(DibError::truncatedPixels), "truncated pixel data");
     EXPECT_STREQ(DibErrorText(DibError::tooLarge), "image too large");
+}
+
+// A BMP header over the pixel limit is refused by every way of reading it, streamed rows too,
+// which take any size the memory limits allow.
+TEST(DibCodec, HeadersOverThePixelLimitAreRefused) {
+    // 512 MiB of 1-bit pixels, 4295 megapixels: within what streamed rows may describe.
+    const BmpForm huge{.width = 65536, .height = 65536, .bitCount = 1, .palette = {0, 0xFFFFFF}};
+    std::vector<std::uint8_t> file = MakeBmpFile(huge, {});
+    DibError error = DibError::none;
+    EXPECT_EQ(OpenBmpRows(std::make_unique<CMemorySource>(file), &error), nullptr);
+    EXPECT_EQ(error, DibError::tooManyPixels);
+
+    const testing::ScopedPixelLimit limit(40 * 30);
+    const BmpForm form{.width = 40, .height = 30, .bitCount = 24};
+    const BmpForm over{.width = 40, .height = -31, .bitCount = 24};
+    const std::vector<std::uint32_t> values(40 * 31, 0x123456);
+    EXPECT_NE(LoadBmpImage(MakeBmpFile(form, PackRows(form, values)), &error), nullptr);
+    for (const BmpForm& f : {over, BmpForm{.width = 41, .height = 30, .bitCount = 24}}) {
+        const auto bytes = MakeBmpFile(f, PackRows(f, values));
+        EXPECT_EQ(LoadBmpImage(bytes, &error), nullptr);
+        EXPECT_EQ(error, DibError::tooManyPixels);
+        EXPECT_EQ(OpenBmpRows(std::make_unique<CMemorySource>(bytes), &error), nullptr);
+        EXPECT_EQ(error, DibError::tooManyPixels);
+    }
 }
 
 }  // namespace

@@ -3,13 +3,20 @@
 #include <lcms2.h>
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "codecs/bounded_inflate.h"
+#include "codecs/colour_profile.h"
+#include "codecs/decode_memory.h"
 #include "codecs/exif_orientation.h"
 #include "codecs/jpeg_decoder.h"
 #include "codecs/picture_decoder.h"
+#include "platform/pixel_limit.h"
 #include "support/picture_encoders.h"
+#include "support/scoped_pixel_limit.h"
+#include "support/temp_dir.h"
 
 namespace quorvel {
 namespace {
@@ -319,6 +326,13 @@ TEST(PictureDecoders, BrokenFilesGiveTheirNamedErrors) {
             break;
         }
     }
+    // The marker of the lossless process over a baseline picture.
+    auto lossless = jpeg;
+    for (std::size_t i = 0; i + 1 < lossless.size(); ++i)
+        if (lossless[i] == 0xFF && lossless[i + 1] == 0xC0) {
+            lossless[i + 1] = 0xC3;
+            break;
+        }
     const struct {
         const char* name;
         std::vector<std::uint8_t> file;
@@ -341,11 +355,196 @@ TEST(PictureDecoders, BrokenFilesGiveTheirNamedErrors) {
         {"webp cut", cut(webp, webp.size() / 2), DibError::corruptData},
         {"webp damaged", damage(webp, 20), DibError::corruptData},
         {"text", std::vector<std::uint8_t>(100, 'x'), DibError::notBmp},
+        {"png cut in its signature", cut(png, 7), DibError::truncatedSignature},
+        {"jpeg cut in its signature", cut(jpeg, 1), DibError::truncatedSignature},
+        {"gif cut in its signature", cut(gif, 5), DibError::truncatedSignature},
+        {"webp cut in its signature", cut(webp, 10), DibError::truncatedSignature},
+        {"short text", std::vector<std::uint8_t>(5, 'x'), DibError::notBmp},
+        {"lossless jpeg", lossless, DibError::unsupportedJpegProcess},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Decode(c.file, {320, 200}).error, c.error)
             << c.name << ": " << DibErrorText(Decode(c.file, {320, 200}).error);
     }
+}
+
+// The JPEG with its frame header's size replaced.
+std::vector<std::uint8_t> WithJpegSize(std::vector<std::uint8_t> jpeg, std::uint16_t width,
+                                       std::uint16_t height) {
+    for (std::size_t i = 0; i + 9 < jpeg.size(); ++i) {
+        if (jpeg[i] != 0xFF || (jpeg[i + 1] & 0xF0) != 0xC0 || jpeg[i + 1] == 0xC4 ||
+            jpeg[i + 1] == 0xCC)
+            continue;
+        jpeg[i + 5] = static_cast<std::uint8_t>(height >> 8);
+        jpeg[i + 6] = static_cast<std::uint8_t>(height);
+        jpeg[i + 7] = static_cast<std::uint8_t>(width >> 8);
+        jpeg[i + 8] = static_cast<std::uint8_t>(width);
+        break;
+    }
+    return jpeg;
+}
+
+// The lossless WebP with its header's size replaced: 14 bits each of width and height less one,
+// after the signature byte that follows the RIFF and VP8L chunk headers.
+std::vector<std::uint8_t> WithWebpSize(std::vector<std::uint8_t> webp, std::uint32_t width,
+                                       std::uint32_t height) {
+    constexpr std::size_t kSizeBits = 21;
+    constexpr std::uint32_t kSizeMask = (1u << 28) - 1;
+    std::uint32_t bits = 0;
+    for (int k = 3; k >= 0; --k) bits = bits << 8 | webp[kSizeBits + static_cast<std::size_t>(k)];
+    bits = (bits & ~kSizeMask) | (width - 1) | (height - 1) << 14;
+    for (std::size_t k = 0; k < 4; ++k)
+        webp[kSizeBits + k] = static_cast<std::uint8_t>(bits >> 8 * k);
+    return webp;
+}
+
+// Headers that claim more pixels than the limit (256 megapixels) are refused before any pixel
+// work, however few bytes they come in.
+TEST(PixelLimit, HeadersOverTheDefaultAreRefusedUnread) {
+    const auto rgb = [](int x, int y) { return testing::Opaque(Busy(x, y)); };
+    const auto one = [](int, int) { return std::uint8_t{1}; };
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> file;
+        const char* text;
+    } cases[] = {
+        {"png of 65536 by 65536", testing::PngHeaderOnly(65536, 65536, false),
+         "picture too large: 4295 megapixels, the limit is 256"},
+        {"jpeg of 65500 by 65500", WithJpegSize(testing::EncodeJpeg(16, 16, Busy), 65500, 65500),
+         "picture too large: 4290 megapixels, the limit is 256"},
+        {"gif frame of 1 by 1 on a screen of 65535 by 65535",
+         testing::EncodeGif(1, 1, one, {.screenWidth = 65535, .screenHeight = 65535}),
+         "picture too large: 4295 megapixels, the limit is 256"},
+        {"webp of 16384 by 16384", WithWebpSize(testing::EncodeWebp(16, 16, rgb), 16384, 16384),
+         "picture too large: 268 megapixels, the limit is 256"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Decode(c.file).error, DibError::tooManyPixels) << c.name;
+        EXPECT_EQ(PixelLimitText(), c.text) << c.name;
+    }
+}
+
+// Every format holds to a limit of its own: a picture of exactly that many pixels decodes, one
+// of a row more does not.
+TEST(PixelLimit, HoldsForEveryFormat) {
+    const testing::ScopedPixelLimit limit(64 * 48);
+    const auto rgb = [](int x, int y) { return testing::Opaque(Busy(x, y)); };
+    const auto index = [](int x, int y) { return static_cast<std::uint8_t>((x + y) % 4); };
+    const struct {
+        const char* name;
+        std::function<std::vector<std::uint8_t>(int height)> encode;
+    } formats[] = {
+        {"png", [&](int h) { return testing::EncodePng(64, h, rgb); }},
+        {"png interlaced",
+         [&](int h) { return testing::EncodePng(64, h, rgb, {.interlaced = true}); }},
+        {"jpeg", [](int h) { return testing::EncodeJpeg(64, h, Busy); }},
+        {"jpeg progressive",
+         [](int h) { return testing::EncodeJpeg(64, h, Busy, {.progressive = true}); }},
+        {"gif", [&](int h) { return testing::EncodeGif(64, h, index); }},
+        {"webp", [&](int h) { return testing::EncodeWebp(64, h, rgb); }},
+    };
+    for (const auto& f : formats) {
+        EXPECT_EQ(Decode(f.encode(48)).error, DibError::none) << f.name;
+        EXPECT_EQ(Decode(f.encode(49)).error, DibError::tooManyPixels) << f.name;
+    }
+    EXPECT_EQ(PixelLimitText(), "picture too large: 0.00314 megapixels, the limit is 0.00307");
+}
+
+// Text chunks are never inflated: damaged ones, or ones that would inflate to far more than any
+// limit, leave the picture as it is.
+TEST(PngDecoder, TextChunksAreNeverInflated) {
+    const auto rgb = [](int x, int y) { return testing::Opaque(Busy(x, y)); };
+    const std::vector<std::uint8_t> garbage(300, 0xA5);
+    const auto bomb = testing::Deflate(std::vector<std::uint8_t>(kMaxProfileBytes + 1));
+    const auto keyed = [](std::vector<std::uint8_t> head, const std::vector<std::uint8_t>& data) {
+        head.insert(head.end(), data.begin(), data.end());
+        return head;
+    };
+    const std::vector<std::uint8_t> key{'C', 'o', 'm', 'm', 'e', 'n', 't', 0};
+    const Decoded plain = Decode(testing::EncodePng(40, 30, rgb));
+    ASSERT_EQ(plain.error, DibError::none);
+    const struct {
+        const char* type;
+        std::vector<std::uint8_t> data;
+    } cases[] = {
+        {"tEXt", keyed(key, {'h', 'i'})},
+        {"zTXt", keyed(keyed(key, {0}), garbage)},
+        {"zTXt", keyed(keyed(key, {0}), bomb)},
+        {"iTXt", keyed(keyed(key, {1, 0, 0, 0}), garbage)},
+        {"iTXt", keyed(keyed(key, {1, 0, 0, 0}), bomb)},
+        // More than libspng keeps of all ancillary chunks together.
+        {"tEXt", keyed(key, std::vector<std::uint8_t>(17u << 20, 'a'))},
+    };
+    for (const auto& c : cases) {
+        const Decoded d = Decode(testing::EncodePng(40, 30, rgb, {.chunks = {{c.type, c.data}}}));
+        EXPECT_EQ(d.error, DibError::none) << c.type << ": " << DibErrorText(d.error);
+        EXPECT_EQ(d.rgb, plain.rgb) << c.type;
+    }
+}
+
+// A compressed profile is inflated only up to its limit, the memory for it no more.
+TEST(PngDecoder, AProfileIsInflatedOnlyUpToItsLimit) {
+    const auto rgb = [](int x, int y) { return testing::Opaque(Busy(x, y)); };
+    std::vector<std::uint8_t> iccp{'i', 'c', 'c', 0, 0};
+    const auto bomb = testing::Deflate(std::vector<std::uint8_t>(2 * kMaxProfileBytes));
+    iccp.insert(iccp.end(), bomb.begin(), bomb.end());
+    EXPECT_EQ(Decode(testing::EncodePng(40, 30, rgb, {.chunks = {{"iCCP", iccp}}})).error,
+              DibError::badColorProfile);
+
+    std::vector<std::uint8_t> out;
+    EXPECT_EQ(InflateAtMost(bomb, kMaxProfileBytes, out), DibError::tooLarge);
+    EXPECT_LE(out.capacity(), kMaxProfileBytes + 1);
+    const std::vector<std::uint8_t> profile = testing::WideGamutProfile();
+    EXPECT_EQ(InflateAtMost(testing::Deflate(profile), profile.size(), out), DibError::none);
+    EXPECT_EQ(out, profile);
+    EXPECT_EQ(InflateAtMost(testing::Deflate(profile), profile.size() - 1, out),
+              DibError::tooLarge);
+    EXPECT_EQ(InflateAtMost(std::vector<std::uint8_t>(20, 0x55), 1000, out), DibError::corruptData);
+}
+
+// A progressive JPEG may repeat a scan as often as it likes and libjpeg takes it, each time a
+// pass over all the coefficients: more than any encoder writes are refused.
+TEST(JpegDecoder, RefusesMoreScansThanAnyEncoderWrites) {
+    const auto scans = [](int acScans) {
+        return testing::EncodeJpeg(16, 16, Busy, {.grey = true, .acScans = acScans});
+    };
+    const Decoded once = Decode(scans(1));
+    ASSERT_EQ(once.error, DibError::none);
+    // The DC scan and 499 AC scans are 500 in all.
+    const Decoded many = Decode(scans(499));
+    EXPECT_EQ(many.error, DibError::none) << DibErrorText(many.error);
+    EXPECT_EQ(many.rgb, once.rgb);
+    EXPECT_EQ(Decode(scans(500)).error, DibError::tooManyScans);
+    EXPECT_STREQ(DibErrorText(DibError::tooManyScans), "too many scans in progressive JPEG");
+}
+
+// The memory a decode holds is told from the header: the pixels of a picture decoded whole, none
+// of one streamed, none of one over the pixel limit (it is refused unread).
+TEST(DecodeMemory, IsWhatThePictureHoldsWholeAsItsHeaderTells) {
+    testing::TempDir dir;
+    const auto rgb = [](int x, int y) { return testing::Opaque(Busy(x, y)); };
+    const auto index = [](int x, int y) { return static_cast<std::uint8_t>((x + y) % 4); };
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> file;
+        std::uint64_t pictureBytes;
+    } cases[] = {
+        {"png", testing::EncodePng(300, 200, rgb), 0},
+        {"png interlaced", testing::EncodePng(300, 200, rgb, {.interlaced = true}), 300 * 200 * 3},
+        {"jpeg", testing::EncodeJpeg(300, 200, Busy, {.exifOrientation = 1}), 0},
+        {"jpeg progressive", testing::EncodeJpeg(300, 200, Busy, {.progressive = true}),
+         300 * 200 * 3 * 2},
+        {"gif", testing::EncodeGif(300, 200, index), 300 * 200},
+        {"webp", testing::EncodeWebp(300, 200, rgb), 300 * 200 * 8},
+        {"png over the limit", testing::PngHeaderOnly(65536, 65536, true), 0},
+        {"text", std::vector<std::uint8_t>(100, 'x'), 0},
+    };
+    for (const auto& c : cases) {
+        testing::WriteBytes(dir / "picture", c.file);
+        EXPECT_EQ(EstimateDecodeMemory(dir / "picture"), kDecodeBaseBytes + c.pictureBytes)
+            << c.name;
+    }
+    EXPECT_EQ(EstimateDecodeMemory(dir / "missing"), kDecodeBaseBytes);
 }
 
 }  // namespace

@@ -91,6 +91,19 @@ TEST(AreaAverage, TwoByTwoCellsAverageTheirFourPixels) {
     for (int x : {0, 1, 77, 319}) EXPECT_EQ(Pixel(p, x, 123).red, 60 + x % 50) << x;
 }
 
+// A row is read in one call for the columns the cells cover, never a pixel at a time: a wide
+// source costs one read a row.
+TEST(AreaAverage, ReadsEachRowItNeedsInOneCall) {
+    FunctionSource source(5000, 400, [](std::int32_t x, std::int32_t y) {
+        return Grey(static_cast<std::uint32_t>((x + y) % 200));
+    });
+    const FittedPicture p = FitByAreaAverage(source, Framing::fill);
+    EXPECT_EQ(source.rowReads, 400);
+    // Filled, the middle 640 columns of the 5000 are covered.
+    EXPECT_EQ(source.reads, 400 * 640);
+    EXPECT_EQ(p.InsideCount(), FittedPicture::kPixels);
+}
+
 TEST(AreaAverage, FractionalCellsWeighPixelsByTheirCoveredArea) {
     // 480 by 300: cells are 1.5 pixels wide, so column 0 weighs source columns 0 and 1 as
     // 1 : 0.5, column 1 weighs columns 1 and 2 as 0.5 : 1.
@@ -244,6 +257,7 @@ TEST(PictureFileQuality, AnOriginalThatCannotBeReadSaysWhy) {
     cut.resize(cut.size() * 2 / 3);
     WriteBytes(dir / "cut.png", cut);
     WriteBytes(dir / "text.png", std::vector<std::uint8_t>(30, 'x'));
+    WriteBytes(dir / "over-the-limit.png", testing::PngHeaderOnly(65536, 65536, false));
     const struct {
         const char* file;
         DibError why;
@@ -252,6 +266,7 @@ TEST(PictureFileQuality, AnOriginalThatCannotBeReadSaysWhy) {
         {"cut.png", DibError::truncatedPixels, CFileException::none},
         {"text.png", DibError::notBmp, CFileException::none},
         {"missing.png", DibError::fileError, CFileException::fileNotFound},
+        {"over-the-limit.png", DibError::tooManyPixels, CFileException::none},
     };
     const VramImage picture{};
     for (const auto& c : cases) {

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <csignal>
+#include <latch>
+#include <memory>
+#include <thread>
 
 #include "framework/atomic_file.h"
 #include "framework/exceptions.h"
@@ -29,6 +35,63 @@ TEST(AtomicFileSignals, EndingSignalsRemoveTheTemporaryFile) {
             ::testing::KilledBySignal(signal), "")
             << signal;
         EXPECT_TRUE(dir.Entries().empty()) << signal;
+    }
+}
+
+// Every save under way in any thread, however many, is held for the signal.
+[[noreturn]] void SignalDuringManySaves(const std::filesystem::path& folder, int signal) {
+    constexpr int kSaves = 64;
+    RemoveTemporaryFilesOnSignals();
+    std::latch written(kSaves);
+    std::latch never(1);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kSaves; ++i)
+        threads.emplace_back([&, i] {
+            CAtomicFile file(folder / ("out" + std::to_string(i) + ".bin"));
+            file.Write(kBytes);
+            written.count_down();
+            never.wait();
+        });
+    written.wait();
+    std::raise(signal);
+    std::abort();
+}
+
+// Saves begun and finished in many threads while the signal comes leave only whole files.
+[[noreturn]] void SignalAmidSaves(const std::filesystem::path& folder, int signal) {
+    constexpr int kThreads = 16;
+    RemoveTemporaryFilesOnSignals();
+    std::atomic<int> saved{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int n = 0;; ++n) {
+                try {
+                    WriteFileAtomically(
+                        folder / ("out" + std::to_string(t) + "-" + std::to_string(n % 4) + ".bin"),
+                        kBytes);
+                } catch (const CFileException&) {
+                }
+                saved.fetch_add(1);
+            }
+        });
+    while (saved.load() < 200) std::this_thread::yield();
+    kill(getpid(), signal);
+    for (;;) pause();
+}
+
+TEST(AtomicFileSignals, EverySaveUnderWayIsRemoved) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        TempDir held;
+        EXPECT_EXIT(SignalDuringManySaves(held.path(), signal), ::testing::KilledBySignal(signal),
+                    "")
+            << signal;
+        EXPECT_TRUE(held.Entries().empty()) << signal << ": " << held.Entries().size();
+        TempDir busy;
+        EXPECT_EXIT(SignalAmidSaves(busy.path(), signal), ::testing::KilledBySignal(signal), "")
+            << signal;
+        for (const std::string& name : busy.Entries())
+            EXPECT_NE(name.front(), '.') << signal << ": " << name;
     }
 }
 

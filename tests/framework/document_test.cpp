@@ -66,24 +66,41 @@ TEST(DocumentOpen, EmptyFileIsTakenWithoutReading) {
     EXPECT_EQ(doc.GetTitle(), "empty.bin");
 }
 
-// What a FIFO or a device holds is read; only an empty regular file is taken unread.
-TEST(DocumentOpen, FilesWithoutASizeAreRead) {
+// Nothing but a regular file is read, so that a FIFO whose writer waits cannot hold the open;
+// a file that tells 0 bytes is taken as empty only when a read finds nothing.
+TEST(DocumentOpen, ReadsOnlyRegularFilesAndTrustsNoSizeOfZero) {
     TempDir dir;
     const auto fifo = dir / "pipe.bin";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    // Held open for reading and writing, the pipe keeps what is written until the open reads it.
+    // A writer that has written and waits: a read of the pipe would wait with it.
     const int pipe = open(fifo.c_str(), O_RDWR);
     ASSERT_GE(pipe, 0);
     ASSERT_EQ(write(pipe, "OK34", 4), 4);
-    FourByteDoc doc;
-    const DocumentResult piped = doc.OnOpenDocument(fifo);
-    close(pipe);
-    EXPECT_TRUE(piped.ok());
-    EXPECT_EQ(doc.m_data, (std::array<std::uint8_t, 4>{'O', 'K', '3', '4'}));
 
-    const DocumentResult zeros = doc.OnOpenDocument("/dev/zero");
-    ASSERT_FALSE(zeros.ok());
-    EXPECT_EQ(zeros.failure().kind, DocumentFailure::Kind::formatError);
+    struct Case {
+        std::filesystem::path path;
+        DocumentFailure::Kind kind;
+        CFileException::Cause cause;
+        bool renewed;
+    };
+    const Case cases[] = {
+        {fifo, DocumentFailure::Kind::fileError, CFileException::notRegularFile, false},
+        {"/dev/zero", DocumentFailure::Kind::fileError, CFileException::notRegularFile, false},
+        {"/proc/self/mem", DocumentFailure::Kind::fileError, CFileException::hardIO, false},
+        {"/proc/self/status", DocumentFailure::Kind::formatError, CFileException::none, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        FourByteDoc doc;
+        doc.SetModifiedFlag(true);
+        const DocumentResult result = doc.OnOpenDocument(c.path);
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.failure().kind, c.kind);
+        EXPECT_EQ(result.failure().fileCause, c.cause);
+        EXPECT_EQ(doc.m_newCount, c.renewed ? 1 : 0);
+        EXPECT_EQ(doc.IsModified(), !c.renewed);
+    }
+    close(pipe);
 }
 
 TEST(DocumentOpen, FormatErrorRenewsTheDocument) {

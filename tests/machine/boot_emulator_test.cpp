@@ -9,6 +9,7 @@
 #include "disk/d88_image.h"
 #include "disk/d88_layout.h"
 #include "framework/file.h"
+#include "support/looping_reader_disk.h"
 
 namespace quorvel {
 namespace {
@@ -49,7 +50,7 @@ int TrackOf(int record) {
     return id.cylinder * d88::kSides + id.side;
 }
 
-class BoardAtSelector : public testing::TestWithParam<int> {};
+class BoardAtSelector : public ::testing::TestWithParam<int> {};
 
 TEST_P(BoardAtSelector, FourBanksHoldTheVramImage) {
     const BootRunResult r = RunBootSector(WrittenImage(), GetParam(), kBootInstructionLimit);
@@ -62,7 +63,7 @@ TEST_P(BoardAtSelector, FourBanksHoldTheVramImage) {
     EXPECT_TRUE(std::equal(r.boardMemory.begin(), r.boardMemory.end(), Pattern().begin()));
 }
 
-INSTANTIATE_TEST_SUITE_P(AllSelectors, BoardAtSelector, testing::ValuesIn(kBoardSelectors));
+INSTANTIATE_TEST_SUITE_P(AllSelectors, BoardAtSelector, ::testing::ValuesIn(kBoardSelectors));
 
 TEST(NoBoard, NothingIsLoadedAndTheLoaderStops) {
     const BootRunResult r = RunBootSector(WrittenImage(), std::nullopt, kBootInstructionLimit);
@@ -121,7 +122,7 @@ const DamageCase kDamageCases[] = {
      BootError::sectorOverrun, 400},
 };
 
-class DamagedImage : public testing::TestWithParam<DamageCase> {};
+class DamagedImage : public ::testing::TestWithParam<DamageCase> {};
 
 TEST_P(DamagedImage, IsReportedAtTheFailingRead) {
     const DamageCase& c = GetParam();
@@ -135,10 +136,18 @@ TEST_P(DamagedImage, IsReportedAtTheFailingRead) {
     EXPECT_FALSE(r.reachedFinalLoop);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DamagedImage, testing::ValuesIn(kDamageCases),
-                         [](const testing::TestParamInfo<DamageCase>& info) {
+INSTANTIATE_TEST_SUITE_P(Cases, DamagedImage, ::testing::ValuesIn(kDamageCases),
+                         [](const ::testing::TestParamInfo<DamageCase>& info) {
                              return info.param.name;
                          });
+
+TEST(BootRun, SearchesEachTrackOnceHoweverOftenTheLoaderReads) {
+    constexpr int kRecords = 64;
+    const BootRunResult r = RunBootSector(testing::LoopingReaderDisk(kRecords), 4, 4000);
+    EXPECT_EQ(r.error, BootError::none) << BootErrorText(r.error);
+    EXPECT_GT(r.sectorsRead, 500);  // five instructions a read
+    EXPECT_EQ(r.recordsVisited, std::uint64_t{kRecords});
+}
 
 }  // namespace
 }  // namespace quorvel

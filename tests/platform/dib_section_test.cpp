@@ -90,7 +90,7 @@ TEST(DibSection, CreateRefusesWhatItCannotHold) {
     const std::vector<std::uint8_t> shortTable =
         MakeBitmapInfo({.width = 4, .height = 4, .bitCount = 8, .palette = {0, 0}});
     const std::vector<std::uint8_t> huge =
-        MakeBitmapInfo({.width = 65536, .height = 65536, .bitCount = 32});
+        MakeBitmapInfo({.width = 16000, .height = 16000, .bitCount = 32});
     const std::vector<std::uint8_t> core = MakeBitmapInfo(
         {.headerSize = kBitmapCoreHeaderBytes, .width = 2, .height = 2, .bitCount = 24});
     struct Case {

@@ -69,15 +69,6 @@ void PngChunk(std::vector<std::uint8_t>& out, const char* type,
     Append32Be(out, Crc32(body));
 }
 
-std::vector<std::uint8_t> Deflate(const std::vector<std::uint8_t>& raw) {
-    uLongf size = compressBound(static_cast<uLong>(raw.size()));
-    std::vector<std::uint8_t> out(size);
-    if (compress(out.data(), &size, raw.data(), static_cast<uLong>(raw.size())) != Z_OK)
-        throw std::runtime_error("deflate");
-    out.resize(size);
-    return out;
-}
-
 // The samples of one pixel at the form's depth, packed into a bit writer.
 struct BitRow {
     std::vector<std::uint8_t> bytes;
@@ -121,7 +112,33 @@ std::vector<std::uint8_t> SaveProfile(cmsHPROFILE profile) {
     return out;
 }
 
+// Each scan's segment, from its SOS marker to the marker after its entropy-coded data.
+std::vector<std::pair<std::size_t, std::size_t>> ScanSegments(const std::vector<std::uint8_t>& j) {
+    std::vector<std::pair<std::size_t, std::size_t>> scans;
+    std::size_t at = 2;
+    while (at + 4 <= j.size() && j[at] == 0xFF && j[at + 1] != 0xD9) {
+        const std::size_t start = at;
+        const bool scan = j[at + 1] == 0xDA;
+        at += 2 + (std::size_t{j[at + 2]} << 8 | j[at + 3]);
+        // Entropy-coded data ends at a marker other than a stuffed zero or a restart.
+        while (scan && at + 1 < j.size() &&
+               !(j[at] == 0xFF && j[at + 1] != 0 && (j[at + 1] < 0xD0 || j[at + 1] > 0xD7)))
+            ++at;
+        if (scan) scans.emplace_back(start, at);
+    }
+    return scans;
+}
+
 }  // namespace
+
+std::vector<std::uint8_t> Deflate(const std::vector<std::uint8_t>& raw) {
+    uLongf size = compressBound(static_cast<uLong>(raw.size()));
+    std::vector<std::uint8_t> out(size);
+    if (compress(out.data(), &size, raw.data(), static_cast<uLong>(raw.size())) != Z_OK)
+        throw std::runtime_error("deflate");
+    out.resize(size);
+    return out;
+}
 
 std::vector<std::uint8_t> EncodeJpeg(int width, int height, const PixelColour& colour,
                                      const JpegForm& form) {
@@ -142,6 +159,15 @@ std::vector<std::uint8_t> EncodeJpeg(int width, int height, const PixelColour& c
     if (form.fullChroma && !form.grey)
         info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = 1;
     if (form.progressive) jpeg_simple_progression(&info);
+    std::vector<jpeg_scan_info> scans;
+    if (form.acScans > 0) {
+        jpeg_scan_info dc{components, {}, 0, 0, 0, 0};
+        for (int k = 0; k < components; ++k) dc.component_index[k] = k;
+        scans.push_back(dc);
+        for (int k = 0; k < components; ++k) scans.push_back({1, {k}, 1, DCTSIZE2 - 1, 0, 0});
+        info.scan_info = scans.data();
+        info.num_scans = static_cast<int>(scans.size());
+    }
     jpeg_start_compress(&info, TRUE);
     if (form.exifOrientation) {
         const auto exif = ExifBlock(form.exifOrientation, form.bigEndianExif);
@@ -165,6 +191,13 @@ std::vector<std::uint8_t> EncodeJpeg(int width, int height, const PixelColour& c
     jpeg_destroy_compress(&info);
     std::vector<std::uint8_t> out(buffer, buffer + size);
     std::free(buffer);
+    if (form.acScans > 1) {
+        const auto [start, end] = ScanSegments(out).back();
+        const std::vector<std::uint8_t> scan(out.begin() + static_cast<std::ptrdiff_t>(start),
+                                             out.begin() + static_cast<std::ptrdiff_t>(end));
+        for (int k = 1; k < form.acScans; ++k)
+            out.insert(out.begin() + static_cast<std::ptrdiff_t>(end), scan.begin(), scan.end());
+    }
     return out;
 }
 
@@ -211,6 +244,7 @@ std::vector<std::uint8_t> EncodePng(int width, int height,
         iccp.insert(iccp.end(), packed.begin(), packed.end());
         PngChunk(out, "iCCP", iccp);
     }
+    for (const auto& [type, data] : form.chunks) PngChunk(out, type.c_str(), data);
     if (!form.palette.empty()) {
         std::vector<std::uint8_t> plte;
         for (std::uint32_t c : form.palette)

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 // Small encoders for the decoders' tests and fuzz seeds: pictures of known pixels in each format.
@@ -31,6 +33,9 @@ struct JpegForm {
     int exifOrientation = 0;  // 0: no EXIF block
     bool bigEndianExif = false;
     std::vector<std::uint8_t> icc{};
+    // When set, progressive in two scans per component, DC then all AC coefficients at full
+    // precision, and the last AC scan given this many times in all (as libjpeg accepts it).
+    int acScans = 0;
 };
 std::vector<std::uint8_t> EncodeJpeg(int width, int height, const PixelColour& colour,
                                      const JpegForm& form = {});
@@ -45,10 +50,15 @@ struct PngForm {
     std::vector<std::uint8_t> paletteAlpha{};
     std::vector<std::uint8_t> icc{};
     bool srgbChunk = false;
+    // Chunks written as they are before the pixel data: a type and its data.
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> chunks{};
 };
 std::vector<std::uint8_t> EncodePng(int width, int height,
                                     const std::function<Rgba(int x, int y)>& pixel,
                                     const PngForm& form = {});
+// The zlib stream of raw, as PNG chunks hold it.
+std::vector<std::uint8_t> Deflate(const std::vector<std::uint8_t>& raw);
+
 // A PNG of the header alone (no pixel data), for the limits.
 std::vector<std::uint8_t> PngHeaderOnly(std::uint32_t width, std::uint32_t height, bool interlaced);
 

@@ -38,10 +38,12 @@ public:
                                    std::span<std::uint8_t> scratch) const override {
         if (y < lastRowRead) ADD_FAILURE() << "row " << y << " read after row " << lastRowRead;
         lastRowRead = y;
+        ++rowReads;
         return PixelSource::ReadRowRgb(x, y, count, scratch);
     }
 
     mutable int reads = 0;
+    mutable int rowReads = 0;  // of ReadRowRgb, whose pixels count in reads too
     mutable std::int32_t lastRowRead = -1;
 
 private:

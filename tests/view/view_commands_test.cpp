@@ -216,6 +216,7 @@ private:
     std::unique_ptr<RecordingDoc> m_doc;
     std::unique_ptr<CQuorvelView> m_view;
     QStringList m_messages;
+    QStringList m_causes;  // the line below each message
     std::vector<FileDialogRequest> m_requests;
     QString m_chosen;
 };
@@ -223,11 +224,15 @@ private:
 void ViewCommandsTest::init() {
     QGuiApplication::clipboard()->clear();
     m_messages.clear();
+    m_causes.clear();
     m_requests.clear();
     m_chosen.clear();
     m_doc = std::make_unique<RecordingDoc>();
     m_view = std::make_unique<CQuorvelView>(*m_doc);
-    m_view->m_showMessage = [this](const QString& text) { m_messages << text; };
+    m_view->m_showMessage = [this](const QString& text, const QString& cause) {
+        m_messages << text;
+        m_causes << cause;
+    };
     m_view->m_chooseFile = [this](const FileDialogRequest& request) {
         m_requests.push_back(request);
         return m_chosen;
@@ -254,6 +259,7 @@ void ViewCommandsTest::fileCommandsAskThenCallTheirOperation() {
         qsizetype filterCount;
         std::filesystem::path good, bad;
         const char* failure;
+        const char* cause;  // of the bad path's failure
     };
     constexpr FileFilter ramFilter[] = {{"RAMファイル(.ram)", "*.ram"}};
     constexpr FileFilter bmpFilter[] = {{"BMPファイル(.bmp)", "*.bmp"}};
@@ -264,21 +270,24 @@ void ViewCommandsTest::fileCommandsAskThenCallTheirOperation() {
          1,
          m_dir / "picture.ram",
          m_dir / "missing.ram",
-         "RAMファイル読み込みがうまくいかなかったでござるよ(;_;)"},
+         "RAMファイル読み込みがうまくいかなかったでござるよ(;_;)",
+         "ファイルが見つかりません。"},
         {ID_EDIT_LOAD_BMP,
          "LoadBmpFile",
          {FileDialogRequest::Kind::open, "BMP読み込み", bmpFilter, "bmp", true, false},
          2,
          m_dir / "picture.bmp",
          m_dir / "picture.ram",
-         "BMPファイルが読めないっす(;_;)"},
+         "BMPファイルが読めないっす(;_;)",
+         "BMPファイルではありません。"},
         {ID_EDIT_SAVE_BMP,
          "SaveBmpFile",
          {FileDialogRequest::Kind::save, "BMP書き出し", bmpFilter, "bmp", false, true},
          1,
          m_dir / "out.bmp",
          m_dir / "no-folder" / "out.bmp",
-         "BMPファイル書き出しに失敗したでごんす(;_;)"},
+         "BMPファイル書き出しに失敗したでごんす(;_;)",
+         "フォルダーが見つかりません。"},
     };
     for (const Case& c : cases) {
         const QByteArray name = QByteArray::number(c.id);
@@ -287,6 +296,7 @@ void ViewCommandsTest::fileCommandsAskThenCallTheirOperation() {
         m_doc->m_calls.clear();
         m_requests.clear();
         m_messages.clear();
+        m_causes.clear();
 
         m_chosen.clear();
         QVERIFY(m_view->Execute(c.id));
@@ -315,7 +325,16 @@ void ViewCommandsTest::fileCommandsAskThenCallTheirOperation() {
         QVERIFY(m_view->Execute(c.id));
         QCOMPARE(m_doc->m_calls, std::vector<std::string>{c.operation});
         QCOMPARE(m_messages, QStringList{QString::fromUtf8(c.failure)});
+        QCOMPARE(m_causes, QStringList{QString::fromUtf8(c.cause)});
     }
+    // A RAM file that is too short says how short.
+    WriteBytes(m_dir / "short.ram", std::vector<std::uint8_t>(1000));
+    m_causes.clear();
+    m_chosen = Native(m_dir / "short.ram");
+    m_view->OnFileLoadRam();
+    QCOMPARE(m_causes,
+             QStringList{QStringLiteral(
+                 "RAMファイルには 131072 バイトが要りますが、1000 バイトしかありません。")});
     // What the good paths did: the RAM file's image, the BMP's picture, the export's file.
     m_chosen = Native(m_dir / "picture.ram");
     m_view->OnFileLoadRam();
@@ -515,6 +534,8 @@ void ViewCommandsTest::pasteFailuresLeaveThePicture() {
 
     m_view->OnEditPaste();
     QCOMPARE(m_messages, failed);
+    QCOMPARE(m_causes,
+             QStringList{QStringLiteral("クリップボードに貼り付けられる画像がありません。")});
 
     // A header that claims one more row than the block holds.
     CQuorvelDoc other;
@@ -522,15 +543,19 @@ void ViewCommandsTest::pasteFailuresLeaveThePicture() {
     StoreLe32(block.Lock().Bytes().data() + kBiHeightOffset, kPictureHeight + 1);
     clipboard.Offer(kCfDib, std::move(block));
     m_messages.clear();
+    m_causes.clear();
     m_view->OnEditPaste();
     QCOMPARE(m_messages, failed);
+    QCOMPARE(m_causes, QStringList{QStringLiteral("画素データが途中で切れています。")});
     QVERIFY(clipboard.IsFormatAvailable(kCfDib));
 
     clipboard.Offer(kCfDib, other.CreatePackedDib());
     clipboard.m_bRefuseOpen = true;
     m_messages.clear();
+    m_causes.clear();
     m_view->OnEditPaste();
     QCOMPARE(m_messages, failed);
+    QCOMPARE(m_causes, QStringList{QStringLiteral("クリップボードを開けません。")});
 
     QVERIFY(m_doc->m_vram == before);
     QVERIFY(!m_doc->IsModified());
@@ -592,25 +617,34 @@ void ViewCommandsTest::brokenPictureFileIsRefused_data() {
     QByteArray scrambled = ToByteArray(png);
     for (qsizetype i = 64; i < scrambled.size() - 16; i += 7)
         scrambled[i] = char(scrambled[i] ^ 0x5A);
+    const QString truncated = QStringLiteral("画素データが途中で切れています。");
     QTest::addColumn<QString>("type");
     QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QString>("cause");
     QTest::newRow("cut short") << QStringLiteral("image/png")
-                               << ToByteArray(png).first(png.size() / 2);
-    QTest::newRow("scrambled") << QStringLiteral("image/png") << scrambled;
-    QTest::newRow("signature only") << QStringLiteral("image/png") << ToByteArray(png).first(8);
-    QTest::newRow("empty") << QStringLiteral("image/png") << QByteArray();
-    QTest::newRow("no picture") << QStringLiteral("image/jpeg") << QByteArray(300, 'x');
+                               << ToByteArray(png).first(png.size() / 2) << truncated;
+    QTest::newRow("scrambled") << QStringLiteral("image/png") << scrambled
+                               << QStringLiteral("画像データが壊れています。");
+    QTest::newRow("signature only")
+        << QStringLiteral("image/png") << ToByteArray(png).first(8) << truncated;
+    QTest::newRow("empty") << QStringLiteral("image/png") << QByteArray()
+                           << QStringLiteral("クリップボードに貼り付けられる画像がありません。");
+    QTest::newRow("no picture") << QStringLiteral("image/jpeg") << QByteArray(300, 'x')
+                                << QStringLiteral("BMPファイルではありません。");
 }
 
 void ViewCommandsTest::brokenPictureFileIsRefused() {
     QFETCH(QString, type);
     QFETCH(QByteArray, data);
+    QFETCH(QString, cause);
     FillPattern(*m_doc);
     const VramImage before = m_doc->m_vram;
     OfferOnDesktop(type, data);
     QVERIFY(Enabled(ID_EDIT_PASTE));
     m_view->OnEditPaste();
+    // The message stays the same whatever the cause; the line below it tells the cause.
     QCOMPARE(m_messages, QStringList{QStringLiteral("ペーストできないじょ(;_;)")});
+    QCOMPARE(m_causes, QStringList{cause});
     QVERIFY(m_doc->m_vram == before);
     QVERIFY(!m_doc->IsModified());
 }

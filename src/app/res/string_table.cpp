@@ -69,6 +69,8 @@ const std::map<unsigned, const char*> kStringTable = {
     {IDS_ABOUT_VERSION, "Quorvel Ver. "},
     {IDS_ABOUT_COPYRIGHT, "Copyright (C) 2026 Pellwyn"},
     {IDS_SOURCE_RELOAD_FAILED, "元の画像がもう読めないっす(;_;)"},
+    {IDS_SETTINGS_NOT_USED, "設定はこのファイルから読まず、このファイルに保存もしません。"},
+    {IDS_MORE_REQUESTS_FAILED, "ほかに %1 件のファイルも開けませんでした。"},
 };
 
 }  // namespace

@@ -24,6 +24,8 @@ enum StringId : unsigned {
     IDS_ABOUT_VERSION = 1002,
     IDS_ABOUT_COPYRIGHT = 1003,
     IDS_SOURCE_RELOAD_FAILED = 1010,
+    IDS_MORE_REQUESTS_FAILED = 1011,
+    IDS_SETTINGS_NOT_USED = 1012,
 };
 
 // The text stored under id, UTF-8; null when the table has none.

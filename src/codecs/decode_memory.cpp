@@ -1,0 +1,133 @@
+#include "codecs/decode_memory.h"
+
+#include <webp/decode.h>
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "codecs/byte_source.h"
+#include "codecs/picture_decoder.h"
+#include "platform/dib_format.h"
+#include "platform/pixel_limit.h"
+
+namespace quorvel {
+
+namespace {
+
+// Enough of the start of a file for every header but a JPEG's, whose frame header may come after
+// any number of markers.
+constexpr std::size_t kHeadBytes = 4096;
+
+// PNG: the IHDR chunk's width, height and interlace method after the signature.
+constexpr std::size_t kPngWidthOffset = 16;
+constexpr std::size_t kPngHeightOffset = 20;
+constexpr std::size_t kPngInterlaceOffset = 28;
+// GIF: the logical screen's width and height, little-endian.
+constexpr std::size_t kGifWidthOffset = 6;
+constexpr std::size_t kGifHeightOffset = 8;
+// BMP: the file header before the bitmap information.
+constexpr std::size_t kBmpInfoOffset = 14;
+
+// Bytes a pixel takes in each whole decode: the held RGB picture; a GIF's colour indexes; a
+// WebP's held RGBA and libwebp's own ARGB; an animation's two canvases; a JPEG's coefficients,
+// 64 of 2 bytes for each 8 by 8 block of each component.
+constexpr std::uint64_t kHeldPixelBytes = 3;
+constexpr std::uint64_t kGifIndexBytes = 1;
+constexpr std::uint64_t kWebpPixelBytes = 4 + 4;
+constexpr std::uint64_t kWebpAnimationPixelBytes = kHeldPixelBytes + 2 * 4;
+constexpr std::uint64_t kJpegComponentPixelBytes = 2;
+
+// JPEG markers: the frame headers of progressive coding, which libjpeg buffers whole.
+constexpr std::array<std::uint8_t, 4> kProgressiveFrames{0xC2, 0xC6, 0xCA, 0xCE};
+
+std::uint32_t Be16(const std::uint8_t* p) { return std::uint32_t{p[0]} << 8 | p[1]; }
+std::uint32_t Be32(const std::uint8_t* p) { return Be16(p) << 16 | Be16(p + 2); }
+std::uint32_t Le16(const std::uint8_t* p) { return std::uint32_t{p[1]} << 8 | p[0]; }
+
+struct WholeDecode {
+    std::uint64_t width = 0;
+    std::uint64_t height = 0;
+    std::uint64_t pixelBytes = 0;  // 0: streamed
+};
+
+WholeDecode PngNeed(std::span<const std::uint8_t> head) {
+    if (head.size() <= kPngInterlaceOffset) return {};
+    const bool interlaced = head[kPngInterlaceOffset] != 0;
+    return {Be32(&head[kPngWidthOffset]), Be32(&head[kPngHeightOffset]),
+            interlaced ? kHeldPixelBytes : 0};
+}
+
+// Whether the frame is interlaced is told only after the extensions; every frame is taken to be.
+WholeDecode GifNeed(std::span<const std::uint8_t> head) {
+    if (head.size() < kGifHeightOffset + 2) return {};
+    return {Le16(&head[kGifWidthOffset]), Le16(&head[kGifHeightOffset]), kGifIndexBytes};
+}
+
+WholeDecode WebpNeed(std::span<const std::uint8_t> head) {
+    WebPBitstreamFeatures f{};
+    if (WebPGetFeatures(head.data(), head.size(), &f) != VP8_STATUS_OK) return {};
+    return {static_cast<std::uint64_t>(std::max(f.width, 0)),
+            static_cast<std::uint64_t>(std::max(f.height, 0)),
+            f.has_animation ? kWebpAnimationPixelBytes : kWebpPixelBytes};
+}
+
+WholeDecode BmpNeed(std::span<const std::uint8_t> head) {
+    DibFormat format;
+    if (head.size() <= kBmpInfoOffset ||
+        ParseDibInfo(head.subspan(kBmpInfoOffset), 0, true, format) != DibError::none)
+        return {};
+    // Its rows may be read whole into memory of their own form.
+    const std::uint64_t pixels = static_cast<std::uint64_t>(format.width) * format.rows;
+    return {static_cast<std::uint64_t>(format.width), static_cast<std::uint64_t>(format.rows),
+            pixels == 0 ? 0 : std::max<std::uint64_t>(format.pixelBytes / pixels, 1)};
+}
+
+// Walks the markers up to the frame header.
+WholeDecode JpegNeed(ByteSource& source) {
+    std::array<std::uint8_t, 4> marker{};
+    std::vector<std::uint8_t> segment;
+    if (ReadHead(source, std::span(marker).first(2)) != 2) return {};
+    for (;;) {
+        if (ReadHead(source, marker) != marker.size() || marker[0] != 0xFF) return {};
+        const std::uint32_t length = Be16(&marker[2]);
+        if (length < 2) return {};
+        segment.resize(length - 2);
+        if (ReadHead(source, segment) != segment.size()) return {};
+        const std::uint8_t type = marker[1];
+        const bool frame =
+            type >= 0xC0 && type <= 0xCF && type != 0xC4 && type != 0xC8 && type != 0xCC;
+        if (!frame) continue;
+        if (segment.size() < 6) return {};
+        const bool progressive = std::find(kProgressiveFrames.begin(), kProgressiveFrames.end(),
+                                           type) != kProgressiveFrames.end();
+        return {Be16(&segment[3]), Be16(&segment[1]),
+                progressive ? kJpegComponentPixelBytes * segment[5] : 0};
+    }
+}
+
+}  // namespace
+
+std::uint64_t EstimateDecodeMemory(const std::filesystem::path& path) {
+    const std::unique_ptr<ByteSource> source = OpenFileSource(path);
+    if (!source) return kDecodeBaseBytes;
+    std::vector<std::uint8_t> head(kHeadBytes);
+    head.resize(ReadHead(*source, head));
+    WholeDecode need;
+    switch (SniffPictureFormat(head)) {
+        case PictureFormat::png: need = PngNeed(head); break;
+        case PictureFormat::gif: need = GifNeed(head); break;
+        case PictureFormat::webp: need = WebpNeed(head); break;
+        case PictureFormat::bmp: need = BmpNeed(head); break;
+        case PictureFormat::jpeg:
+            if (source->Rewind()) need = JpegNeed(*source);
+            break;
+        case PictureFormat::unknown: break;
+    }
+    if (need.width * need.height > MaxPicturePixels()) return kDecodeBaseBytes;
+    const std::uint64_t whole = need.width * need.height * need.pixelBytes;
+    // The decoders refuse whatever is held over their limit, each part on its own.
+    return kDecodeBaseBytes + std::min(whole, 2 * kMaxWholeDecodeBytes);
+}
+
+}  // namespace quorvel
