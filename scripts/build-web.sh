@@ -126,7 +126,7 @@ build_lcms2() {
     local prefix=$1
     compile_archive "$prefix" liblcms2 "-Iinclude" src/*.c
     mkdir -p "$prefix/include"
-    cp include/lcms2.h "$prefix/include/"
+    cp include/lcms2.h include/lcms2_plugin.h "$prefix/include/"
     write_pc "$prefix" lcms2 "-L$prefix/lib -llcms2"
 }
 
@@ -181,6 +181,12 @@ done
 
 echo "web: building the core, the command-line tool and the page's module"
 start=$SECONDS
+# CMake keeps what pkg-config found; other library folders need a new build folder.
+if [ "$(cat "$out/core/.libraries" 2>/dev/null)" != "$find_root" ]; then
+    rm -rf "$out/core"
+    mkdir -p "$out/core"
+    echo "$find_root" >"$out/core/.libraries"
+fi
 PKG_CONFIG_LIBDIR=$pkg_path PKG_CONFIG_PATH="" cmake -S . -B "$out/core" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_FIND_ROOT_PATH="$find_root" -DCMAKE_PREFIX_PATH="$find_root" \

@@ -211,8 +211,8 @@ function render() {
         boot.textContent = t(`boot-${result.boot.status}`);
         boot.dataset.status = result.boot.status === 0 ? 'ok' : 'failed';
         $('boot-detail').textContent = result.boot.text;
-        $('readout').textContent = result.readout.status === 0 ? result.readout.text
-            : result.readout.status === 2 ? t('no-readout') : result.readout.text;
+        const ram = result.readout.status === 2 && /\.ram$/i.test(state.files[state.selected]?.file.name || '');
+        $('readout').textContent = ram ? t('no-readout') : result.readout.text;
     } else {
         boot.textContent = '';
         boot.dataset.status = '';

@@ -272,7 +272,8 @@ EMSCRIPTEN_KEEPALIVE int quorvel_hold_input(const char* framing) {
 }
 
 // The original fitted under the framing, and the readout of the last conversion against it in
-// quorvel-cli's words; 0 done, 1 failed (the reason in quorvel_text), 2 no original (a RAM file).
+// quorvel-cli's words; 0 done, 1 failed (the reason in quorvel_text), 2 no readout (a RAM file,
+// or a picture that covers no pixel).
 EMSCRIPTEN_KEEPALIVE int quorvel_readout(const char* framing) {
     return Guarded([=] {
         Session& session = TheSession();
@@ -298,7 +299,11 @@ EMSCRIPTEN_KEEPALIVE int quorvel_readout(const char* framing) {
                             ? CFileException::Reason(cause)
                             : DibErrorText(why));
         }
-        if (fitted.InsideCount() == 0) return Fail("has no pixels to compare");
+        // A picture too thin to cover a pixel once fitted leaves nothing to measure.
+        if (fitted.InsideCount() == 0) {
+            session.text = "no readout: the picture fitted covers no pixel";
+            return 2;
+        }
         const std::vector<std::uint8_t>& ram = session.outputs[kRam];
         if (ram.size() < kPictureBytes) return Fail("no picture converted");
         const PictureQuality quality =
