@@ -18,7 +18,7 @@ for tool in "$cli" "$writer" "$usage"; do
     [ -x "$tool" ] || { echo "missing $tool: build the tree with tests and benchmarks" >&2; exit 2; }
 done
 for tool in djpeg vipsthumbnail; do
-    command -v $tool >/dev/null || { echo "$tool is not installed (scripts/install-deps.sh)" >&2; exit 2; }
+    command -v $tool >/dev/null || { echo "$tool is not installed (scripts/install-deps.sh test)" >&2; exit 2; }
 done
 
 work=$(mktemp -d "${2:-${TMPDIR:-/tmp}}/quorvel-photo.XXXXXX")

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""Fails when the manual page misses an option that quorvel-cli --help lists, or when groff
-warns about the page.
+"""Fails when a manual page misses an option of its program, or when groff warns about the page.
+The options of quorvel-cli are those its --help lists; the switches of the desktop program are
+those its command-line parser matches.
 
 Usage: check-manual.py QUORVEL_CLI MANUAL_PAGE
+       check-manual.py --switches COMMAND_LINE_SOURCE MANUAL_PAGE
 """
 import re
 import shutil
@@ -10,16 +12,31 @@ import subprocess
 import sys
 
 OPTION = re.compile(r"(?<![\w-])(--?[a-z][a-z-]*)")
+SWITCH = re.compile(r'Is\(name, "(\w+)"\)')
 
 
-def main() -> int:
-    cli, page = sys.argv[1], sys.argv[2]
+def help_options(cli: str) -> set:
     help_text = subprocess.run([cli, "--help"], check=True, capture_output=True, text=True).stdout
     # The options are the words that open a line of an option list, "-o, --output FILE".
     options = set()
     for line in help_text.splitlines():
         if line.startswith("  -"):
             options.update(OPTION.findall(line.split("  ")[1]))
+    return options
+
+
+def parsed_switches(source: str) -> set:
+    return {"-" + name for name in SWITCH.findall(open(source, encoding="utf-8").read())}
+
+
+def main() -> int:
+    if sys.argv[1] == "--switches":
+        options, page = parsed_switches(sys.argv[2]), sys.argv[3]
+        if not options:
+            print(f"{sys.argv[2]}: no switches found", file=sys.stderr)
+            return 1
+    else:
+        options, page = help_options(sys.argv[1]), sys.argv[2]
     manual = open(page, encoding="utf-8").read().replace("\\-", "-")
     missing = sorted(o for o in options if o not in manual)
     for option in missing:
@@ -33,7 +50,7 @@ def main() -> int:
             problems += 1
     if problems:
         return 1
-    print(f"manual: all {len(options)} options of --help are in the page")
+    print(f"manual: all {len(options)} options are in {page}")
     return 0
 
 

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 
+#include "app/local_server_name.h"
 #include "app/quorvel_app.h"
 #include "framework/atomic_file.h"
 #include "framework/standard_streams.h"
@@ -10,6 +11,7 @@
 int main(int argc, char** argv) {
     if (!quorvel::OpenClosedStandardStreams()) return EXIT_FAILURE;
     quorvel::RemoveTemporaryFilesOnSignals();
+    quorvel::ProvideRuntimeFolder();
     QApplication application(argc, argv);
     quorvel::CQuorvelApp app;
     std::vector<QString> arguments;

@@ -83,7 +83,8 @@ void CQuorvelApp::StartShellOpenServer() {
     m_pShellOpenServer = std::make_unique<CShellOpenServer>();
     QObject::connect(m_pShellOpenServer.get(), &CShellOpenServer::openRequested, m_pMainWnd.get(),
                      [this](const QString& path) { OnShellOpenRequest(path); });
-    if (m_pShellOpenServer->Listen(CShellOpenServer::DefaultName())) return;
+    const std::optional<QString> name = CShellOpenServer::DefaultName();
+    if (name && m_pShellOpenServer->Listen(*name)) return;
     m_pShellOpenServer.reset();
     // No request can reach this copy, so it does not wait for one out of sight.
     m_bShowMainWindow = true;

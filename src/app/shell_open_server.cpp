@@ -5,10 +5,10 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLocalSocket>
-#include <QStandardPaths>
 #include <QStringDecoder>
 #include <QTimer>
 
+#include "app/local_server_name.h"
 #include "app/peer_user.h"
 
 namespace quorvel {
@@ -54,15 +54,9 @@ CShellOpenServer::CShellOpenServer(QObject* parent) : QObject(parent) {
 
 CShellOpenServer::~CShellOpenServer() = default;
 
-QString CShellOpenServer::DefaultName() {
+std::optional<QString> CShellOpenServer::DefaultName() {
     const QString program = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
-    const QString name = program + QLatin1Char('-') + kTopic;
-#ifdef Q_OS_WIN
-    return name;
-#else
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    return folder.isEmpty() ? name : folder + QLatin1Char('/') + name;
-#endif
+    return LocalServerName(program + QLatin1Char('-') + kTopic);
 }
 
 bool CShellOpenServer::Listen(const QString& name) {

@@ -29,8 +29,8 @@ public:
     ~CShellOpenServer() override;
 
     // The name a program listens under: its executable's name and the topic "system", in the
-    // user's own runtime folder.
-    static QString DefaultName();
+    // user's own runtime folder. Nullopt when the user has no private folder for it.
+    static std::optional<QString> DefaultName();
 
     // Starts listening. False when another running copy answers under the name already or the
     // socket cannot be made; a name left behind by a copy that ended is taken over.

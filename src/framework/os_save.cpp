@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 #include <system_error>
+#include <tuple>
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -243,8 +244,9 @@ void TakePermissions(std::FILE* file, const PathStatus& status) {
     const auto owner = static_cast<uid_t>(status.owner);
     const auto group = static_cast<gid_t>(status.group);
     bool kept = fchown(fd, owner, group) == 0;
-    // A member of the group may keep the group without being the owner.
-    if (!kept) (void)fchown(fd, static_cast<uid_t>(-1), group);
+    // A member of the group may keep the group without being the owner; the mode below depends
+    // only on whether the owner was kept, so this result is not needed.
+    if (!kept) std::ignore = fchown(fd, static_cast<uid_t>(-1), group);
     mode_t mode = status.mode & 07777;
     if (!kept) mode &= ~static_cast<mode_t>(S_ISUID | S_ISGID);
     (void)fchmod(fd, mode);

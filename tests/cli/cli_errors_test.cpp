@@ -21,8 +21,9 @@ struct ErrorCase {
 };
 
 // A failure is one line, "quorvel-cli: FILE: REASON", status 1, whatever the command.
-void ExpectFailure(const TempDir& dir, const ErrorCase& c, const std::string& prefix = "") {
-    const auto r = RunCli(dir, c.args, {.prefix = prefix});
+void ExpectFailure(const TempDir& dir, const ErrorCase& c,
+                   const testing::CliOptions& options = {}) {
+    const auto r = RunCli(dir, c.args, options);
     std::string shown;
     for (const auto& a : c.args) shown += a + " ";
     EXPECT_EQ(r.status, 1) << shown;
@@ -92,9 +93,8 @@ TEST_F(CliErrors, OutputFoldersThatAreNoneSayWhy) {
 }
 
 TEST_F(CliErrors, UnreadableFilesArePermissionDeniedEverywhere) {
-    const auto prefix = testing::UnprivilegedPrefix();
-    if (!prefix)
-        GTEST_SKIP() << "running as root without setpriv: no user to whom reads are denied";
+    const testing::UnprivilegedCli unprivileged;
+    if (!unprivileged.Options()) GTEST_SKIP() << unprivileged.WhyNot();
     // The other user may enter the folder, but read none of the files.
     std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all |
                                                  std::filesystem::perms::group_exec |
@@ -107,7 +107,7 @@ TEST_F(CliErrors, UnreadableFilesArePermissionDeniedEverywhere) {
         {{"export", "pic.d88", "-o", "x.ram"}, "pic.d88", "permission denied"},
         {{"info", "pic.d88"}, "pic.d88", "permission denied"},
     };
-    for (const ErrorCase& c : cases) ExpectFailure(dir, c, *prefix);
+    for (const ErrorCase& c : cases) ExpectFailure(dir, c, *unprivileged.Options());
 }
 
 // The outputs are refused as cp refuses them, and a refused output stays as it was.
@@ -151,7 +151,7 @@ TEST_F(CliErrors, NoClobberRefusesEveryKindOfExistingOutput) {
 TEST_F(CliErrors, TheFileSizeLimitIsAFailure) {
     const auto before = dir.Entries().size();
     ExpectFailure(dir, {{"convert", "pic.ram", "-o", "big.d88"}, "big.d88", "file too large"},
-                  "ulimit -f 100;");
+                  {.prefix = "ulimit -f 100;"});
     EXPECT_EQ(dir.Entries().size(), before);
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/other_users.h"
 #include "support/temp_dir.h"
 
 namespace quorvel::testing {
@@ -41,11 +42,13 @@ inline bool Contains(const std::string& text, const std::string& part) {
 // How a run differs from the plain one. prefix is shell text run before the program in the same
 // command: limits to set, or a command that runs the program. stdoutTo, when not empty, is the
 // file that receives the program's output instead of the result. redirect is shell text after the
-// command's own redirections, for example ">&-" to start the program with stdout closed.
+// command's own redirections, for example ">&-" to start the program with stdout closed. program
+// is the built one unless a copy of it is to run.
 struct CliOptions {
     std::string prefix = {};
     std::string stdoutTo = {};
     std::string redirect = {};
+    std::filesystem::path program = QUORVEL_CLI_PATH;
 };
 
 // Runs the built quorvel-cli with args in dir and collects its exit status and output; status -1
@@ -53,7 +56,7 @@ struct CliOptions {
 inline CliResult RunCli(const TempDir& dir, const std::vector<std::string>& args,
                         const CliOptions& options = {}) {
     std::string command = "cd " + ShellQuote(dir.path().string()) + " && " + options.prefix +
-                          " timeout -k 5 60 " + ShellQuote(QUORVEL_CLI_PATH);
+                          " timeout -k 5 60 " + ShellQuote(options.program.string());
     for (const auto& a : args) command += " " + ShellQuote(a);
     const auto outPath = dir.path().parent_path() / (dir.path().filename().string() + ".out");
     const auto errPath = dir.path().parent_path() / (dir.path().filename().string() + ".err");
@@ -69,13 +72,46 @@ inline CliResult RunCli(const TempDir& dir, const std::vector<std::string>& args
     return result;
 }
 
-// The prefix that runs the program without the superuser's power over permissions: none for an
-// ordinary user; for root, a switch to the user nobody. Nullopt when root cannot switch.
-inline std::optional<std::string> UnprivilegedPrefix() {
-    if (geteuid() != 0) return std::string();
-    const std::string prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups";
-    if (std::system((prefix + " true 2>/dev/null").c_str()) != 0) return std::nullopt;
-    return prefix;
-}
+// Runs the program without the superuser's power over permissions: the built program itself for
+// an ordinary user; for root, a copy of it run as the user nobody. The copy lies in a folder of
+// its own that every user may enter, since the build may lie where nobody cannot reach (a checkout
+// under /root). Options() is empty when root cannot run the program so, and WhyNot() says why.
+class UnprivilegedCli {
+public:
+    UnprivilegedCli() {
+        if (geteuid() != 0) {
+            m_options = CliOptions{};
+            return;
+        }
+        const std::string prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups";
+        if (std::system((prefix + " true 2>/dev/null").c_str()) != 0) {
+            m_whyNot = "running as root without setpriv: no user to whom reads are denied";
+            return;
+        }
+        namespace fs = std::filesystem;
+        m_folder.emplace(TempFolderOthersReach());
+        const fs::path copy = *m_folder / fs::path(QUORVEL_CLI_PATH).filename();
+        fs::copy_file(QUORVEL_CLI_PATH, copy);
+        const auto everyone = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec;
+        fs::permissions(m_folder->path(), everyone);
+        fs::permissions(copy, everyone);
+        const std::string probe =
+            prefix + " " + ShellQuote(copy.string()) + " --version >/dev/null 2>&1";
+        if (std::system(probe.c_str()) != 0) {
+            m_whyNot = "the user nobody cannot run " + copy.string();
+            return;
+        }
+        m_options = CliOptions{.prefix = prefix, .program = copy};
+    }
+
+    const std::optional<CliOptions>& Options() const { return m_options; }
+    const std::string& WhyNot() const { return m_whyNot; }
+
+private:
+    std::optional<TempDir> m_folder;
+    std::optional<CliOptions> m_options;
+    std::string m_whyNot;
+};
 
 }  // namespace quorvel::testing

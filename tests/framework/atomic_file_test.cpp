@@ -9,6 +9,7 @@
 
 #include "framework/exceptions.h"
 #include "no_replace_commit.h"
+#include "support/other_users.h"
 #include "support/temp_dir.h"
 
 namespace quorvel {
@@ -97,7 +98,8 @@ TEST(AtomicFile, ExistingFileKeepsItsModeOwnerAndGroup) {
 // Read-only is what the mode says, for the superuser too: a file or folder that no one may
 // write is refused. For anyone else the system's access check decides as well.
 TEST(AtomicFile, TargetsThatMayNotBeWrittenAreRefused) {
-    TempDir dir;
+    // The ordinary user below must reach the folder wherever TMPDIR points.
+    TempDir dir(testing::TempFolderOthersReach());
     const auto readOnly = dir / "read-only.bin";
     WriteBytes(readOnly, kOld);
     fs::permissions(readOnly, fs::perms{0444});

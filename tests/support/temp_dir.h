@@ -11,13 +11,13 @@
 
 namespace quorvel::testing {
 
-// A fresh folder under the system's temporary folder, removed with everything in it.
+// A fresh folder under the system's temporary folder (or under base), removed with everything in
+// it.
 class TempDir {
 public:
-    TempDir() {
+    explicit TempDir(const std::filesystem::path& base = std::filesystem::temp_directory_path()) {
         std::random_device rd;
-        m_path = std::filesystem::temp_directory_path() /
-                 ("quorvel-test-" + std::to_string(rd()) + std::to_string(rd()));
+        m_path = base / ("quorvel-test-" + std::to_string(rd()) + std::to_string(rd()));
         std::filesystem::create_directories(m_path);
     }
     ~TempDir() {
