@@ -23,7 +23,7 @@ state=${FETCH_DEB_SOURCE_APT_DIR:-$dest/.apt}
 if ! command -v dpkg-source >/dev/null; then
     sudo=""
     [ "$(id -u)" -ne 0 ] && sudo="sudo"
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends dpkg-dev
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends dpkg-dev
 fi
 
 mkdir -p "$state/parts" "$state/lists/partial" "$state/archives/partial"
