@@ -24,7 +24,9 @@ bash scripts/apt-install.sh "${packages[@]}"
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 emscripten_root=$(em-config EMSCRIPTEN_ROOT)
 toolchain=$emscripten_root/cmake/Modules/Platform/Emscripten.cmake
-emcc_version=$(emcc --version | head -n 1)
+# Read whole: a pipe cut short makes emcc fail on the broken pipe.
+emcc_version=$(emcc --version)
+emcc_version=${emcc_version%%$'\n'*}
 cflags="-O2"
 
 mkdir -p "$cache" "$out"
@@ -109,17 +111,19 @@ build_giflib() {
 
 build_libwebp() {
     local prefix=$1
-    local off=()
-    for tool in ANIM_UTILS CWEBP DWEBP GIF2WEBP IMG2WEBP VWEBP WEBPINFO WEBPMUX EXTRAS; do
-        off+=("-DWEBP_BUILD_$tool=OFF")
-    done
-    cmake -S . -B build -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_C_FLAGS_RELEASE="$cflags -DNDEBUG" -DBUILD_SHARED_LIBS=OFF \
-        -DWEBP_ENABLE_SIMD=OFF -DWEBP_USE_THREAD=OFF -DWEBP_BUILD_LIBWEBPMUX=OFF "${off[@]}" \
-        -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_INSTALL_LIBDIR=lib >build.log 2>&1 ||
-        { cat build.log >&2; return 1; }
-    cmake --build build -j "$jobs" >>build.log 2>&1 && cmake --install build >>build.log 2>&1 ||
-        { cat build.log >&2; return 1; }
+    # The decoder and the demuxer by hand: the CMake build spends minutes in emscripten's probes
+    # and builds the encoder and tools besides. The SIMD and MIPS variants compile to nothing here.
+    compile_archive "$prefix" libwebp "-I. -DNDEBUG" src/dec/*.c src/demux/anim_decode.c \
+        src/demux/demux.c \
+        src/utils/{bit_reader,color_cache,filters,huffman,quant_levels_dec,random,rescaler}_utils.c \
+        src/utils/thread_utils.c src/utils/utils.c src/dsp/alpha_processing.c src/dsp/cpu.c \
+        src/dsp/dec.c src/dsp/dec_clip_tables.c src/dsp/filters.c src/dsp/lossless.c \
+        src/dsp/rescaler.c src/dsp/upsampling.c src/dsp/yuv.c
+    mkdir -p "$prefix/include/webp"
+    cp src/webp/decode.h src/webp/demux.h src/webp/mux_types.h src/webp/types.h \
+        "$prefix/include/webp/"
+    write_pc "$prefix" libwebp "-L$prefix/lib -lwebp"
+    write_pc "$prefix" libwebpdemux "-L$prefix/lib -lwebp"
 }
 
 build_lcms2() {

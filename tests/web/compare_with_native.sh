@@ -20,7 +20,7 @@ mkdir -p "$work/pictures"
 work=$(realpath "$work")
 
 # The pictures, from one plasma scene: every BMP form, PNG, JPEG, GIF and WebP, with and without
-# transparency, a large photo, a RAM file and broken files.
+# transparency, animated GIF and WebP, a large photo, a RAM file and broken files.
 (
     cd "$work/pictures"
     convert -size 400x300 -seed 11 plasma:fractal -blur 0x1 png-rgb.png
@@ -44,9 +44,11 @@ work=$(realpath "$work")
     convert png-rgb.png -resize '6000x4000!' -quality 90 jpeg-large.jpg
     convert png-rgb.png gif.gif
     convert png-alpha.png gif-transparent.gif
+    convert -delay 10 png-rgb.png \( png-rgb.png -rotate 180 \) -loop 0 gif-animated.gif
     vips copy png-rgb.png 'webp-lossy.webp[Q=80]'
     vips copy png-rgb.png 'webp-lossless.webp[lossless]'
     vips copy png-alpha.png 'webp-alpha.webp[Q=80]'
+    convert -delay 10 png-rgb.png \( png-rgb.png -rotate 180 \) -loop 0 webp-animated.webp
     head -c 5000 jpeg-420.jpg >broken-truncated.jpg
     head -c 2000 png-rgb.png >broken-truncated.png
     echo "not a picture" >broken-text.bmp
