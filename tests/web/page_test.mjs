@@ -28,6 +28,9 @@ if (!shots) {
     process.exit(2);
 }
 fs.mkdirSync(shots, { recursive: true });
+// Every wait is for an event, bounded only so that a hang ends: a loaded two-core machine may
+// take long over a step without anything being wrong.
+const WAIT = 180000;
 
 const TYPES = {
     '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css',
@@ -60,7 +63,7 @@ const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
 if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
 const browser = await puppeteer.launch({
     executablePath: '/usr/bin/chromium', headless: true, args, userDataDir: profile,
-    defaultViewport: { width: 1400, height: 1300 },
+    defaultViewport: { width: 1400, height: 1300 }, timeout: WAIT, protocolTimeout: WAIT,
 });
 
 let step = 0;
@@ -73,7 +76,7 @@ async function shot(page, name) {
 
 async function waitForDownload(name) {
     const file = path.join(downloads, name);
-    for (let i = 0; i < 200; ++i) {
+    for (const end = Date.now() + WAIT; Date.now() < end;) {
         if (fs.existsSync(file) && !fs.existsSync(`${file}.crdownload`)) return fs.readFileSync(file);
         await new Promise((resolve) => setTimeout(resolve, 50));
     }
@@ -85,6 +88,7 @@ const previewPixels = (page) => page.$eval('#preview', (canvas) => canvas.toData
 let failed = false;
 try {
     const page = await browser.newPage();
+    page.setDefaultTimeout(WAIT);
     const cdp = await page.createCDPSession();
     await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
     // A Japanese browser: the page starts in Japanese.
@@ -97,7 +101,7 @@ try {
     page.on('workercreated', (w) => w.on('console', (m) => console.log(`worker: ${m.text()}`)));
 
     await page.goto(`${origin}/`, { waitUntil: 'load' });
-    await page.waitForSelector('body[data-module="ready"][data-offline="ready"]', { timeout: 30000 });
+    await page.waitForSelector('body[data-module="ready"][data-offline="ready"]');
     await shot(page, 'loaded');
     const servedAtLoad = served.length;
     const requestedAtLoad = pageRequests.length;
@@ -135,7 +139,7 @@ try {
     const before = await previewPixels(page);
     await page.select('#option-dither', 'ordered');
     await page.waitForFunction((old) => document.getElementById('preview').toDataURL() !== old,
-        { timeout: 10000 }, before);
+        {}, before);
     await page.waitForSelector('#boot-status[data-status="ok"]');
     await shot(page, 'ordered-dither');
     console.log('option change: the preview changed');
@@ -188,7 +192,7 @@ try {
     await new Promise((resolve) => server.close(resolve));
     server.closeAllConnections?.();
     await page.reload({ waitUntil: 'load' });
-    await page.waitForSelector('body[data-module="ready"]', { timeout: 30000 });
+    await page.waitForSelector('body[data-module="ready"]');
     assert.equal(await page.$eval('#language-en', (e) => e.getAttribute('aria-pressed')), 'true',
         'the language chosen was not kept');
     assert.equal(await page.$eval('#zoom-2', (e) => e.checked), true, 'the zoom chosen was not kept');
