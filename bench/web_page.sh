@@ -7,8 +7,9 @@
 set -eu
 site=build-web/site
 cli=${1:-build-web/native/src/cli/quorvel-cli}
+[ -n "${1:-}" ] || [ -x "$cli" ] || cli=build/src/cli/quorvel-cli
 [ -f "$site/quorvel-web.wasm" ] || { echo "build the page first: bash scripts/build-web.sh" >&2; exit 2; }
-[ -x "$cli" ] || { echo "missing $cli: bash scripts/test-web.sh builds it" >&2; exit 2; }
+[ -x "$cli" ] || { echo "missing $cli: give the native quorvel-cli" >&2; exit 2; }
 work=$(mktemp -d "${2:-${TMPDIR:-/tmp}}/quorvel-web-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT INT TERM
 

@@ -51,12 +51,21 @@ fuzz() {
         ctest --test-dir build-fuzz -L fuzz --no-tests=error --output-on-failure -j "$jobs"
 }
 
+# The page is compared with the normal build's quorvel-cli when there is one.
+web() {
+    if [ -x build/src/cli/quorvel-cli ]; then
+        QUORVEL_NATIVE_CLI=$PWD/build/src/cli/quorvel-cli bash scripts/test-web.sh
+    else
+        bash scripts/test-web.sh
+    fi
+}
+
 stage dependencies bash scripts/install-deps.sh test
 stage normal normal
 stage package package
 stage sanitize sanitize
 stage fuzz fuzz
-stage web bash scripts/test-web.sh
+stage web web
 
 echo "=== results"
 printf '%s\n' "${results[@]}"

@@ -12,11 +12,16 @@ bash scripts/build-web.sh
 
 bash scripts/apt-install.sh chromium imagemagick libvips-tools
 
-echo "web test: building the native quorvel-cli to compare with"
-cmake -S . -B build-web/native -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BUILD_GUI=OFF \
-    -DBUILD_TESTING=OFF -DQUORVEL_BUILD_BENCH=OFF -DQUORVEL_BUILD_FUZZ=OFF >build-web/native.log
-cmake --build build-web/native -j "$jobs" >>build-web/native.log
-native=build-web/native/src/cli/quorvel-cli
+# The native tool to compare with: QUORVEL_NATIVE_CLI when given (test-all passes its normal
+# build's), else one built here.
+native=${QUORVEL_NATIVE_CLI:-}
+if [ -z "$native" ]; then
+    echo "web test: building the native quorvel-cli to compare with"
+    cmake -S . -B build-web/native -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BUILD_GUI=OFF \
+        -DBUILD_TESTING=OFF -DQUORVEL_BUILD_BENCH=OFF -DQUORVEL_BUILD_FUZZ=OFF >build-web/native.log
+    cmake --build build-web/native -j "$jobs" >>build-web/native.log
+    native=build-web/native/src/cli/quorvel-cli
+fi
 test=build-web/test
 rm -rf "$test"
 mkdir -p "$test"
