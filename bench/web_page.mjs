@@ -1,6 +1,7 @@
-// Times the built page in headless Chromium: its first paint from a local server, the first
-// conversion of a large JPEG in the page (the module's time, as the worker measures it), and the
-// time from an option change to the new preview on it. Prints one line per measure.
+// Times the built page in headless Chromium: its first paint from a local server and the first
+// conversion of a large JPEG in the page (the module's time, as the worker measures it), each over
+// five fresh loads, and the time from an option change to the new preview on it. Prints one line
+// per measure.
 //
 // Usage: node bench/web_page.mjs SITE PICTURE
 import fs from 'node:fs';
@@ -28,21 +29,33 @@ const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
     `--user-data-dir=${profile}`];
 if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
 const browser = await puppeteer.launch({ executablePath: '/usr/bin/chromium', headless: true, args, userDataDir: profile });
+const median = (values) => [...values].sort((x, y) => x - y)[values.length >> 1];
+const list = (values) => values.map((v) => v.toFixed(0)).join(', ');
 try {
-    const page = await browser.newPage();
-    await page.goto(`http://127.0.0.1:${server.address().port}/`, { waitUntil: 'load' });
-    const paint = await page.evaluate(() => new Promise((resolve) => {
-        new PerformanceObserver((list) => {
-            const entry = list.getEntriesByName('first-contentful-paint')[0];
-            if (entry) resolve(entry.startTime);
-        }).observe({ type: 'paint', buffered: true });
-    }));
-    console.log(`first contentful paint: ${paint.toFixed(0)} ms (target: under 1000 ms)`);
-    await page.waitForSelector('body[data-module="ready"]');
-    await (await page.$('#picture-file')).uploadFile(picture);
-    await page.waitForSelector('body[data-convert-ms][data-busy="no"]', { timeout: 60000 });
-    const first = await page.$eval('body', (b) => Number(b.dataset.convertMs));
-    console.log(`first conversion in the page: ${first.toFixed(1)} ms`);
+    // Each load in a browser context of its own, so that no compiled module or cache is shared:
+    // every conversion timed is a first one.
+    const paints = [];
+    const firsts = [];
+    let page;
+    for (let load = 0; load < 5; ++load) {
+        const context = await browser.createBrowserContext();
+        page = await context.newPage();
+        await page.goto(`http://127.0.0.1:${server.address().port}/`, { waitUntil: 'load' });
+        paints.push(await page.evaluate(() => new Promise((resolve) => {
+            new PerformanceObserver((entries) => {
+                const entry = entries.getEntriesByName('first-contentful-paint')[0];
+                if (entry) resolve(entry.startTime);
+            }).observe({ type: 'paint', buffered: true });
+        })));
+        await page.waitForSelector('body[data-module="ready"]', { timeout: 120000 });
+        await (await page.$('#picture-file')).uploadFile(picture);
+        await page.waitForSelector('body[data-convert-ms][data-busy="no"]', { timeout: 120000 });
+        firsts.push(await page.$eval('body', (body) => Number(body.dataset.convertMs)));
+        if (load < 4) await context.close();
+    }
+    console.log(`first contentful paint: median ${median(paints).toFixed(0)} ms of ${list(paints)}` +
+        ' (target: under 1000 ms)');
+    console.log(`first conversion in the page: median ${median(firsts).toFixed(1)} ms of ${list(firsts)}`);
     const changes = [];
     for (const dither of ['ordered', 'floyd-steinberg', 'atkinson', 'sierra-lite', 'none']) {
         changes.push(await page.evaluate((value) => new Promise((resolve) => {
@@ -59,8 +72,8 @@ try {
             poll();
         }), dither));
     }
-    changes.sort((a, b) => a - b);
-    console.log(`preview after an option change: median ${changes[2].toFixed(1)} ms of ${changes.map((c) => c.toFixed(0)).join(', ')} (target: under 100 ms)`);
+    console.log(`preview after an option change: median ${median(changes).toFixed(1)} ms of` +
+        ` ${list(changes)} (target: under 100 ms)`);
 } finally {
     await browser.close();
     server.close();

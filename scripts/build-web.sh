@@ -85,6 +85,10 @@ build_libspng() {
 
 build_libjpeg_turbo() {
     local prefix=$1
+    # The Huffman decoder's 64-bit bit buffer, as for x32: wasm32 has 64-bit integers but a 32-bit
+    # size_t, which would halve the buffer and make a large photo decode about 15 % slower.
+    sed -i 's/defined(__x86_64__) && defined(__ILP32__)/(defined(__x86_64__) || defined(__wasm__)) \&\& defined(__ILP32__)/' \
+        jdhuff.h jdhuff.c
     # Word sizes and compiler checks given up front: their try_compile runs fail under emscripten.
     cmake -S . -B build -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_C_FLAGS_RELEASE="$cflags -DNDEBUG" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON \
