@@ -117,11 +117,7 @@ std::vector<std::uint32_t> Pattern(const BmpForm& form) {
     return values;
 }
 
-std::uint32_t Busy(int x, int y) {
-    return static_cast<std::uint32_t>((x * 9 + y * 2) & 0xFF) |
-           static_cast<std::uint32_t>((x * y + 40) & 0xFF) << 8 |
-           static_cast<std::uint32_t>(((x ^ y) * 7) & 0xFF) << 16;
-}
+using quorvel::testing::Busy;
 
 quorvel::testing::Rgba BusyRgba(int x, int y) {
     const std::uint32_t c = Busy(x, y);

@@ -18,6 +18,7 @@ ALLOWED = {
     "view": {"doc", "disk", "codecs", "framework", "platform"},
     "app": {"view", "doc", "disk", "codecs", "framework", "platform"},
     "cli": {"doc", "machine", "disk", "codecs", "framework", "platform"},
+    "web": {"doc", "machine", "disk", "codecs", "framework", "platform"},
 }
 QT_ALLOWED = {"view", "app"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')

@@ -1,106 +1,119 @@
 #!/usr/bin/env bash
 # Usage: fetch-deb-source.sh DEST PACKAGE...
 #
-# Fetches and unpacks the Debian source package of each PACKAGE into DEST (as
-# DEST/<source>-<upstream version>/, the way `apt-get source` names it) and prints one line per
-# package: its name, its version and the folder. A package whose .dsc of the candidate version is
-# already in DEST is not fetched again.
+# Fetches the Debian source package that each PACKAGE (a binary or a source package name) comes
+# from and unpacks it into DEST/SOURCE-UPSTREAMVERSION, then prints one line per package:
+# "SOURCE VERSION FOLDER". A source already unpacked at the candidate version is not fetched again.
 #
-# The machine's apt set-up stays as it is: this script keeps its own sources list, with a deb-src
-# entry for every deb entry that apt uses now, and its own state and cache under
-# $FETCH_DEB_SOURCE_APT_DIR (default DEST/.apt).
+# The machine's apt set-up is left as it is: the deb-src entries are derived at run time from the
+# machine's own deb entries and kept, with apt's lists and downloads, in DEST/.apt
+# (or $FETCH_DEB_SOURCE_APT_DIR).
 set -euo pipefail
 
 if [ $# -lt 2 ]; then
-    echo "usage: $0 DEST PACKAGE..." >&2
+    echo "usage: fetch-deb-source.sh DEST PACKAGE..." >&2
     exit 2
 fi
 dest=$1
 shift
 mkdir -p "$dest"
 dest=$(cd "$dest" && pwd)
-apt_dir=${FETCH_DEB_SOURCE_APT_DIR:-$dest/.apt}
+state=${FETCH_DEB_SOURCE_APT_DIR:-$dest/.apt}
 
 if ! command -v dpkg-source >/dev/null; then
     sudo=""
     [ "$(id -u)" -ne 0 ] && sudo="sudo"
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends dpkg-dev
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends dpkg-dev
 fi
 
-mkdir -p "$apt_dir/sources.list.d" "$apt_dir/lists/partial" "$apt_dir/archives/partial"
+mkdir -p "$state/parts" "$state/lists/partial" "$state/archives/partial"
+: >"$state/none.list"
 
-# One-line entries: every "deb" line becomes a "deb-src" line, options and all.
-{
-    for list in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-        [ -f "$list" ] || continue
-        sed -nE 's/^[[:space:]]*deb([[:space:]]+)/deb-src\1/p' "$list"
-    done
-} | sort -u >"$apt_dir/sources.list.d/derived.list"
+# One-line lists: each "deb" entry becomes the same "deb-src" entry.
+for list in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [ -f "$list" ] || continue
+    sed -nE 's/^[[:space:]]*deb[[:space:]]+/deb-src /p' "$list"
+done | sort -u >"$state/parts/derived.list"
 
-# deb822 stanzas: each enabled stanza whose Types has "deb" is kept with Types: deb-src, its other
-# fields (keys written inline included) as they are.
-{
-    for sources in /etc/apt/sources.list.d/*.sources; do
-        [ -f "$sources" ] || continue
-        awk '
-            function flush() {
-                if (has_deb && enabled) { printf "%s\n", stanza; print "" }
-                stanza = ""; has_deb = 0; enabled = 1
-            }
-            BEGIN { enabled = 1 }
-            /^#/ { next }
-            /^[[:space:]]*$/ { flush(); next }
-            tolower($1) == "types:" {
-                for (i = 2; i <= NF; i++) if ($i == "deb") has_deb = 1
-                stanza = stanza "Types: deb-src\n"
-                next
-            }
-            tolower($1) == "enabled:" && tolower($2) == "no" { enabled = 0 }
-            { stanza = stanza $0 "\n" }
-            END { flush() }
-        ' "$sources"
-    done
-} >"$apt_dir/sources.list.d/derived.sources"
+# deb822 files: each enabled stanza whose types include deb is repeated as a deb-src stanza.
+for sources in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$sources" ] || continue
+    awk '
+        function emit() {
+            if (deb && enabled && text != "") printf "%s\n", text
+            text = ""; deb = 0; enabled = 1
+        }
+        BEGIN { enabled = 1 }
+        /^[[:space:]]*#/ { next }
+        /^[[:space:]]*$/ { emit(); next }
+        tolower($1) == "types:" {
+            for (i = 2; i <= NF; i++) if ($i == "deb") deb = 1
+            text = text "Types: deb-src\n"
+            next
+        }
+        tolower($1) == "enabled:" && tolower($2) == "no" { enabled = 0 }
+        { text = text $0 "\n" }
+        END { emit() }
+    ' "$sources"
+done >"$state/parts/derived.sources"
 
 apt_options=(
-    -o "Dir::Etc::SourceList=$apt_dir/sources.list.d/none.list"
-    -o "Dir::Etc::SourceParts=$apt_dir/sources.list.d"
-    -o "Dir::State::Lists=$apt_dir/lists"
-    -o "Dir::Cache=$apt_dir"
-    -o "Dir::Cache::Archives=$apt_dir/archives"
+    -o "Dir::Etc::SourceList=$state/none.list"
+    -o "Dir::Etc::SourceParts=$state/parts"
+    -o "Dir::State::Lists=$state/lists"
+    -o "Dir::Cache=$state"
+    -o "Dir::Cache::Archives=$state/archives"
     -o "Dir::Cache::pkgcache="
     -o "Dir::Cache::srcpkgcache="
     -o "APT::Sandbox::User=root"
 )
 
-# A source whose Sources index is missing is only a warning; a package that no source has fails
-# below by name.
-if ! apt-get "${apt_options[@]}" -qq update >"$apt_dir/update.log" 2>&1; then
-    echo "fetch-deb-source: apt-get update reported problems (see $apt_dir/update.log)" >&2
+if ! apt-get "${apt_options[@]}" -qq update >"$state/update.log" 2>&1; then
+    echo "fetch-deb-source: apt-get update had problems, see $state/update.log" >&2
 fi
 
-cd "$dest"
+# Newest version first; a version that the mirror no longer serves (a source index can name a
+# newer one than its pool holds) gives way to the next.
+versions_of() {
+    apt-cache "${apt_options[@]}" showsrc "$1" 2>/dev/null |
+        awk '/^Package:/ { name = $2 } /^Version:/ { print name, $2 }' | sort -u |
+        while read -r name version; do
+            printf '%s %s\n' "$name" "$version"
+        done | sort -k2,2 -V -r
+}
+
 for package in "$@"; do
-    # The .dsc that apt would fetch names the source package and its version. Asked from a folder
-    # without the files, since apt leaves out those already downloaded.
-    dsc_uri=$(cd "$apt_dir" && apt-get "${apt_options[@]}" source --print-uris -qq "$package" 2>/dev/null |
-        awk '{ gsub("\047", "", $1); if ($2 ~ /\.dsc$/) print $2 }' | head -n 1)
-    if [ -z "$dsc_uri" ]; then
-        echo "fetch-deb-source: no source package for $package" >&2
+    found=""
+    source=""
+    while read -r source version; do
+        [ -n "$source" ] || continue
+        upstream=${version#*:}
+        upstream=${upstream%-*}
+        folder=$dest/$source-$upstream
+        stamp=$folder/.fetched-version
+        if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$version" ]; then
+            found=yes
+            break
+        fi
+        # Unpacked aside first, so that a failed fetch leaves an older source in place.
+        scratch=$state/unpack
+        rm -rf "$scratch"
+        mkdir -p "$scratch"
+        if (cd "$scratch" && apt-get "${apt_options[@]}" --only-source source -qq \
+            "$source=$version") >"$state/$source.log" 2>&1 &&
+            [ -d "$scratch/$source-$upstream" ]; then
+            rm -rf "$folder"
+            mv "$scratch/$source-$upstream" "$folder"
+            echo "$version" >"$stamp"
+            rm -rf "$scratch"
+            found=yes
+            break
+        fi
+    done < <(versions_of "$package")
+    if [ -z "$found" ]; then
+        echo "fetch-deb-source: no source package of $package could be fetched" >&2
+        if [ -n "$source" ] && [ -f "$state/$source.log" ]; then cat "$state/$source.log" >&2; fi
         exit 1
     fi
-    source_name=${dsc_uri%%_*}
-    version=${dsc_uri#*_}
-    version=${version%.dsc}
-    epochless=${version#*:}
-    upstream=${epochless%-*}
-    folder="$dest/$source_name-$upstream"
-    if [ ! -f "$dest/$dsc_uri" ] || [ ! -d "$folder" ]; then
-        rm -rf "$folder"
-        apt-get "${apt_options[@]}" source -qq "$package" >"$apt_dir/source-$package.log" 2>&1 || {
-            cat "$apt_dir/source-$package.log" >&2
-            exit 1
-        }
-    fi
-    printf '%s %s %s\n' "$source_name" "$version" "$folder"
+    echo "$source $version $folder"
 done

@@ -121,17 +121,25 @@ bool CQuorvelApp::InitInstance(const std::vector<QString>& arguments) {
 
 void CQuorvelApp::OpenSettings() {
 #if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
-    // QSettings reads its files as it is made and would wait on a FIFO for a writer, and a save
-    // would put a file in its place: what is not a regular file is left alone, and this run keeps
-    // its settings in memory only.
+    // QSettings reads its files as it is made and would wait on a FIFO for a writer, a save would
+    // put a file in its place, and a save opens and reads the lock beside it first: what of them
+    // is not a regular file is left alone, and this run keeps its settings in memory only, those
+    // of a readable file read in.
     if (const QString fileName = SettingsFileName(); !fileName.isEmpty()) {
-        try {
-            const CStdioFile file(ToPath(fileName), CStdioFile::Mode::readRegular);
-        } catch (const CFileException& e) {
-            if (e.m_cause == CFileException::notRegularFile ||
-                e.m_cause == CFileException::isDirectory) {
+        for (const QString& name : {fileName, fileName + QStringLiteral(".lock")}) {
+            try {
+                const CStdioFile file(ToPath(name), CStdioFile::Mode::readRegular);
+            } catch (const CFileException& e) {
+                if (e.m_cause != CFileException::notRegularFile &&
+                    e.m_cause != CFileException::isDirectory)
+                    continue;
                 m_pSettings = std::make_unique<QSettings>(QString(), QSettings::IniFormat);
                 m_bWriteSettings = false;
+                if (name != fileName) {
+                    const QSettings stored(fileName, QSettings::NativeFormat);
+                    for (const QString& key : stored.allKeys())
+                        m_pSettings->setValue(key, stored.value(key));
+                }
                 const DocumentFailure failure{DocumentFailure::Kind::fileError, e.m_cause,
                                               e.m_strFileName, CFileException::Reason(e.m_cause)};
                 m_showMessage(DocumentFailureMessage(failure),

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <ostream>
@@ -110,19 +109,6 @@ bool WriteOutput(CQuorvelDoc& doc, const std::filesystem::path& output, std::ost
 // Only a regular file holding a whole disk image is read.
 bool OpenDisk(const std::filesystem::path& file, CQuorvelDoc& doc, std::ostream& err) {
     return ReadDiskImage(file, err, [&doc](CArchive& ar) { doc.Serialize(ar); });
-}
-
-// PSNR with two decimals and the mean difference with three, one line for a file.
-std::string QualityText(const PictureQuality& q) {
-    char psnr[32];
-    if (std::isinf(q.psnr))
-        std::snprintf(psnr, sizeof psnr, "infinite");
-    else
-        std::snprintf(psnr, sizeof psnr, "%.2f dB", q.psnr);
-    char line[128];
-    std::snprintf(line, sizeof line, "PSNR %s, mean CIEDE2000 %.3f, %zu pixels compared", psnr,
-                  q.meanCiede2000, q.pixels);
-    return line;
 }
 
 // Measures the document's picture against the original picture file, fitted under the framing,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 
 #include "codecs/gif_decoder.h"
 #include "codecs/jpeg_decoder.h"
@@ -73,8 +74,10 @@ bool EndsInsideSignature(std::span<const std::uint8_t> head) {
     return false;
 }
 
-std::unique_ptr<PictureRows> OpenPictureRows(std::unique_ptr<ByteSource> source,
-                                             const DecodeRequest& request, DibError* error) {
+namespace {
+
+std::unique_ptr<PictureRows> OpenRowsOfFormat(std::unique_ptr<ByteSource> source,
+                                              const DecodeRequest& request, DibError* error) {
     std::array<std::uint8_t, kFormatSignatureBytes> head{};
     const std::size_t count = ReadHead(*source, head);
     if (source->Failed()) return NoRows(error, DibError::fileError);
@@ -91,6 +94,19 @@ std::unique_ptr<PictureRows> OpenPictureRows(std::unique_ptr<ByteSource> source,
             break;
     }
     return NoRows(error, DibError::notBmp);
+}
+
+}  // namespace
+
+std::unique_ptr<PictureRows> OpenPictureRows(std::unique_ptr<ByteSource> source,
+                                             const DecodeRequest& request, DibError* error) {
+    // The decoders' own objects and buffers are allocated as they open; their callers are told
+    // of a failure there as of any other.
+    try {
+        return OpenRowsOfFormat(std::move(source), request, error);
+    } catch (const std::bad_alloc&) {
+        return NoRows(error, DibError::outOfMemory);
+    }
 }
 
 }  // namespace quorvel

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "codecs/bounded_inflate.h"
@@ -158,7 +160,29 @@ DibError InflateProfile(const Input& input, std::vector<std::uint8_t>& profile) 
     return e == DibError::none || e == DibError::outOfMemory ? e : DibError::badColorProfile;
 }
 
+// Whether an allocation of libspng's, zlib's included, failed on this thread since the last error
+// was told: zlib reports a window it could not get as a stream error, not as want of memory.
+thread_local bool t_allocationFailed = false;
+
+void* Allocate(std::size_t bytes) {
+    void* p = std::malloc(bytes);
+    if (!p && bytes != 0) t_allocationFailed = true;
+    return p;
+}
+void* Reallocate(void* p, std::size_t bytes) {
+    void* moved = std::realloc(p, bytes);
+    if (!moved && bytes != 0) t_allocationFailed = true;
+    return moved;
+}
+void* AllocateZeroed(std::size_t count, std::size_t bytes) {
+    void* p = std::calloc(count, bytes);
+    if (!p && count != 0 && bytes != 0) t_allocationFailed = true;
+    return p;
+}
+void Release(void* p) { std::free(p); }
+
 DibError FromSpng(int code, const Input& input) {
+    if (std::exchange(t_allocationFailed, false)) return DibError::outOfMemory;
     if (input.failed) return DibError::fileError;
     if (input.ended) return DibError::truncatedPixels;
     switch (code) {
@@ -279,7 +303,9 @@ std::unique_ptr<PictureRows> DecodeInterlaced(std::unique_ptr<Decoder> d, DibErr
 std::unique_ptr<PictureRows> OpenPngRows(std::unique_ptr<ByteSource> source, DibError* error) {
     auto d = std::make_unique<Decoder>();
     d->input.source = std::move(source);
-    d->context.reset(spng_ctx_new(0));
+    t_allocationFailed = false;
+    spng_alloc allocator{Allocate, Reallocate, AllocateZeroed, Release};
+    d->context.reset(spng_ctx_new2(&allocator, 0));
     if (!d->context) return NoRows(error, DibError::outOfMemory);
     spng_ctx* c = d->context.get();
     spng_set_image_limits(c, kMaxDibDimension, kMaxDibDimension);

@@ -3,6 +3,7 @@
 #include <webp/decode.h>
 #include <webp/demux.h>
 
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -38,9 +39,15 @@ struct AnimDeleter {
     void operator()(WebPAnimDecoder* d) const { WebPAnimDecoderDelete(d); }
 };
 
+// libwebp reports some allocations it could not make as a damaged stream; the C library's
+// allocator leaves ENOMEM in errno, which tells the two apart.
+DibError DamagedOrOutOfMemory() {
+    return errno == ENOMEM ? DibError::outOfMemory : DibError::corruptData;
+}
+
 DibError ReadProfile(const WebPData& data, std::unique_ptr<SrgbConversion>& conversion) {
     const std::unique_ptr<WebPDemuxer, DemuxDeleter> demux(WebPDemux(&data));
-    if (!demux) return DibError::corruptData;
+    if (!demux) return DamagedOrOutOfMemory();
     if (!(WebPDemuxGetI(demux.get(), WEBP_FF_FORMAT_FLAGS) & ICCP_FLAG)) return DibError::none;
     WebPChunkIterator chunk{};
     DibError e = DibError::none;
@@ -68,7 +75,7 @@ DibError DecodeStill(const WebPData& data, const WebPBitstreamFeatures& features
     const VP8StatusCode status = WebPDecode(data.bytes, data.size, &config);
     WebPFreeDecBuffer(&config.output);
     if (status == VP8_STATUS_OUT_OF_MEMORY) return DibError::outOfMemory;
-    if (status != VP8_STATUS_OK) return DibError::corruptData;
+    if (status != VP8_STATUS_OK) return DamagedOrOutOfMemory();
     if (features.has_alpha)
         ComposeRow(all.data(), all.data(), pixels * static_cast<std::size_t>(features.height));
     return DibError::none;
@@ -81,9 +88,9 @@ DibError DecodeFirstFrame(const WebPData& data, std::unique_ptr<HeldPicture>& pi
     options.use_threads = 0;
     const std::unique_ptr<WebPAnimDecoder, AnimDeleter> decoder(
         WebPAnimDecoderNew(&data, &options));
-    if (!decoder) return DibError::corruptData;
+    if (!decoder) return DamagedOrOutOfMemory();
     WebPAnimInfo info{};
-    if (!WebPAnimDecoderGetInfo(decoder.get(), &info)) return DibError::corruptData;
+    if (!WebPAnimDecoderGetInfo(decoder.get(), &info)) return DamagedOrOutOfMemory();
     DibError e = DibError::none;
     picture = HeldPicture::Create(static_cast<std::int32_t>(info.canvas_width),
                                   static_cast<std::int32_t>(info.canvas_height), &e);
@@ -91,7 +98,7 @@ DibError DecodeFirstFrame(const WebPData& data, std::unique_ptr<HeldPicture>& pi
     std::uint8_t* canvas = nullptr;
     int timestamp = 0;
     if (!WebPAnimDecoderGetNext(decoder.get(), &canvas, &timestamp) || !canvas)
-        return DibError::corruptData;
+        return DamagedOrOutOfMemory();
     for (std::int32_t y = 0; y < picture->Height(); ++y)
         ComposeRow(canvas + static_cast<std::size_t>(y) * info.canvas_width * kRgbaPixelBytes,
                    picture->Row(y).data(), info.canvas_width);
@@ -104,6 +111,7 @@ std::unique_ptr<PictureRows> OpenWebpRows(std::unique_ptr<ByteSource> source, Di
     std::vector<std::uint8_t> bytes;
     if (const DibError e = ReadAllBytes(*source, kMaxWholeDecodeBytes, bytes); e != DibError::none)
         return NoRows(error, e);
+    errno = 0;
     const WebPData data{bytes.data(), bytes.size()};
     WebPBitstreamFeatures features{};
     switch (WebPGetFeatures(data.bytes, data.size, &features)) {
@@ -111,7 +119,7 @@ std::unique_ptr<PictureRows> OpenWebpRows(std::unique_ptr<ByteSource> source, Di
         case VP8_STATUS_NOT_ENOUGH_DATA: return NoRows(error, DibError::truncatedPixels);
         case VP8_STATUS_UNSUPPORTED_FEATURE: return NoRows(error, DibError::unsupportedPicture);
         case VP8_STATUS_OUT_OF_MEMORY: return NoRows(error, DibError::outOfMemory);
-        default: return NoRows(error, DibError::corruptData);
+        default: return NoRows(error, DamagedOrOutOfMemory());
     }
     if (features.width <= 0 || features.height <= 0) return NoRows(error, DibError::badDimensions);
     if (const DibError e = CheckPicturePixels(features.width, features.height); e != DibError::none)

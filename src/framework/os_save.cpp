@@ -99,7 +99,6 @@ void Pause() {
 }
 
 void RemoveHeld() {
-    g_ending.store(true);
     // A creation in another thread finishes, its file held, before the names are read.
     while (g_creating.load() != 0) Pause();
     for (HeldTemporary* entry = g_entries.load(); entry != nullptr; entry = entry->next) {
@@ -114,12 +113,27 @@ void RemoveHeld() {
 
 extern "C" void OnEndingSignal(int signal) {
     const int interrupted = errno;
+    // An ending signal that comes while another is removing the files, in whichever thread,
+    // waits here for that one to end the program, rather than ending it halfway.
+    if (g_ending.exchange(true)) {
+        for (;;) Pause();
+    }
     RemoveHeld();
 #ifdef _WIN32
     std::signal(signal, SIG_DFL);
+#else
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+    // Let through here, so that no other ending signal handled first can stand in its way.
+    sigset_t own;
+    sigemptyset(&own);
+    sigaddset(&own, signal);
+    pthread_sigmask(SIG_UNBLOCK, &own, nullptr);
 #endif
-    // The default action is back; raised again, the signal ends the program as it would have
-    // once this handler returns, with the interrupted code's errno as it was.
+    // The default action is back; raised again, the signal ends the program, with the
+    // interrupted code's errno as it was should it return.
     std::raise(signal);
     errno = interrupted;
 }
@@ -316,13 +330,16 @@ static int ReplaceInOneStep(const std::filesystem::path& temporary,
 }
 
 void RemoveTemporariesOnSignals() {
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    constexpr int kEnding[] = {SIGINT, SIGTERM, SIGHUP};
+    for (int signal : kEnding) {
         struct sigaction old {};
         if (sigaction(signal, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
+        // The handler stays for a second signal, which waits for the first; none of them may
+        // interrupt the handler in its own thread, where that wait would never end.
         struct sigaction action {};
         action.sa_handler = OnEndingSignal;
         sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESETHAND;
+        for (int ending : kEnding) sigaddset(&action.sa_mask, ending);
         sigaction(signal, &action, nullptr);
     }
     std::signal(SIGXFSZ, SIG_IGN);

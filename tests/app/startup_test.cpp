@@ -46,6 +46,7 @@ private slots:
     void ddeWaitsHiddenForAnOpenRequest();
     void unregisterRemovesTheSettings();
     void settingsThatAreNoFileAreLeftAlone();
+    void aLockThatIsNoFileKeepsTheSettingsUnsaved();
 
 private:
     TempDir m_settings;
@@ -231,6 +232,39 @@ void StartupTest::settingsThatAreNoFileAreLeftAlone() {
     struct stat info {};
     QCOMPARE(lstat(file.toLocal8Bit().constData(), &info), 0);
     QVERIFY(S_ISFIFO(info.st_mode));
+    QVERIFY(QFile::remove(file));
+}
+
+// A save of the settings opens and reads their lock file, and would wait on a FIFO for a writer
+// with the window gone; the settings are read, and this run saves none.
+void StartupTest::aLockThatIsNoFileKeepsTheSettingsUnsaved() {
+    const QString file = [] {
+        QSettings settings(QStringLiteral("Pellwyn"), QStringLiteral("Quorvel"));
+        settings.setValue(QStringLiteral("Recent File List/File1"), QStringLiteral("/d/a.d88"));
+        settings.sync();
+        return settings.fileName();
+    }();
+    const QString lock = file + QStringLiteral(".lock");
+    QCOMPARE(mkfifo(lock.toLocal8Bit().constData(), 0600), 0);
+    const QByteArray before = [&] {
+        QFile stored(file);
+        return stored.open(QIODevice::ReadOnly) ? stored.readAll() : QByteArray();
+    }();
+    {
+        Started started({});
+        QVERIFY(started.ok);
+        QCOMPARE(started.messages,
+                 QStringList{lock + QStringLiteral(" へのｱｸｾｽは拒否されました。")});
+        QCOMPARE(started.app->GetRecentFileList().Entries().size(), std::size_t{1});
+        QCOMPARE(started.app->ExitInstance(), 0);
+    }
+    QFile stored(file);
+    QVERIFY(stored.open(QIODevice::ReadOnly));
+    QCOMPARE(stored.readAll(), before);
+    struct stat info {};
+    QCOMPARE(lstat(lock.toLocal8Bit().constData(), &info), 0);
+    QVERIFY(S_ISFIFO(info.st_mode));
+    QVERIFY(QFile::remove(lock));
     QVERIFY(QFile::remove(file));
 }
 

@@ -47,12 +47,7 @@ Decoded Decode(const std::vector<std::uint8_t>& file, DecodeRequest request = {}
     return d;
 }
 
-std::uint32_t Busy(int x, int y) {
-    return static_cast<std::uint32_t>((x * 9 + y * 2) & 0xFF) |
-           static_cast<std::uint32_t>((x * y + 40) & 0xFF) << 8 |
-           static_cast<std::uint32_t>(((x ^ y) * 7) & 0xFF) << 16;
-}
-
+using testing::Busy;
 TEST(PictureFormat, IsToldByContentAlone) {
     const struct {
         std::vector<std::uint8_t> head;

@@ -5,12 +5,16 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdio>
+#include <filesystem>
 #include <latch>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "framework/atomic_file.h"
 #include "framework/exceptions.h"
+#include "framework/os_save.h"
 #include "support/temp_dir.h"
 
 namespace quorvel {
@@ -92,6 +96,37 @@ TEST(AtomicFileSignals, EverySaveUnderWayIsRemoved) {
             << signal;
         for (const std::string& name : busy.Entries())
             EXPECT_NE(name.front(), '.') << signal << ": " << name;
+    }
+}
+
+// Holds many temporary files, then takes a first ending signal; as soon as the removal has begun
+// another thread sends the same signal again and again, as a user who presses Ctrl+C twice does.
+[[noreturn]] void SecondSignalDuringTheRemoval(const std::filesystem::path& folder, int signal) {
+    constexpr int kHeld = 3000;
+    RemoveTemporaryFilesOnSignals();
+    std::vector<std::filesystem::path> created(kHeld);
+    for (std::filesystem::path& name : created) {
+        os::HeldTemporary* held = nullptr;
+        std::FILE* file = os::CreateTemporaryBeside(folder / "out.bin", false, name, held);
+        if (file == nullptr) std::abort();
+        std::fclose(file);
+    }
+    // The newest is held first in the list, so it goes first.
+    std::thread again([&] {
+        while (access(created.back().c_str(), F_OK) == 0) std::this_thread::yield();
+        for (;;) kill(getpid(), signal);
+    });
+    std::raise(signal);
+    std::abort();
+}
+
+TEST(AtomicFileSignals, ASecondSignalDoesNotCutTheRemovalShort) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        TempDir dir;
+        EXPECT_EXIT(SecondSignalDuringTheRemoval(dir.path(), signal),
+                    ::testing::KilledBySignal(signal), "")
+            << signal;
+        EXPECT_TRUE(dir.Entries().empty()) << signal << ": " << dir.Entries().size();
     }
 }
 

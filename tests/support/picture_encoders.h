@@ -24,6 +24,13 @@ inline Rgba Opaque(std::uint32_t colour) {
             static_cast<std::uint16_t>(colour >> 16 & 0xFF), 255};
 }
 
+// A colour that changes from pixel to pixel in every channel, so that no encoder finds it easy.
+inline std::uint32_t Busy(int x, int y) {
+    return static_cast<std::uint32_t>((x * 9 + y * 2) & 0xFF) |
+           static_cast<std::uint32_t>((x * y + 40) & 0xFF) << 8 |
+           static_cast<std::uint32_t>(((x ^ y) * 7) & 0xFF) << 16;
+}
+
 struct JpegForm {
     int quality = 90;
     bool progressive = false;

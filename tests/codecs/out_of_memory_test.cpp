@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <vector>
+
+#include "codecs/picture_decoder.h"
+#include "support/picture_encoders.h"
+
+// This program takes the place of the C library's allocator so that every allocation of at least
+// kLargeBytes, from a chosen one on, fails: the decoders and the libraries below them must then
+// say "out of memory", never that the picture is damaged.
+extern "C" {
+void* __libc_malloc(std::size_t);
+void* __libc_calloc(std::size_t, std::size_t);
+void* __libc_realloc(void*, std::size_t);
+}
+
+namespace {
+
+constexpr std::size_t kLargeBytes = 1024;
+bool g_counting = false;
+long g_largeAllocations = 0;
+long g_failFrom = 0;  // 0: none fails
+
+bool Refused(std::size_t bytes) {
+    if (!g_counting || bytes < kLargeBytes) return false;
+    if (++g_largeAllocations < g_failFrom || g_failFrom == 0) return false;
+    errno = ENOMEM;
+    return true;
+}
+
+}  // namespace
+
+extern "C" {
+void* malloc(std::size_t bytes) { return Refused(bytes) ? nullptr : __libc_malloc(bytes); }
+void* calloc(std::size_t count, std::size_t bytes) {
+    return count != 0 && Refused(count * bytes) ? nullptr : __libc_calloc(count, bytes);
+}
+void* realloc(void* p, std::size_t bytes) {
+    return Refused(bytes) ? nullptr : __libc_realloc(p, bytes);
+}
+}
+
+namespace quorvel {
+namespace {
+
+using testing::Rgba;
+
+// The error of a whole decode with the allocations from the failFrom-th large one on refused,
+// and how many large allocations it asked for.
+struct Outcome {
+    DibError error = DibError::none;
+    bool escaped = false;  // std::bad_alloc came out of the decoder
+    long largeAllocations = 0;
+};
+
+Outcome DecodeFailingFrom(const std::vector<std::uint8_t>& file, long failFrom) {
+    auto source = OpenMemorySource(file);
+    std::vector<std::uint8_t> row(1 << 16);
+    Outcome outcome;
+    g_largeAllocations = 0;
+    g_failFrom = failFrom;
+    g_counting = true;
+    try {
+        auto rows = OpenPictureRows(std::move(source), {}, &outcome.error);
+        for (std::int32_t y = 0; rows && y < rows->Height() && outcome.error == DibError::none; ++y)
+            outcome.error = rows->ReadRow(row);
+    } catch (const std::bad_alloc&) {
+        outcome.escaped = true;
+    }
+    g_counting = false;
+    outcome.largeAllocations = g_largeAllocations;
+    return outcome;
+}
+
+using testing::Busy;
+TEST(OutOfMemory, IsSaidAsSuchByEveryDecoderWhereverAnAllocationFails) {
+    const auto pixel = [](int x, int y) { return testing::Opaque(Busy(x, y)); };
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> file;
+    } cases[] = {
+        {"png", testing::EncodePng(300, 40, pixel)},
+        {"interlaced png", testing::EncodePng(300, 40, pixel, {.interlaced = true})},
+        {"png with a profile",
+         testing::EncodePng(300, 40, pixel, {.icc = testing::WideGamutProfile()})},
+        {"jpeg", testing::EncodeJpeg(300, 40, Busy)},
+        {"progressive jpeg", testing::EncodeJpeg(300, 40, Busy, {.progressive = true})},
+        {"jpeg with a profile",
+         testing::EncodeJpeg(300, 40, Busy, {.icc = testing::WideGamutProfile()})},
+        {"webp", testing::EncodeWebp(300, 40, pixel)},
+        {"webp with a profile", testing::EncodeWebp(300, 40, pixel, testing::WideGamutProfile())},
+        {"gif", testing::EncodeGif(
+                    300, 40, [](int x, int y) { return static_cast<std::uint8_t>((x + y) & 3); })},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome whole = DecodeFailingFrom(c.file, 0);
+        ASSERT_EQ(whole.error, DibError::none) << DibErrorText(whole.error);
+        ASSERT_GT(whole.largeAllocations, 0);
+        for (long n = 1; n <= whole.largeAllocations; ++n) {
+            const Outcome refused = DecodeFailingFrom(c.file, n);
+            EXPECT_TRUE(!refused.escaped &&
+                        (refused.error == DibError::outOfMemory || refused.error == DibError::none))
+                << "allocation " << n << " of " << whole.largeAllocations << ": "
+                << (refused.escaped ? "std::bad_alloc" : DibErrorText(refused.error));
+        }
+        EXPECT_EQ(DecodeFailingFrom(c.file, 1).error, DibError::outOfMemory);
+    }
+}
+
+}  // namespace
+}  // namespace quorvel
