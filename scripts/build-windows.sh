@@ -191,7 +191,8 @@ prefix_of() {
     # The folder changes when the version, the recipe or the toolchain does.
     local hash
     hash=$({ declare -f "$recipe" write_pc; sha256sum "$toolchain" | cut -c1-8; } | sha256sum | cut -c1-8)
-    echo "$cache/windows-$1-${version[$1]}-$hash"
+    # Without the version's epoch: a colon would split the folder in PKG_CONFIG_LIBDIR.
+    echo "$cache/windows-$1-${version[$1]#*:}-$hash"
 }
 if [ "$stop_after" = query ]; then
     qt=$(prefix_of qt6-base)
