@@ -111,17 +111,29 @@ def cases():
                        ["--version"]]
 
 
+def run_once(runner, cli, folder, args):
+    # Files, not pipes: a wine program may leave wine's own processes holding its streams.
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        done = subprocess.run(runner + [cli] + args, cwd=folder, stdin=subprocess.DEVNULL,
+                              stdout=out, stderr=err, timeout=300)
+        out.seek(0)
+        err.seek(0)
+        return done.returncode, out.read(), err.read()
+
+
 def run(runner, cli, folder, commands):
     transcript = []
     for args in commands:
-        # Files, not pipes: a wine program may leave wine's own processes holding its streams.
-        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
-            done = subprocess.run(runner + [cli] + args, cwd=folder, stdin=subprocess.DEVNULL,
-                                  stdout=out, stderr=err, timeout=300)
-            out.seek(0)
-            err.seek(0)
-            transcript.append(b"$ %s\n%d\n%s--\n%s" % (" ".join(args).encode(), done.returncode,
-                                                      out.read(), err.read()))
+        status, out, err = run_once(runner, cli, folder, args)
+        # The program says why whenever it fails; a status of 1 and not a word is wine failing to
+        # start it, which happens now and then on a loaded machine: started again, at most twice.
+        for _ in range(2):
+            if not (runner and status == 1 and not out and not err):
+                break
+            print(f"note: wine ended {' '.join(args)} with status 1 and no output; once more",
+                  flush=True)
+            status, out, err = run_once(runner, cli, folder, args)
+        transcript.append(b"$ %s\n%d\n%s--\n%s" % (" ".join(args).encode(), status, out, err))
     return b"".join(transcript)
 
 

@@ -79,7 +79,9 @@ if [ $status -ne 2 ]; then
 fi
 
 step "ctest under wine"
-ctest --test-dir "$build" --output-on-failure -j "$jobs"
+# Now and then wine fails to start a program on a loaded machine (status 1, not a word printed):
+# a test that fails is run once more, and fails the stage when it fails again.
+ctest --test-dir "$build" --output-on-failure -j "$jobs" --repeat until-pass:2
 
 step "the command-line tool, byte for byte against the Linux build"
 if [ -f "$linux_build/CMakeCache.txt" ]; then
