@@ -65,6 +65,8 @@ cmake --build "$build" -j "$jobs"
 run=$build/wine-run.sh
 export WINEPREFIX=$build/wineprefix WINEDEBUG=-all
 "$run" "$build/src/cli/quorvel-cli.exe" --version </dev/null >/dev/null 2>&1
+# Ended rather than waited for: a lasting server left by a run that was stopped never ends.
+wineserver -k 2>/dev/null || true
 wineserver -w
 trap 'WINEPREFIX=$build/wineprefix wineserver -k 2>/dev/null || true' EXIT
 wineserver -p || echo "no lasting wine server: each program starts one"
