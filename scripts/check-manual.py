@@ -5,7 +5,10 @@ those its command-line parser matches.
 
 Usage: check-manual.py QUORVEL_CLI MANUAL_PAGE
        check-manual.py --switches COMMAND_LINE_SOURCE MANUAL_PAGE
+
+QUORVEL_EMULATOR, when set, is the program that runs QUORVEL_CLI (wine for a Windows build).
 """
+import os
 import re
 import shutil
 import subprocess
@@ -16,7 +19,8 @@ SWITCH = re.compile(r'Is\(name, "(\w+)"\)')
 
 
 def help_options(cli: str) -> set:
-    help_text = subprocess.run([cli, "--help"], check=True, capture_output=True, text=True).stdout
+    runner = [os.environ["QUORVEL_EMULATOR"]] if os.environ.get("QUORVEL_EMULATOR") else []
+    help_text = subprocess.run(runner + [cli, "--help"], check=True, capture_output=True, text=True).stdout
     # The options are the words that open a line of an option list, "-o, --output FILE".
     options = set()
     for line in help_text.splitlines():

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test, stage by stage: the normal
 # build, the Debian package, the AddressSanitizer and UndefinedBehaviorSanitizer build, a short run
-# of each libFuzzer target in a clang build of the core, and the browser page's build and tests.
-# Every stage runs whatever became of the ones before; the end lists each stage's result, and the
-# exit status is 1 when any stage failed. QUORVEL_JOBS caps the parallel jobs (default: the number
-# of processors).
+# of each libFuzzer target in a clang build of the core, the browser page's build and tests, and
+# the Windows cross-build under wine (scripts/test-windows.sh; without Qt unless Qt is cached or
+# QUORVEL_WINDOWS_FULL=1). Every stage runs whatever became of the ones before; the end lists each
+# stage's result, and the exit status is 1 when any stage failed. QUORVEL_JOBS caps the parallel
+# jobs (default: the number of processors).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -66,6 +67,7 @@ stage package package
 stage sanitize sanitize
 stage fuzz fuzz
 stage web web
+stage windows bash scripts/test-windows.sh
 
 echo "=== results"
 printf '%s\n' "${results[@]}"

@@ -14,8 +14,10 @@ int main(int argc, char** argv) {
     quorvel::ProvideRuntimeFolder();
     QApplication application(argc, argv);
     quorvel::CQuorvelApp app;
-    std::vector<QString> arguments;
-    for (int i = 1; i < argc; ++i) arguments.push_back(QString::fromLocal8Bit(argv[i]));
+    // Qt's list, not argv: on Windows argv is in the ANSI code page, which cannot spell every
+    // file name, while Qt takes the UTF-16 command line. Qt's own options are gone from both.
+    const QStringList given = QCoreApplication::arguments();
+    const std::vector<QString> arguments(given.begin() + 1, given.end());
     if (app.InitInstance(arguments)) application.exec();
     return app.ExitInstance();
 }

@@ -17,7 +17,8 @@ inline std::filesystem::path ToPath(const QString& text) {
 
 inline QString PathText(const std::filesystem::path& path) {
 #ifdef _WIN32
-    return QString::fromStdWString(path.wstring());
+    // Shown with the system's own separators, as every other Windows program shows a path.
+    return QString::fromStdWString(std::filesystem::path(path).make_preferred().wstring());
 #else
     return QString::fromStdString(path.string());
 #endif

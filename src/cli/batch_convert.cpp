@@ -16,6 +16,7 @@
 #include "framework/atomic_file.h"
 #include "framework/document.h"
 #include "framework/exceptions.h"
+#include "framework/utf8_path.h"
 
 namespace quorvel::cli {
 
@@ -178,7 +179,7 @@ int RunConvertBatch(const BatchRequest& request, std::ostream& out, std::ostream
     std::size_t printed = 0;
     std::uint64_t seen = 0;
     std::unique_lock lock(mutex);
-    if (total > 0) progress.Show(done, total, jobs.front().input.string());
+    if (total > 0) progress.Show(done, total, Utf8Text(jobs.front().input));
     while (printed < total) {
         changed.wait(lock, [&] { return events != seen; });
         seen = events;
@@ -189,7 +190,7 @@ int RunConvertBatch(const BatchRequest& request, std::ostream& out, std::ostream
             out.flush();
             if (results[printed].status != kExitSuccess) status = kExitBadInput;
             results[printed] = {};
-            if (printed + 1 < total) progress.Show(done, total, jobs[printed + 1].input.string());
+            if (printed + 1 < total) progress.Show(done, total, Utf8Text(jobs[printed + 1].input));
         }
     }
     lock.unlock();

@@ -15,6 +15,7 @@
 #include "framework/atomic_file.h"
 #include "framework/exceptions.h"
 #include "framework/file.h"
+#include "framework/utf8_path.h"
 #include "machine/boot_emulator.h"
 
 namespace quorvel::cli {

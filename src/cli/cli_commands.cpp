@@ -14,6 +14,7 @@
 #include "framework/archive.h"
 #include "framework/atomic_file.h"
 #include "framework/file.h"
+#include "framework/utf8_path.h"
 #include "platform/crc32.h"
 #include "platform/dib_error.h"
 #include "platform/pixel_limit.h"
@@ -169,7 +170,7 @@ bool LoadSourcePicture(const std::filesystem::path& file, CQuorvelDoc& doc, std:
 }
 
 std::string LowerExtension(const std::filesystem::path& path) {
-    std::string ext = path.extension().string();
+    std::string ext = Utf8Text(path.extension());
     std::transform(ext.begin(), ext.end(), ext.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return ext;

@@ -14,18 +14,21 @@
 #include "cli/batch_convert.h"
 #include "cli/boot_command.h"
 #include "cli/cli_commands.h"
+#include "cli/console.h"
 #include "cli/name_text.h"
 #include "cli/standard_output.h"
 #include "cli/terminal.h"
 #include "cli/usage_text.h"
 #include "framework/atomic_file.h"
 #include "framework/standard_streams.h"
+#include "framework/utf8_path.h"
 #include "platform/pixel_limit.h"
 #include "version_info.h"
 
 namespace {
 
 using namespace quorvel::cli;
+using quorvel::Utf8Path;
 
 // More threads than this gain nothing on any machine the program meets.
 constexpr unsigned kMaxJobs = 1024;
@@ -69,9 +72,10 @@ const OptionSpec* FindOption(std::string_view arg) {
 
 // Parses options wherever they stand, "--name VALUE" or "--name=VALUE"; returns an error message
 // on a usage error.
-std::optional<std::string> Parse(int argc, char** argv, Arguments& args) {
+std::optional<std::string> Parse(const std::vector<std::string>& argv, Arguments& args) {
+    const std::size_t argc = argv.size();
     bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
+    for (std::size_t i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
             args.positional.emplace_back(arg);
@@ -204,22 +208,18 @@ int Convert(const Arguments& args, const std::vector<std::string>& files, const 
     }
     quorvel::ConversionSettings settings;
     if (auto error = TakeConversionOptions(args, settings)) return UsageError(*error, &help);
-    if (outDir) batch.outDir = std::filesystem::path(*outDir);
+    if (outDir) batch.outDir = Utf8Path(*outDir);
     batch.progress = StandardErrorIsTerminal();
     for (const std::string& file : files) {
-        ConvertRequest request{file,
-                               {},
-                               !args.Has("--no-diffusion"),
-                               args.Has("--no-clobber"),
-                               args.Has("--report"),
-                               settings};
+        ConvertRequest request{
+            Utf8Path(file),       {},      !args.Has("--no-diffusion"), args.Has("--no-clobber"),
+            args.Has("--report"), settings};
         if (output)
-            request.output = *output;
+            request.output = Utf8Path(*output);
         else if (outDir)
-            request.output =
-                *batch.outDir / std::filesystem::path(file).filename().replace_extension(".d88");
+            request.output = *batch.outDir / Utf8Path(file).filename().replace_extension(".d88");
         else
-            request.output = std::filesystem::path(file).replace_extension(".d88");
+            request.output = Utf8Path(file).replace_extension(".d88");
         if (!HasExtension(request.output, {".d88", ".ram", ".bmp"}))
             return UsageError(
                 "the output must end in .d88, .ram or .bmp: " + NameText(request.output), &help);
@@ -233,10 +233,9 @@ int Convert(const Arguments& args, const std::vector<std::string>& files, const 
 
 int Boot(const Arguments& args, const std::vector<std::string>& files, const CommandHelp& help) {
     if (files.size() != 1) return UsageError("boot takes one disk image", &help);
-    BootRequest request{files[0], {}, 0, 1};
+    BootRequest request{Utf8Path(files[0]), {}, 0, 1};
     const auto output = args.Value("--output");
-    request.output = output ? std::filesystem::path(*output)
-                            : std::filesystem::path(files[0]).replace_extension(".png");
+    request.output = output ? Utf8Path(*output) : Utf8Path(files[0]).replace_extension(".png");
     if (!HasExtension(request.output, {".png"}))
         return UsageError("the output must end in .png: " + NameText(request.output), &help);
     if (const auto value = args.Value("--selector")) {
@@ -252,9 +251,9 @@ int Boot(const Arguments& args, const std::vector<std::string>& files, const Com
     return RunBoot(request, std::cout, std::cerr);
 }
 
-int Run(int argc, char** argv) {
+int Run(const std::vector<std::string>& argv) {
     Arguments args;
-    if (auto error = Parse(argc, argv, args)) return UsageError(*error);
+    if (auto error = Parse(argv, args)) return UsageError(*error);
     if (args.Has("--version")) {
         std::cout << "quorvel-cli " << quorvel::kVersionString << '\n';
         return kExitSuccess;
@@ -294,7 +293,7 @@ int Run(int argc, char** argv) {
         if (files.size() != 1) return UsageError("export takes one input file", help);
         const auto output = args.Value("--output");
         if (!output) return UsageError("export needs -o OUTPUT", help);
-        ExportRequest request{files[0], *output};
+        ExportRequest request{Utf8Path(files[0]), Utf8Path(*output)};
         if (!HasExtension(request.output, {".ram", ".bmp"}))
             return UsageError("the output must end in .ram or .bmp: " + NameText(request.output),
                               help);
@@ -302,21 +301,22 @@ int Run(int argc, char** argv) {
     }
     if (command == "info") {
         if (files.size() != 1) return UsageError("info takes one input file", help);
-        return RunInfo(files[0], std::cout, std::cerr);
+        return RunInfo(Utf8Path(files[0]), std::cout, std::cerr);
     }
     if (files.size() != 2)
         return UsageError("compare takes an original and a converted file", help);
     quorvel::ConversionSettings settings;
     if (auto error = TakeConversionOptions(args, settings)) return UsageError(*error, help);
-    return RunCompare(files[0], files[1], settings, std::cout, std::cerr);
+    return RunCompare(Utf8Path(files[0]), Utf8Path(files[1]), settings, std::cout, std::cerr);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (!quorvel::OpenClosedStandardStreams()) return kExitBadInput;
+    PrepareStandardStreams();
     quorvel::RemoveTemporaryFilesOnSignals();
     CheckedStandardOutput out;
-    const int status = Run(argc, argv);
+    const int status = Run(ProgramArguments(argc, argv));
     return FinishStandardOutput(status, out, std::cerr);
 }

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "framework/utf8_path.h"
+
 namespace quorvel::cli {
 
 namespace {
@@ -111,7 +113,7 @@ std::string NameText(std::string_view name) {
 }
 
 std::string NameText(const std::filesystem::path& name) {
-    return NameText(std::string_view(name.string()));
+    return NameText(std::string_view(Utf8Text(name)));
 }
 
 }  // namespace quorvel::cli

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <system_error>
 
+#include "framework/utf8_path.h"
+
 namespace quorvel {
 
 namespace {
@@ -61,7 +63,7 @@ const CauseEntry& Entry(C::Cause cause) {
 }  // namespace
 
 CFileException::CFileException(Cause cause, std::filesystem::path fileName)
-    : CException(fileName.string() + ": " + Reason(cause)),
+    : CException(Utf8Text(fileName) + ": " + Reason(cause)),
       m_cause(cause),
       m_strFileName(std::move(fileName)) {}
 

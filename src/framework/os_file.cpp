@@ -27,7 +27,13 @@ std::FILE* OpenFile(const std::filesystem::path& path, const char* mode) {
 std::FILE* OpenForReading(const std::filesystem::path& path, FileKind& kind) {
 #ifdef _WIN32
     std::FILE* file = _wfopen(path.c_str(), L"rb");
-    if (file == nullptr) return nullptr;
+    if (file == nullptr) {
+        // The C library says only "permission denied" for a folder.
+        const int error = errno;
+        std::error_code ec;
+        errno = error == EACCES && std::filesystem::is_directory(path, ec) ? EISDIR : error;
+        return nullptr;
+    }
     struct _stat64 info {};
     if (_fstat64(_fileno(file), &info) != 0) {
         const int error = errno;

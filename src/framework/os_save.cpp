@@ -10,6 +10,8 @@
 #include <system_error>
 #include <tuple>
 
+#include "framework/utf8_path.h"
+
 #ifdef _WIN32
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -21,6 +23,8 @@
 #include <io.h>
 #include <sys/stat.h>
 #include <windows.h>
+// <windows.h> names ReplaceFileW so; this file defines os::ReplaceFile.
+#undef ReplaceFile
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -151,8 +155,8 @@ std::filesystem::path TemporaryName(const std::filesystem::path& file, std::size
     for (std::size_t i = 0; i < kRandomCharacters; ++i) suffix += kAlphabet[pick(random)];
     // A leading dot keeps the file out of plain listings.
     const std::size_t room = nameLimit > suffix.size() + 1 ? nameLimit - suffix.size() - 1 : 0;
-    const std::string name = "." + CutName(file.filename().string(), room) + suffix;
-    return file.has_parent_path() ? file.parent_path() / name : std::filesystem::path(name);
+    const std::string name = "." + CutName(Utf8Text(file.filename()), room) + suffix;
+    return file.has_parent_path() ? file.parent_path() / Utf8Path(name) : Utf8Path(name);
 }
 
 }  // namespace
@@ -196,14 +200,43 @@ static std::FILE* CreateExclusive(const std::filesystem::path& candidate, bool) 
 
 void TakePermissions(std::FILE*, const PathStatus&) {}
 
+static int ErrnoOfLastError() {
+    const auto error = static_cast<int>(GetLastError());
+    return std::error_code(error, std::system_category()).default_error_condition().value();
+}
+
 static void SyncFolder(const std::filesystem::path&) {}
 
 // Without MOVEFILE_REPLACE_EXISTING the move fails when the name is taken.
 static int MoveToFreeName(const std::filesystem::path& temporary,
                           const std::filesystem::path& file) {
     if (MoveFileExW(temporary.c_str(), file.c_str(), MOVEFILE_WRITE_THROUGH)) return 0;
-    const auto error = static_cast<int>(GetLastError());
-    return std::error_code(error, std::system_category()).default_error_condition().value();
+    return ErrnoOfLastError();
+}
+
+// ReplaceFileW keeps the replaced file's streams and access list; a file that is not there yet is
+// moved into place. The attributes (hidden, archive, ...) are given back in any case, since not
+// every implementation of the call merges them.
+static int ReplaceInOneStep(const std::filesystem::path& temporary,
+                            const std::filesystem::path& file) {
+    const DWORD attributes = GetFileAttributesW(file.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        // Full paths: wine's ReplaceFileW refuses relative ones.
+        std::error_code ec;
+        const std::filesystem::path replaced = std::filesystem::absolute(file, ec);
+        const std::filesystem::path replacement = std::filesystem::absolute(temporary, ec);
+        if (ec) return ec.default_error_condition().value();
+        if (!ReplaceFileW(replaced.c_str(), replacement.c_str(), nullptr,
+                          REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
+            return ErrnoOfLastError();
+        if (GetFileAttributesW(file.c_str()) != attributes)
+            SetFileAttributesW(file.c_str(), attributes);
+        return 0;
+    }
+    if (MoveFileExW(temporary.c_str(), file.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return 0;
+    return ErrnoOfLastError();
 }
 
 void RemoveTemporariesOnSignals() {
@@ -287,6 +320,13 @@ static int MoveToFreeName(const std::filesystem::path& temporary,
     // The file is in place; a temporary name that stays is only a second name for it.
     (void)unlink(temporary.c_str());
     return 0;
+}
+
+static int ReplaceInOneStep(const std::filesystem::path& temporary,
+                            const std::filesystem::path& file) {
+    std::error_code ec;
+    std::filesystem::rename(temporary, file, ec);
+    return ec ? ec.default_error_condition().value() : 0;
 }
 
 void RemoveTemporariesOnSignals() {
@@ -378,9 +418,7 @@ void ReleaseTemporary(HeldTemporary* held) {
 }
 
 int ReplaceFile(const std::filesystem::path& temporary, const std::filesystem::path& file) {
-    std::error_code ec;
-    std::filesystem::rename(temporary, file, ec);
-    if (ec) return ec.default_error_condition().value();
+    if (int error = ReplaceInOneStep(temporary, file)) return error;
     SyncFolder(file.has_parent_path() ? file.parent_path() : std::filesystem::path("."));
     return 0;
 }

@@ -21,7 +21,15 @@ std::unique_ptr<CPositionalFile> CPositionalFile::Open(const std::filesystem::pa
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        ec = std::error_code(static_cast<int>(GetLastError()), std::system_category());
+        const auto error = static_cast<int>(GetLastError());
+        // A folder cannot be opened as a file; the system calls that access denied.
+        const DWORD attributes = GetFileAttributesW(path.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+            ec = std::make_error_code(std::errc::is_a_directory);
+        else
+            ec = std::error_code(
+                std::error_code(error, std::system_category()).default_error_condition().value(),
+                std::generic_category());
         return nullptr;
     }
     LARGE_INTEGER size;

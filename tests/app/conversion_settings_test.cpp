@@ -11,6 +11,7 @@
 #include "app/conversion_dlg.h"
 #include "app/conversion_settings_store.h"
 #include "app/main_frame.h"
+#include "app/path_text.h"
 #include "app/quorvel_app.h"
 #include "codecs/bmp_decoder.h"
 #include "framework/command_ids.h"
@@ -24,7 +25,7 @@ namespace {
 
 const ConversionSettings kChosen{Resampling::area, Dithering::atkinson, true, Framing::fill};
 
-QString Native(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+QString Native(const std::filesystem::path& path) { return PathText(path); }
 
 // The program's own settings store, emptied so that every test starts from the defaults.
 void ForgetStoredSettings() {

@@ -1,9 +1,12 @@
 #include <QComboBox>
+#include <QDir>
 #include <QFileSystemModel>
 #include <QStandardPaths>
 #include <QTest>
 
 #include "app/document_file_dialog.h"
+#include "app/path_text.h"
+#include "framework/utf8_path.h"
 #include "support/temp_dir.h"
 
 using namespace quorvel;
@@ -12,7 +15,7 @@ using quorvel::testing::WriteBytes;
 
 namespace {
 
-QString Native(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+QString Native(const std::filesystem::path& path) { return PathText(path); }
 
 }  // namespace
 
@@ -38,12 +41,14 @@ void DocumentFileDialogTest::titlesFiltersAndExtension() {
     QCOMPARE(open.defaultSuffix(), QStringLiteral("d88"));
 
     TempDir dir;
-    CDocumentFileDialog save(nullptr, FileDialogKind::saveAs, Native(dir / "無題.d88"));
+    const std::filesystem::path untitled = dir.path() / Utf8Path("無題.d88");
+    CDocumentFileDialog save(nullptr, FileDialogKind::saveAs, Native(untitled));
     QCOMPARE(save.windowTitle(), QStringLiteral("名前を付けて保存"));
     QCOMPARE(save.acceptMode(), QFileDialog::AcceptSave);
     QCOMPARE(save.nameFilters(), filters);
     QCOMPARE(save.defaultSuffix(), QStringLiteral("d88"));
-    QCOMPARE(save.selectedFiles(), QStringList{Native(dir / "無題.d88")});
+    // The dialog gives names with forward slashes on every system.
+    QCOMPARE(save.selectedFiles(), QStringList{QDir::fromNativeSeparators(Native(untitled))});
 }
 
 void DocumentFileDialogTest::allFilesFilterShowsNamesWithoutADot() {

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTest>
@@ -32,7 +33,12 @@ class MainFrameTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    // Without the recent files of an earlier run (on Windows, in the registry of the tests'
+    // prefix).
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        QSettings(QStringLiteral("Pellwyn"), QStringLiteral("Quorvel")).clear();
+    }
     void init();
     void cleanup() { m_app.reset(); }
 

@@ -9,6 +9,7 @@
 
 #include "app/main_frame.h"
 #include "app/message_box.h"
+#include "app/path_text.h"
 #include "app/quorvel_app.h"
 #include "app/shell_open_server.h"
 #include "support/temp_dir.h"
@@ -29,7 +30,7 @@ struct Started {
     }
 };
 
-QString Native(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+QString Native(const std::filesystem::path& path) { return PathText(path); }
 
 }  // namespace
 
@@ -54,8 +55,7 @@ private:
 void StartupTest::initTestCase() {
     QStandardPaths::setTestModeEnabled(true);
     // Settings of this process alone: a test here removes them.
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                       QString::fromStdString(m_settings.path().string()));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, Native(m_settings.path()));
 }
 
 void StartupTest::pathThatOpensShowsItsPictureAndTitle() {
@@ -77,7 +77,8 @@ void StartupTest::pathThatFailsEndsWithoutAWindow() {
     TempDir dir;
     const std::uint8_t garbage[] = {1, 2, 3, 4, 5, 6, 7, 8};
     quorvel::testing::WriteBytes(dir / "garbage.d88", garbage);
-    const QString missing = QDir::current().absoluteFilePath(QStringLiteral("no-such-file.d88"));
+    const QString missing = QDir::toNativeSeparators(
+        QDir::current().absoluteFilePath(QStringLiteral("no-such-file.d88")));
     struct Case {
         QString argument;
         QString message;
@@ -189,16 +190,23 @@ void StartupTest::unregisterRemovesTheSettings() {
         settings.sync();
         return settings.fileName();
     };
+    // The settings are a file, or on Windows a registry key.
+    const auto stored = [] {
+        return QSettings(QStringLiteral("Pellwyn"), QStringLiteral("Quorvel")).allKeys();
+    };
     const QString file = store();
-    QVERIFY(QFileInfo::exists(file));
+    QVERIFY(!stored().isEmpty());
     Started started({"-Unregister"});
     QVERIFY(!started.ok);
     QCOMPARE(started.messages, QStringList{QStringLiteral(
                                    "ｼｽﾃﾑ ﾚｼﾞｽﾄﾘ ｴﾝﾄﾘは削除されています。また、INI ﾌｧｲﾙがある場合"
                                    "は、INI ﾌｧｲﾙも削除されました。")});
     QCOMPARE(started.app->ExitInstance(), 0);
+    QVERIFY(stored().isEmpty());
+#ifndef _WIN32
     QVERIFY(!QFileInfo::exists(file));
     QVERIFY(!QFileInfo::exists(QFileInfo(file).absolutePath()));
+#endif
 
     // Run as a component of another program, it says nothing.
     store();

@@ -55,7 +55,10 @@ TEST(CliBatch, ParallelRunsWriteAndSayWhatASerialRunDoes) {
         EXPECT_TRUE(Contains(r.err, "broken.bmp") && Contains(r.err, "not a BMP file")) << r.err;
         EXPECT_EQ(Lines(r.out), inputs.size() - 1) << r.out;
     }
-    EXPECT_TRUE(Contains(runs[0].out, "out1/raw.d88: no readout")) << runs[0].out;
+    // The folder and the name are joined with the system's separator.
+    EXPECT_TRUE(
+        Contains(runs[0].out, Utf8Text(std::filesystem::path("out1") / "raw.d88") + ": no readout"))
+        << runs[0].out;
     for (const std::string& input : inputs) {
         if (input == "broken.bmp") {
             EXPECT_FALSE(std::filesystem::exists(dir / "out1" / "broken.d88"));
@@ -68,11 +71,14 @@ TEST(CliBatch, ParallelRunsWriteAndSayWhatASerialRunDoes) {
     }
     // The same report lines, in the order of the inputs.
     std::string eight = runs[1].out;
-    for (std::size_t at; (at = eight.find("out8/")) != std::string::npos;)
-        eight.replace(at, 5, "out1/");
+    for (std::size_t at; (at = eight.find("out8")) != std::string::npos;)
+        eight.replace(at, 4, "out1");
     EXPECT_EQ(eight, runs[0].out);
 }
 
+// Not on Windows: closed descriptors and signals. Its C runtime keeps the standard descriptors, and
+// a console program is ended by a control event.
+#ifndef _WIN32
 // Started with stdin, stdout or stderr closed, as a daemon may start it, the program writes
 // nothing meant for those streams into the files it opens: every disk image is the same as with
 // the streams open. Each round gives the race many chances: many small inputs, half of them
@@ -163,6 +169,7 @@ TEST(CliBatch, EndingSignalsLeaveNoTemporaryFiles) {
             EXPECT_NE(name.front(), '.') << sig.name << ": " << name;
     }
 }
+#endif
 
 TEST(CliBatch, OutputsGoBesideTheirInputsWithoutOutDir) {
     TempDir dir;
@@ -200,19 +207,21 @@ TEST(CliBatch, InputsThatWouldShareAnOutputWriteNothing) {
         WriteBytes(dir / folder / "p.bmp", GradientBmp(30, 20));
     }
     WriteBytes(dir / "x" / "p.ram", std::vector<std::uint8_t>(131072, 1));
+    std::vector<std::vector<std::string>> cases = {
+        {"convert", "x/p.bmp", "x/p.bmp"},
+        {"convert", "x/p.bmp", "x/p.ram"},
+        {"convert", "x/p.bmp", "y/p.bmp", "--out-dir", "out"},
+        {"convert", "x/p.bmp", "./y/../x/p.bmp"},
+    };
+#ifndef _WIN32  // Links are for administrators on Windows.
     std::filesystem::create_directory_symlink("x", dir / "link");
+    cases.push_back({"convert", "x/p.bmp", "link/p.bmp"});
     // A link that leads nowhere yet: the save of p writes q.d88.
     WriteBytes(dir / "y" / "q.bmp", GradientBmp(20, 30));
     std::filesystem::create_directory(dir / "linked");
     std::filesystem::create_symlink("q.d88", dir / "linked" / "p.d88");
-    const std::vector<std::vector<std::string>> cases = {
-        {"convert", "x/p.bmp", "x/p.bmp"},
-        {"convert", "x/p.bmp", "x/p.ram"},
-        {"convert", "x/p.bmp", "link/p.bmp"},
-        {"convert", "x/p.bmp", "y/p.bmp", "--out-dir", "out"},
-        {"convert", "x/p.bmp", "./y/../x/p.bmp"},
-        {"convert", "x/p.bmp", "y/q.bmp", "--out-dir", "linked"},
-    };
+    cases.push_back({"convert", "x/p.bmp", "y/q.bmp", "--out-dir", "linked"});
+#endif
     for (const auto& args : cases) {
         const auto r = RunCli(dir, args);
         EXPECT_EQ(r.status, 2) << args[2];
@@ -221,7 +230,9 @@ TEST(CliBatch, InputsThatWouldShareAnOutputWriteNothing) {
     EXPECT_FALSE(std::filesystem::exists(dir / "out"));
     EXPECT_FALSE(std::filesystem::exists(dir / "x" / "p.d88"));
     EXPECT_FALSE(std::filesystem::exists(dir / "y" / "p.d88"));
+#ifndef _WIN32
     EXPECT_EQ(TempDir::EntriesOf(dir / "linked"), std::vector<std::string>{"p.d88"});
+#endif
 }
 
 TEST(CliBatch, UsageErrors) {
@@ -244,6 +255,9 @@ TEST(CliBatch, UsageErrors) {
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"a.bmp"});
 }
 
+// Not on Windows: a terminal through script(1), and names with control characters, which Windows
+// does not allow.
+#ifndef _WIN32
 // On a terminal the progress line counts and names the files, and is cleared at the end.
 TEST(CliBatch, ProgressLineOnlyOnATerminal) {
     if (std::system("script -qec true /dev/null >/dev/null 2>&1") != 0)
@@ -294,6 +308,7 @@ TEST(CliBatch, ControlCharactersInNamesAreEscaped) {
     EXPECT_FALSE(Contains(terminal, "\x1b")) << terminal;
     EXPECT_FALSE(Contains(terminal, "\a")) << terminal;
 }
+#endif
 
 }  // namespace
 }  // namespace quorvel

@@ -129,6 +129,7 @@ TEST(CliBoot, DisksThatDoNotLoadTheirPictureFail) {
     }
 }
 
+#ifndef _WIN32  // A shell pipe and a FIFO; Windows has neither by a file name.
 // A disk from a pipe or a FIFO is read once, for the boot and for the comparison.
 TEST(CliBoot, DisksFromPipesAreReadOnce) {
     TempDir dir;
@@ -150,6 +151,7 @@ TEST(CliBoot, DisksFromPipesAreReadOnce) {
         EXPECT_EQ(DecodePng(ReadBytes(dir / "board.png")).width, 320u) << c.disk;
     }
 }
+#endif
 
 TEST(CliBoot, UsageErrors) {
     TempDir dir;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <filesystem>
 
@@ -39,10 +41,12 @@ protected:
         ASSERT_EQ(RunCli(dir, {"convert", "pic.ram", "-o", "pic.bmp"}).status, 0);
         for (const char* name : {"folder.ram", "folder.bmp", "folder.d88"})
             std::filesystem::create_directory(dir / name);
+#ifndef _WIN32
         for (const char* name : {"loop.ram", "loop.bmp", "loop.d88"})
             std::filesystem::create_symlink(name, dir / name);
         // No program writes to it: whoever opened it to wait for one would hang.
         ASSERT_EQ(mkfifo((dir / "fifo.bmp").c_str(), 0600), 0);
+#endif
     }
 
     TempDir dir;
@@ -66,11 +70,13 @@ TEST_F(CliErrors, EachCauseHasOneTextInEveryCommand) {
         {{"convert", "pic.ram", "-o", "none/x.ram"}, "none/x.ram", "folder not found"},
         {{"convert", "pic.ram", "-o", "none/x.bmp"}, "none/x.bmp", "folder not found"},
         {{"export", "pic.d88", "-o", "none/x.bmp"}, "none/x.bmp", "folder not found"},
+#ifndef _WIN32  // Windows has no FIFOs, and links only for administrators.
         {{"convert", "loop.ram"}, "loop.ram", "symbolic-link loop"},
         {{"convert", "loop.bmp"}, "loop.bmp", "symbolic-link loop"},
         {{"export", "loop.d88", "-o", "x.ram"}, "loop.d88", "symbolic-link loop"},
         {{"info", "loop.d88"}, "loop.d88", "symbolic-link loop"},
         {{"convert", "fifo.bmp"}, "fifo.bmp", "not a regular file"},
+#endif
     };
     for (const ErrorCase& c : cases) ExpectFailure(dir, c);
     EXPECT_FALSE(std::filesystem::exists(dir / "x.ram"));
@@ -79,19 +85,25 @@ TEST_F(CliErrors, EachCauseHasOneTextInEveryCommand) {
 // An output folder that is a file, or a link that leads nowhere, says so, and is left as it was.
 TEST_F(CliErrors, OutputFoldersThatAreNoneSayWhy) {
     WriteBytes(dir / "file", std::vector<std::uint8_t>(4, 1));
-    std::filesystem::create_symlink("nowhere", dir / "dangling");
-    const ErrorCase cases[] = {
+    std::vector<ErrorCase> cases = {
         {{"convert", "pic.ram", "--out-dir", "file"}, "file", "not a directory"},
         {{"convert", "pic.ram", "--out-dir", "file/sub"}, "file/sub", "not a directory"},
         {{"convert", "pic.ram", "-o", "file/x.d88"}, "file/x.d88", "not a directory"},
-        {{"convert", "pic.ram", "--out-dir", "dangling"}, "dangling", "folder not found"},
     };
+#ifndef _WIN32  // Links are for administrators on Windows.
+    std::filesystem::create_symlink("nowhere", dir / "dangling");
+    cases.push_back(
+        {{"convert", "pic.ram", "--out-dir", "dangling"}, "dangling", "folder not found"});
+#endif
     for (const ErrorCase& c : cases) ExpectFailure(dir, c);
+#ifndef _WIN32
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "dangling"));
     EXPECT_FALSE(std::filesystem::exists(dir / "nowhere"));
+#endif
     EXPECT_TRUE(std::filesystem::is_regular_file(dir / "file"));
 }
 
+#ifndef _WIN32  // POSIX permissions and a second user; Windows keeps access in access lists.
 TEST_F(CliErrors, UnreadableFilesArePermissionDeniedEverywhere) {
     const testing::UnprivilegedCli unprivileged;
     if (!unprivileged.Options()) GTEST_SKIP() << unprivileged.WhyNot();
@@ -130,13 +142,19 @@ TEST_F(CliErrors, OutputsThatMayNotBeReplacedAreRefused) {
     EXPECT_TRUE(TempDir::EntriesOf(dir / "closed").empty());
 }
 
+#endif
+
 // --no-clobber keeps every kind of output that is there, a link included, in the same words.
 TEST_F(CliErrors, NoClobberRefusesEveryKindOfExistingOutput) {
     const std::vector<std::uint8_t> old(10, 0x42);
     for (const char* name : {"old.d88", "old.ram", "old.bmp"}) WriteBytes(dir / name, old);
+    std::vector<const char*> existing = {"old.d88", "old.ram", "old.bmp"};
+#ifndef _WIN32  // Links are for administrators on Windows.
     std::filesystem::create_symlink("real/none.d88", dir / "dangling.d88");
+    existing.push_back("dangling.d88");
+#endif
     const auto before = dir.Entries().size();
-    for (const char* name : {"old.d88", "old.ram", "old.bmp", "dangling.d88"})
+    for (const char* name : existing)
         ExpectFailure(dir, {{"convert", "--no-clobber", "pic.ram", "-o", name},
                             name,
                             "exists; not replaced (--no-clobber)"});
@@ -147,6 +165,7 @@ TEST_F(CliErrors, NoClobberRefusesEveryKindOfExistingOutput) {
     EXPECT_EQ(testing::ReadBytes(dir / "new.d88"), testing::ReadBytes(dir / "pic.d88"));
 }
 
+#ifndef _WIN32  // The shell's file-size limit; Windows has none.
 // Past the file-size limit the save fails as "file too large" and leaves no temporary file.
 TEST_F(CliErrors, TheFileSizeLimitIsAFailure) {
     const auto before = dir.Entries().size();
@@ -155,12 +174,16 @@ TEST_F(CliErrors, TheFileSizeLimitIsAFailure) {
     EXPECT_EQ(dir.Entries().size(), before);
 }
 
+#endif
+
 TEST_F(CliErrors, LinksAndLongNamesAreOrdinaryOutputs) {
+#ifndef _WIN32  // Links are for administrators on Windows.
     std::filesystem::create_directory(dir / "real");
     std::filesystem::create_symlink("real/disk.d88", dir / "link.d88");
     ASSERT_EQ(RunCli(dir, {"convert", "pic.ram", "-o", "link.d88"}).status, 0);
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.d88"));
     EXPECT_EQ(testing::ReadBytes(dir / "real" / "disk.d88"), testing::ReadBytes(dir / "pic.d88"));
+#endif
 
     const std::string longName = std::string(246, 'n') + ".d88";
     const auto r = RunCli(dir, {"convert", "pic.ram", "-o", longName});

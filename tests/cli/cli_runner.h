@@ -1,7 +1,14 @@
 #pragma once
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,7 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "framework/utf8_path.h"
+#ifndef _WIN32
 #include "support/other_users.h"
+#endif
 #include "support/temp_dir.h"
 
 namespace quorvel::testing {
@@ -29,7 +39,7 @@ inline std::string ShellQuote(const std::string& s) {
 }
 
 inline std::string Slurp(const std::filesystem::path& path) {
-    std::ifstream in(path);
+    std::ifstream in(path, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
@@ -50,6 +60,75 @@ struct CliOptions {
     std::string redirect = {};
     std::filesystem::path program = QUORVEL_CLI_PATH;
 };
+
+#ifdef _WIN32
+
+// Runs the built quorvel-cli with args in dir and collects its exit status and output; status -1
+// when the program was killed or ran for more than a minute. The prefix and the redirection are
+// shell text, which Windows has not: tests that need them are POSIX-only.
+inline CliResult RunCli(const TempDir& dir, const std::vector<std::string>& args,
+                        const CliOptions& options = {}) {
+    // Made absolute here, in the test's own folder, before the program starts in dir.
+    const std::filesystem::path program = std::filesystem::absolute(options.program);
+    // The quoting that CommandLineToArgvW undoes.
+    auto quote = [](const std::wstring& arg) {
+        std::wstring q = L"\"";
+        std::size_t slashes = 0;
+        for (wchar_t c : arg) {
+            if (c == L'\\') {
+                ++slashes;
+                continue;
+            }
+            q.append(c == L'"' ? slashes * 2 + 1 : slashes, L'\\');
+            slashes = 0;
+            q += c;
+        }
+        q.append(slashes * 2, L'\\');
+        return q + L"\"";
+    };
+    std::wstring command = quote(program.wstring());
+    for (const auto& a : args) command += L" " + quote(Utf8Path(a).wstring());
+    const auto outPath = dir.path().parent_path() / (dir.path().filename().string() + ".out");
+    const auto errPath = dir.path().parent_path() / (dir.path().filename().string() + ".err");
+    const std::filesystem::path out =
+        options.stdoutTo.empty() ? outPath : Utf8Path(options.stdoutTo);
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    auto create = [&inherit](const std::filesystem::path& path) {
+        return CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    };
+    HANDLE input = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE output = create(out);
+    HANDLE error = create(errPath);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = input;
+    startup.hStdOutput = output;
+    startup.hStdError = error;
+    PROCESS_INFORMATION process{};
+    int status = -1;
+    if (CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                       dir.path().c_str(), &startup, &process)) {
+        if (WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0) {
+            DWORD code = 0;
+            if (GetExitCodeProcess(process.hProcess, &code)) status = static_cast<int>(code);
+        } else {
+            TerminateProcess(process.hProcess, 1);
+            WaitForSingleObject(process.hProcess, INFINITE);
+        }
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    for (HANDLE h : {input, output, error}) CloseHandle(h);
+    CliResult result{status, Slurp(outPath), Slurp(errPath)};
+    std::filesystem::remove(outPath);
+    std::filesystem::remove(errPath);
+    return result;
+}
+
+#else
 
 // Runs the built quorvel-cli with args in dir and collects its exit status and output; status -1
 // when the program was killed or ran for more than a minute.
@@ -113,5 +192,7 @@ private:
     std::optional<CliOptions> m_options;
     std::string m_whyNot;
 };
+
+#endif
 
 }  // namespace quorvel::testing

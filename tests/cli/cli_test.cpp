@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 #include <zlib.h>
 
 #include "cli_runner.h"
@@ -127,6 +129,7 @@ TEST(Cli, UnreadableInputsGiveStatusOneAndNoOutput) {
     EXPECT_FALSE(std::filesystem::exists(dir / "x.ram"));
 }
 
+#ifndef _WIN32  // FIFOs and /dev/zero; the Windows build checks the empty file in the next test.
 // Only a regular file holding a whole image is a disk: an empty file, a device and a FIFO (with
 // no writer, so that waiting for one would hang) are refused without output.
 TEST(Cli, ExportAndInfoRefuseWhatIsNotAWholeDiskImage) {
@@ -152,6 +155,8 @@ TEST(Cli, ExportAndInfoRefuseWhatIsNotAWholeDiskImage) {
     EXPECT_FALSE(std::filesystem::exists(dir / "x.ram"));
     EXPECT_FALSE(std::filesystem::exists(dir / "x.bmp"));
 }
+
+#endif
 
 TEST(Cli, UsageErrorsGiveStatusTwo) {
     TempDir dir;
@@ -192,6 +197,7 @@ TEST(Cli, DoubleDashEndsTheOptions) {
             << command;
 }
 
+#ifndef _WIN32  // /dev/full; Windows has no device that is always full.
 // Output that cannot be written is a failure: status 1 and a line on the error stream.
 TEST(Cli, OutputThatCannotBeWrittenFails) {
     TempDir dir;
@@ -212,6 +218,8 @@ TEST(Cli, OutputThatCannotBeWrittenFails) {
             << args[0] << ' ' << args.back();
     }
 }
+
+#endif
 
 TEST(Cli, HelpAndVersion) {
     TempDir dir;

@@ -31,6 +31,7 @@ std::optional<VramImage> Import(const std::filesystem::path& file,
     return doc.m_vram;
 }
 
+#ifndef _WIN32  // djpeg runs on the build machine; the Linux build compares with it.
 struct JpegCase {
     const char* name;
     int width, height;
@@ -69,6 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
                       JpegCase{"ProgressiveHalfScale", 1600, 1000, {.progressive = true}},
                       JpegCase{"SmallFullScale", 300, 500, {.quality = 75}}),
     [](const auto& info) { return std::string(info.param.name); });
+#endif
 
 class PhotoImport : public testing::PictureDocTest {
 protected:

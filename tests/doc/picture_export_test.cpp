@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/resource.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -135,6 +137,7 @@ TEST_F(Export, BmpFileIsTheFileHeaderAndThePackedDib) {
     ExpectUntouched();
 }
 
+#ifndef _WIN32  // The file-size limit of POSIX; Windows has none to set.
 // Writes fail past a file-size limit, as on a full disk; a signal would otherwise end the test.
 class FileSizeLimit {
 public:
@@ -169,6 +172,7 @@ TEST_F(Export, FailedWriteLeavesTheExistingFileAndNoTemporary) {
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"out.bmp"});
     ExpectUntouched();
 }
+#endif
 
 }  // namespace
 }  // namespace quorvel

@@ -224,7 +224,9 @@ TEST(PictureFileQuality, EveryFormatReadsLikeTheBmpOfItsPixels) {
         {"png", 900, 500, testing::EncodePng(900, 500, rgba), Gradient},
         {"webp", 500, 300, testing::EncodeWebp(500, 300, rgba), Gradient},
         {"gif", 700, 500, testing::EncodeGif(700, 500, index, {.palette = palette}), indexed},
+#ifndef _WIN32  // djpeg runs on the build machine; the Linux build compares with it.
         {"jpeg", 2600, 1700, testing::EncodeJpeg(2600, 1700, Gradient), nullptr},
+#endif
     };
     for (const auto& c : cases) {
         const auto file = dir / (std::string("original-") + c.name);

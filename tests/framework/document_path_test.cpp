@@ -10,6 +10,7 @@ namespace {
 using testing::TempDir;
 using testing::WriteBytes;
 
+#ifndef _WIN32  // Links are for administrators on Windows.
 TEST(ResolveDocumentPath, FollowsLinksToTheFileAndMakesThePathAbsolute) {
     TempDir dir;
     std::filesystem::create_directories(dir / "pictures");
@@ -34,6 +35,8 @@ TEST(ResolveDocumentPath, LeavesLinksThatLeadNowhereForTheOpenToRefuse) {
     EXPECT_EQ(ResolveDocumentPath(dir / "dangling.d88"), dir / "gone.d88");
     EXPECT_EQ(ResolveDocumentPath(dir / "missing.d88"), dir / "missing.d88");
 }
+
+#endif
 
 TEST(IsSameDocumentPath, TextOrTheFileSystemsOwnIdentity) {
     TempDir dir;

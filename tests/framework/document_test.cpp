@@ -1,9 +1,12 @@
 #include "framework/document.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include "framework/exceptions.h"
 #include "support/counting_view.h"
@@ -68,6 +71,7 @@ TEST(DocumentOpen, EmptyFileIsTakenWithoutReading) {
 
 // Nothing but a regular file is read, so that a FIFO whose writer waits cannot hold the open;
 // a file that tells 0 bytes is taken as empty only when a read finds nothing.
+#ifndef _WIN32  // FIFOs, devices and /proc; Windows opens none of them by a file name.
 TEST(DocumentOpen, ReadsOnlyRegularFilesAndTrustsNoSizeOfZero) {
     TempDir dir;
     const auto fifo = dir / "pipe.bin";
@@ -103,6 +107,8 @@ TEST(DocumentOpen, ReadsOnlyRegularFilesAndTrustsNoSizeOfZero) {
     close(pipe);
 }
 
+#endif
+
 TEST(DocumentOpen, FormatErrorRenewsTheDocument) {
     TempDir dir;
     WriteBytes(dir / "bad.bin", std::vector<std::uint8_t>{'N', 'O', '!', '!'});
@@ -137,6 +143,7 @@ TEST(DocumentOpen, UnopenableFileKeepsEverything) {
     EXPECT_EQ(folder.failure().fileCause, CFileException::isDirectory);
 }
 
+#ifndef _WIN32  // POSIX permission bits; the Windows replace keeps attributes instead.
 TEST(DocumentSave, ReplacesFileKeepingPermissions) {
     TempDir dir;
     const auto target = dir / "out.bin";
@@ -156,6 +163,8 @@ TEST(DocumentSave, ReplacesFileKeepingPermissions) {
     EXPECT_EQ(doc.GetTitle(), "out.bin");
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"out.bin"});
 }
+
+#endif
 
 TEST(DocumentSave, FailureLeavesExistingFileAndDocumentState) {
     TempDir dir;

@@ -386,6 +386,9 @@ void ViewCommandsTest::pictureLoadReadsPhotos() {
 }
 
 void ViewCommandsTest::exportIntoAnUnwritableFolderLeavesNoFile() {
+#ifdef _WIN32
+    QSKIP("Windows ignores a folder's read-only flag; its access lists decide");
+#endif
     const std::filesystem::path folder = m_dir / "locked";
     std::filesystem::create_directory(folder);
     m_chosen = Native(folder / "out.bmp");

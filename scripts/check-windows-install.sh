@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# Usage: check-windows-install.sh BUILD
+#
+# Checks the installer that scripts/build-windows.sh left in BUILD, under wine in a fresh prefix on
+# a virtual X display of its own: the silent install (/S), the .d88 association in the registry,
+# the installed quorvel-cli.exe (its help, and a disk written under a Japanese name), the installed
+# quorvel.exe opening that disk from its command line (the window's title names it), and the
+# silent uninstall taking the files, the Start-menu entry and the association away.
+set -euo pipefail
+build=$(cd "$1" && pwd)
+wine=/usr/lib/wine/wine64
+setup=$(echo "$build"/quorvel-*-windows-x64-setup.exe)
+[ -f "$setup" ] || { echo "no installer in $build" >&2; exit 1; }
+
+scratch=$(mktemp -d)
+export WINEPREFIX=$scratch/prefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= LANG=C.UTF-8
+xvfb=""
+cleanup() {
+    wineserver -k 2>/dev/null || true
+    [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+fail() {
+    echo "check-windows-install: $*" >&2
+    exit 1
+}
+
+# Xvfb picks a free display and writes its number when it is ready.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" 2>/dev/null &
+xvfb=$!
+for _ in $(seq 100); do
+    [ -s "$scratch/display" ] && break
+    sleep 0.1
+done
+[ -s "$scratch/display" ] || fail "Xvfb did not start"
+export DISPLAY=:$(cat "$scratch/display")
+
+# Wine's output goes to files: its own lasting processes would hold a pipe open.
+win() { "$wine" "$@" </dev/null >"$scratch/out" 2>&1; }
+"$wine" wineboot --init </dev/null >/dev/null 2>&1
+wineserver -w
+
+echo "install: $(basename "$setup") /S"
+win "$setup" /S || fail "the installer failed: $(cat "$scratch/out")"
+wineserver -w
+uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quorvel'
+win reg query "$uninstall_key" /v InstallLocation || fail "no $uninstall_key"
+location=$(sed -n 's/.*InstallLocation *REG_SZ *//p' "$scratch/out" | tr -d '\r')
+win winepath -u "$location"
+folder=$(tr -d '\r' <"$scratch/out")
+[ -f "$folder/quorvel.exe" ] && [ -f "$folder/quorvel-cli.exe" ] ||
+    fail "nothing installed in $folder ($location)"
+[ -n "$(find "$WINEPREFIX/drive_c" -name 'Quorvel.lnk')" ] || fail "no Start-menu entry"
+echo "installed in $location, with a Start-menu entry"
+
+win reg query 'HKCU\Software\Classes\.d88' /ve
+grep -q 'Quorvel.d88' "$scratch/out" || fail ".d88 is not associated: $(cat "$scratch/out")"
+win reg query 'HKCU\Software\Classes\Quorvel.d88\shell\open\command' /ve
+grep -qF "$location\\quorvel.exe\" \"%1\"" "$scratch/out" ||
+    fail "the open command is not the installed program's: $(cat "$scratch/out")"
+echo "association: .d88 opens $location\\quorvel.exe \"%1\""
+
+win "$folder/quorvel-cli.exe" --help || fail "quorvel-cli.exe --help failed: $(cat "$scratch/out")"
+grep -q '^usage: quorvel-cli' "$scratch/out" || fail "no usage in: $(cat "$scratch/out")"
+echo "quorvel-cli.exe --help runs"
+
+mkdir "$scratch/work"
+head -c 131072 /dev/urandom >"$scratch/work/picture.ram"
+disk=写真.d88
+(cd "$scratch/work" && win "$folder/quorvel-cli.exe" convert picture.ram -o "$disk") ||
+    fail "convert to $disk failed: $(cat "$scratch/out")"
+[ "$(stat -c %s "$scratch/work/$disk")" -gt 131072 ] || fail "no $disk written"
+echo "quorvel-cli.exe wrote $disk"
+
+# The desktop program opens the disk given on its command line: its title says so.
+title="$disk - Quorvel"
+"$wine" "$folder/quorvel.exe" "Z:${scratch//\//\\}\\work\\$disk" </dev/null >"$scratch/gui" 2>&1 &
+gui=$!
+shown=""
+for _ in $(seq 120); do
+    if xwininfo -root -tree 2>/dev/null | grep -qF "\"$title\""; then
+        shown=1
+        break
+    fi
+    sleep 0.5
+done
+[ -n "$shown" ] || fail "no window titled \"$title\"; windows: $(xwininfo -root -tree | grep '"' | head -20)"
+echo "quorvel.exe shows \"$title\""
+wineserver -k
+wait "$gui" || true
+
+echo "uninstall: uninstall.exe /S"
+win "$folder/uninstall.exe" /S || fail "the uninstaller failed: $(cat "$scratch/out")"
+# It runs on from a copy of itself in the temporary folder, so that it can remove its own file.
+wineserver -w
+if [ -d "$folder" ]; then
+    left=$(find "$folder" -type f | head -5)
+    [ -z "$left" ] || fail "the uninstaller left: $left"
+fi
+if win reg query 'HKCU\Software\Classes\Quorvel.d88'; then fail "the association is still there"; fi
+if win reg query "$uninstall_key"; then fail "the uninstall entry is still there"; fi
+[ -z "$(find "$WINEPREFIX/drive_c" -name 'Quorvel.lnk')" ] || fail "the Start-menu entry is still there"
+echo "uninstalled: no files, no association, no Start-menu entry"
