@@ -125,14 +125,6 @@ def run(runner, cli, folder, commands):
     transcript = []
     for args in commands:
         status, out, err = run_once(runner, cli, folder, args)
-        # The program says why whenever it fails; a status of 1 and not a word is wine failing to
-        # start it, which happens now and then on a loaded machine: started again, at most twice.
-        for _ in range(2):
-            if not (runner and status == 1 and not out and not err):
-                break
-            print(f"note: wine ended {' '.join(args)} with status 1 and no output; once more",
-                  flush=True)
-            status, out, err = run_once(runner, cli, folder, args)
         transcript.append(b"$ %s\n%d\n%s--\n%s" % (" ".join(args).encode(), status, out, err))
     return b"".join(transcript)
 

@@ -81,9 +81,8 @@ if [ $status -ne 2 ]; then
 fi
 
 step "ctest under wine"
-# Now and then wine fails to start a program on a loaded machine (status 1, not a word printed):
-# a test that fails is run once more, and fails the stage when it fails again.
-ctest --test-dir "$build" --output-on-failure -j "$jobs" --repeat until-pass:2
+# wine-run.sh starts again a program that wine failed to start (status 1, not a word printed).
+QUORVEL_WINE_RETRY=1 ctest --test-dir "$build" --output-on-failure -j "$jobs"
 
 step "the command-line tool, byte for byte against the Linux build"
 if [ -f "$linux_build/CMakeCache.txt" ]; then
@@ -94,7 +93,7 @@ else
         -DQUORVEL_BUILD_GUI=OFF >/dev/null
     cmake --build "$linux_build" -j "$jobs" --target quorvel-cli
 fi
-python3 scripts/compare-platforms.py "$linux_build/src/cli/quorvel-cli" \
+QUORVEL_WINE_RETRY=1 python3 scripts/compare-platforms.py "$linux_build/src/cli/quorvel-cli" \
     "$build/src/cli/quorvel-cli.exe" "$run" "$build/compare"
 
 if [ $full = 0 ]; then
