@@ -63,12 +63,20 @@ cmake --build "$build" -j "$jobs"
 # to save a second a start, through one lasting wine server. Wine's own processes start with the
 # first program after it, with the standard streams of none of the tests.
 run=$build/wine-run.sh
+retries=$build/wine-restarts.log
+rm -f "$retries"
+tell_restarts() {
+    if [ -s "$retries" ]; then
+        echo "--- windows: wine failed to start a program $(wc -l <"$retries") times; each was started again:"
+        cat "$retries"
+    fi
+}
 export WINEPREFIX=$build/wineprefix WINEDEBUG=-all
 "$run" "$build/src/cli/quorvel-cli.exe" --version </dev/null >/dev/null 2>&1
 # Ended rather than waited for: a lasting server left by a run that was stopped never ends.
 wineserver -k 2>/dev/null || true
 wineserver -w
-trap 'WINEPREFIX=$build/wineprefix wineserver -k 2>/dev/null || true' EXIT
+trap 'WINEPREFIX=$build/wineprefix wineserver -k 2>/dev/null || true; tell_restarts' EXIT
 wineserver -p || echo "no lasting wine server: each program starts one"
 "$run" "$build/src/cli/quorvel-cli.exe" --version </dev/null >/dev/null 2>&1
 
@@ -81,8 +89,9 @@ if [ $status -ne 2 ]; then
 fi
 
 step "ctest under wine"
-# wine-run.sh starts again a program that wine failed to start (status 1, not a word printed).
-QUORVEL_WINE_RETRY=1 ctest --test-dir "$build" --output-on-failure -j "$jobs"
+# wine-run.sh starts again a program that wine failed to start (status 1, not a word printed),
+# and logs it in $retries.
+QUORVEL_WINE_RETRY=$retries ctest --test-dir "$build" --output-on-failure -j "$jobs"
 
 step "the command-line tool, byte for byte against the Linux build"
 if [ -f "$linux_build/CMakeCache.txt" ]; then
@@ -93,7 +102,7 @@ else
         -DQUORVEL_BUILD_GUI=OFF >/dev/null
     cmake --build "$linux_build" -j "$jobs" --target quorvel-cli
 fi
-QUORVEL_WINE_RETRY=1 python3 scripts/compare-platforms.py "$linux_build/src/cli/quorvel-cli" \
+QUORVEL_WINE_RETRY=$retries python3 scripts/compare-platforms.py "$linux_build/src/cli/quorvel-cli" \
     "$build/src/cli/quorvel-cli.exe" "$run" "$build/compare"
 
 if [ $full = 0 ]; then

@@ -109,12 +109,22 @@ inline CliResult RunCli(const TempDir& dir, const std::vector<std::string>& args
     startup.hStdError = error;
     PROCESS_INFORMATION process{};
     int status = -1;
-    if (CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                       dir.path().c_str(), &startup, &process)) {
+    std::string why;
+    // Wine on a loaded machine now and then fails to create a process at all; that is the
+    // machine's doing, not the program's, so the start is tried again a few times.
+    bool started = false;
+    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+        if (attempt > 0) Sleep(200);
+        started = CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0,
+                                 nullptr, dir.path().c_str(), &startup, &process) != 0;
+        if (!started) why = "CreateProcessW failed: error " + std::to_string(GetLastError());
+    }
+    if (started) {
         if (WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0) {
             DWORD code = 0;
             if (GetExitCodeProcess(process.hProcess, &code)) status = static_cast<int>(code);
         } else {
+            why = "killed after a minute";
             TerminateProcess(process.hProcess, 1);
             WaitForSingleObject(process.hProcess, INFINITE);
         }
@@ -122,7 +132,7 @@ inline CliResult RunCli(const TempDir& dir, const std::vector<std::string>& args
         CloseHandle(process.hProcess);
     }
     for (HANDLE h : {input, output, error}) CloseHandle(h);
-    CliResult result{status, Slurp(outPath), Slurp(errPath)};
+    CliResult result{status, Slurp(outPath), Slurp(errPath) + why};
     std::filesystem::remove(outPath);
     std::filesystem::remove(errPath);
     return result;
