@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
-"""Fails when a manual page misses an option of its program, or when groff warns about the page.
-The options of quorvel-cli are those its --help lists; the switches of the desktop program are
-those its command-line parser matches.
+"""Fails when a manual page misses a command, an option or an option's value of its program, or
+when groff warns about the page. The commands, options and values of quorvel-cli are those of its
+table of commands, as CLI_TABLE_LISTING prints it; the switches of the desktop program are those
+its command-line parser matches.
 
-Usage: check-manual.py QUORVEL_CLI MANUAL_PAGE
+Usage: check-manual.py CLI_TABLE_LISTING MANUAL_PAGE
        check-manual.py --switches COMMAND_LINE_SOURCE MANUAL_PAGE
 
-QUORVEL_EMULATOR, when set, is the program that runs QUORVEL_CLI (wine for a Windows build).
+QUORVEL_EMULATOR, when set, is the program that runs CLI_TABLE_LISTING (wine for a Windows build).
 """
 import os
 import re
@@ -14,47 +15,87 @@ import shutil
 import subprocess
 import sys
 
-OPTION = re.compile(r"(?<![\w-])(--?[a-z][a-z-]*)")
 SWITCH = re.compile(r'Is\(name, "(\w+)"\)')
+FONT = re.compile(r"\\f[BIRP]")
+ENTRY_END = re.compile(r"^\.(TP|SS|SH|PP)\b")
 
 
-def help_options(cli: str) -> set:
+def mentions(text: str, word: str) -> bool:
+    return re.search(r"(?<![\w-])" + re.escape(word) + r"(?![\w-])", text) is not None
+
+
+def table(listing: str):
+    """The commands, the options (name and alias) and each option's values, from the listing."""
     runner = [os.environ["QUORVEL_EMULATOR"]] if os.environ.get("QUORVEL_EMULATOR") else []
-    help_text = subprocess.run(runner + [cli, "--help"], check=True, capture_output=True, text=True).stdout
-    # The options are the words that open a line of an option list, "-o, --output FILE".
-    options = set()
-    for line in help_text.splitlines():
-        if line.startswith("  -"):
-            options.update(OPTION.findall(line.split("  ")[1]))
-    return options
+    lines = subprocess.run(runner + [listing], check=True, capture_output=True,
+                           text=True).stdout.splitlines()
+    commands, options, choices = [], {}, {}
+    for line in lines:
+        kind, *words = line.split()
+        if kind == "command":
+            commands.append(words[0])
+        elif kind == "option":
+            options[words[0]] = words
+        elif kind == "choice" and words[1] not in choices.setdefault(words[0], []):
+            choices[words[0]].append(words[1])
+    return commands, options, choices
 
 
-def parsed_switches(source: str) -> set:
-    return {"-" + name for name in SWITCH.findall(open(source, encoding="utf-8").read())}
+def entries(manual: str) -> list:
+    """Each .TP entry of the page: its head line, then its text up to the next entry or section."""
+    found, current = [], None
+    for line in manual.splitlines():
+        if ENTRY_END.match(line):
+            if current is not None:
+                found.append(current)
+            current = [] if line.startswith(".TP") else None
+        elif current is not None:
+            current.append(line)
+    if current is not None:
+        found.append(current)
+    return [e for e in found if e]
+
+
+def table_problems(listing: str, manual: str) -> list:
+    commands, options, choices = table(listing)
+    if not commands:
+        return [f"{listing}: no commands listed"]
+    problems = [f"no section for the command {c}" for c in commands
+                if not re.search(r"^\.SS " + re.escape(c) + r"$", manual, re.M)]
+    problems += [f"does not mention {w}" for words in options.values() for w in words
+                 if not mentions(manual, w)]
+    described = entries(manual)
+    for option, values in choices.items():
+        own = [e for e in described if mentions(e[0], option)]
+        if not any(all(mentions(" ".join(e), v) for v in values) for e in own):
+            problems.append(f"no entry for {option} names each of {', '.join(values)}")
+    print(f"manual: {len(commands)} commands, {len(options)} options, "
+          f"{sum(map(len, choices.values()))} values checked")
+    return problems
 
 
 def main() -> int:
+    page = sys.argv[-1]
+    manual = FONT.sub("", open(page, encoding="utf-8").read().replace("\\-", "-"))
     if sys.argv[1] == "--switches":
-        options, page = parsed_switches(sys.argv[2]), sys.argv[3]
-        if not options:
+        switches = {"-" + n for n in SWITCH.findall(open(sys.argv[2], encoding="utf-8").read())}
+        if not switches:
             print(f"{sys.argv[2]}: no switches found", file=sys.stderr)
             return 1
+        problems = [f"does not mention {s}" for s in sorted(switches) if not mentions(manual, s)]
     else:
-        options, page = help_options(sys.argv[1]), sys.argv[2]
-    manual = open(page, encoding="utf-8").read().replace("\\-", "-")
-    missing = sorted(o for o in options if o not in manual)
-    for option in missing:
-        print(f"{page}: does not mention {option}", file=sys.stderr)
-    problems = len(missing)
+        problems = table_problems(sys.argv[1], manual)
+    for problem in problems:
+        print(f"{page}: {problem}", file=sys.stderr)
     if shutil.which("groff"):
         warnings = subprocess.run(["groff", "-man", "-ww", "-z", page], capture_output=True,
                                   text=True).stderr
         if warnings:
             print(warnings, file=sys.stderr, end="")
-            problems += 1
+            problems.append(warnings)
     if problems:
         return 1
-    print(f"manual: all {len(options)} options are in {page}")
+    print(f"manual: {page} is complete")
     return 0
 
 

@@ -11,6 +11,7 @@
 #include <system_error>
 #include <thread>
 
+#include "cli/failure_text.h"
 #include "cli/name_text.h"
 #include "codecs/decode_memory.h"
 #include "framework/atomic_file.h"
@@ -73,9 +74,11 @@ JobOutput RunJob(const ConvertRequest& job, MemoryBudget& budget) {
         const MemoryBudget::Share share = budget.Take(JobMemory(job));
         status = RunConvert(job, out, err);
     } catch (const std::bad_alloc&) {
-        ReportFailure(err, job.input, "out of memory");
+        ReportFailure(err,
+                      DetailFailure(DocumentFailure::Kind::loadFailed, job.input, "out of memory"));
     } catch (const std::exception& e) {
-        ReportFailure(err, job.input, NameText(std::string_view(e.what())));
+        ReportFailure(err, DetailFailure(DocumentFailure::Kind::loadFailed, job.input,
+                                         NameText(std::string_view(e.what()))));
     }
     return {status, out.str(), err.str()};
 }
@@ -130,7 +133,7 @@ std::optional<std::string> FindOutputClash(const std::vector<ConvertRequest>& jo
 int RunConvertBatch(const BatchRequest& request, std::ostream& out, std::ostream& err) {
     if (request.outDir) {
         if (const auto cause = MakeOutputFolder(*request.outDir); cause != CFileException::none) {
-            ReportFailure(err, *request.outDir, CFileException::Reason(cause));
+            ReportFailure(err, FileFailure(*request.outDir, cause));
             return kExitBadInput;
         }
     }

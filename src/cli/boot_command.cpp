@@ -1,12 +1,14 @@
 #include "cli/boot_command.h"
 
 #include <algorithm>
+#include <optional>
 #include <ostream>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "cli/cli_commands.h"
+#include "cli/failure_text.h"
 #include "cli/name_text.h"
 #include "cli/png_writer.h"
 #include "disk/d88_layout.h"
@@ -25,10 +27,10 @@ namespace {
 // Far beyond any floppy-disk image; a longer file is not read in.
 constexpr std::uintmax_t kMaxDiskFileBytes = 16 * 1024 * 1024;
 
-// The file's bytes, or a reason why they cannot be had. The file is read to its end, so a pipe or
-// a device works too, and a file of unknown size is stopped at the limit.
-bool ReadDiskFile(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes,
-                  std::string& reason) {
+// The file's bytes, or why they cannot be had. The file is read to its end, so a pipe or a device
+// works too, and a file of unknown size is stopped at the limit.
+std::optional<DocumentFailure> ReadDiskFile(const std::filesystem::path& path,
+                                            std::vector<std::uint8_t>& bytes) {
     constexpr std::size_t kChunkBytes = 64 * 1024;
     try {
         CStdioFile file(path, CStdioFile::Mode::read);
@@ -37,19 +39,17 @@ bool ReadDiskFile(const std::filesystem::path& path, std::vector<std::uint8_t>& 
             std::min<std::uintmax_t>(file.Length().value_or(0), kMaxDiskFileBytes + 1)));
         for (;;) {
             const std::size_t got = bytes.size();
-            if (got > kMaxDiskFileBytes) {
-                reason = "too large for a disk image (over " + std::to_string(kMaxDiskFileBytes) +
-                         " bytes)";
-                return false;
-            }
+            if (got > kMaxDiskFileBytes)
+                return DetailFailure(DocumentFailure::Kind::formatError, path,
+                                     "too large for a disk image (over " +
+                                         std::to_string(kMaxDiskFileBytes) + " bytes)");
             bytes.resize(got + kChunkBytes);
             const std::size_t n = file.Read(std::span(bytes).subspan(got));
             bytes.resize(got + n);
-            if (n == 0) return true;
+            if (n == 0) return std::nullopt;
         }
     } catch (const CFileException& e) {
-        reason = CFileException::Reason(e.m_cause);
-        return false;
+        return FileFailure(path, e.m_cause);
     }
 }
 
@@ -74,9 +74,8 @@ RgbImage BoardPicture(std::span<const std::uint8_t> board, int scale) {
 
 int RunBoot(const BootRequest& request, std::ostream& out, std::ostream& err) {
     std::vector<std::uint8_t> disk;
-    std::string reason;
-    if (!ReadDiskFile(request.disk, disk, reason)) {
-        ReportFailure(err, request.disk, reason);
+    if (const auto failure = ReadDiskFile(request.disk, disk)) {
+        ReportFailure(err, *failure);
         return kExitBadInput;
     }
 
@@ -89,17 +88,20 @@ int RunBoot(const BootRequest& request, std::ostream& out, std::ostream& err) {
         << "sectors read: " << run.sectorsRead
         << " (after the boot sector), instructions run: " << run.instructions << '\n';
     if (run.error != BootError::none) {
-        ReportFailure(err, request.disk,
-                      "boot failed reading cylinder " +
-                          std::to_string(run.errorTrack / d88::kSides) + ", side " +
-                          std::to_string(run.errorTrack % d88::kSides) + ", sector " +
-                          std::to_string(run.errorSector) + ": " + BootErrorText(run.error));
+        ReportFailure(
+            err,
+            DetailFailure(DocumentFailure::Kind::loadFailed, request.disk,
+                          "boot failed reading cylinder " +
+                              std::to_string(run.errorTrack / d88::kSides) + ", side " +
+                              std::to_string(run.errorTrack % d88::kSides) + ", sector " +
+                              std::to_string(run.errorSector) + ": " + BootErrorText(run.error)));
         return kExitBadInput;
     }
     if (!run.reachedFinalLoop) {
-        ReportFailure(err, request.disk,
-                      "the loader did not reach its final loop within " +
-                          std::to_string(kBootInstructionLimit) + " instructions");
+        ReportFailure(err,
+                      DetailFailure(DocumentFailure::Kind::loadFailed, request.disk,
+                                    "the loader did not reach its final loop within " +
+                                        std::to_string(kBootInstructionLimit) + " instructions"));
         return kExitBadInput;
     }
 
@@ -107,10 +109,11 @@ int RunBoot(const BootRequest& request, std::ostream& out, std::ostream& err) {
         WriteFileAtomically(request.output,
                             EncodePng(BoardPicture(run.boardMemory, request.scale)));
     } catch (const CFileException& e) {
-        ReportFailure(err, request.output, CFileException::Reason(e.m_cause));
+        ReportFailure(err, FileFailure(request.output, e.m_cause));
         return kExitBadInput;
     } catch (const PngError& e) {
-        ReportFailure(err, request.output, e.what());
+        ReportFailure(err,
+                      DetailFailure(DocumentFailure::Kind::saveFailed, request.output, e.what()));
         return kExitBadInput;
     }
     out << "board picture: " << NameText(request.output) << " (" << kPictureWidth * request.scale
@@ -129,10 +132,11 @@ int RunBoot(const BootRequest& request, std::ostream& out, std::ostream& err) {
         }
     if (count != 0) {
         out << "board memory: differs from the disk's VRAM image\n";
-        ReportFailure(err, request.disk,
-                      "the board's memory differs from the disk's VRAM image in " +
-                          std::to_string(count) + " bytes, the first at offset " +
-                          std::to_string(first));
+        ReportFailure(err,
+                      DetailFailure(DocumentFailure::Kind::loadFailed, request.disk,
+                                    "the board's memory differs from the disk's VRAM image in " +
+                                        std::to_string(count) + " bytes, the first at offset " +
+                                        std::to_string(first)));
         return kExitBadInput;
     }
     out << "board memory: equals the disk's VRAM image\n";

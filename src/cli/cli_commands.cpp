@@ -7,6 +7,7 @@
 #include <ostream>
 #include <system_error>
 
+#include "cli/failure_text.h"
 #include "cli/name_text.h"
 #include "disk/d88_image.h"
 #include "doc/picture_quality.h"
@@ -16,34 +17,10 @@
 #include "framework/file.h"
 #include "framework/utf8_path.h"
 #include "platform/crc32.h"
-#include "platform/dib_error.h"
-#include "platform/pixel_limit.h"
 
 namespace quorvel::cli {
 
 namespace {
-
-void Fail(std::ostream& err, const std::filesystem::path& file, const std::string& reason) {
-    err << "quorvel-cli: " << NameText(file) << ": " << reason << '\n';
-}
-
-std::string RamFileReason(const RamFileError& why) {
-    if (why.kind == RamFileError::Kind::tooShort)
-        return "not a RAM file: holds " + std::to_string(why.bytesRead) + " bytes, needs " +
-               std::to_string(kVramImageBytes);
-    return CFileException::Reason(why.fileCause);
-}
-
-std::string BmpFileReason(DibError why, CFileException::Cause fileCause) {
-    if (why == DibError::fileError && fileCause != CFileException::none)
-        return CFileException::Reason(fileCause);
-    if (why == DibError::tooManyPixels) return PixelLimitText();
-    return DibErrorText(why);
-}
-
-std::string FailureReason(const DocumentFailure& failure) {
-    return failure.detail.empty() ? std::string("cannot be read") : failure.detail;
-}
 
 // Reads a disk image through read from the file that open gives; false after reporting why it is
 // none, as input.
@@ -54,10 +31,10 @@ bool ReadDiskFrom(const std::filesystem::path& input, std::ostream& err, Open op
         CArchive ar(*file, CArchive::load);
         read(ar);
     } catch (const CFileException& e) {
-        Fail(err, input, CFileException::Reason(e.m_cause));
+        ReportFailure(err, FileFailure(input, e.m_cause));
         return false;
     } catch (const CArchiveException& e) {
-        Fail(err, input, e.what());
+        ReportFailure(err, DetailFailure(DocumentFailure::Kind::formatError, input, e.what()));
         return false;
     }
     return true;
@@ -84,14 +61,14 @@ bool WriteOutput(CQuorvelDoc& doc, const std::filesystem::path& output, std::ost
     if (ext == ".bmp") {
         DocumentFailure why{DocumentFailure::Kind::saveFailed, CFileException::none, output, {}};
         if (!doc.SaveBmpFile(output, &why, mode)) {
-            Fail(err, output, FailureReason(why));
+            ReportFailure(err, NamedFailure(output, why));
             return false;
         }
         return true;
     }
     if (ext == ".d88") {
         if (const DocumentResult result = doc.OnSaveDocument(output, mode); !result.ok()) {
-            Fail(err, output, FailureReason(result.failure()));
+            ReportFailure(err, NamedFailure(output, result.failure()));
             return false;
         }
         return true;
@@ -99,7 +76,7 @@ bool WriteOutput(CQuorvelDoc& doc, const std::filesystem::path& output, std::ost
     try {
         WriteFileAtomically(output, doc.m_vram, mode);
     } catch (const CFileException& e) {
-        Fail(err, output, CFileException::Reason(e.m_cause));
+        ReportFailure(err, FileFailure(output, e.m_cause));
         return false;
     }
     return true;
@@ -120,7 +97,7 @@ bool PrintReadout(const std::filesystem::path& original, const CQuorvelDoc& doc,
     CFileException::Cause fileCause = CFileException::none;
     if (!MeasurePictureFileQuality(original, std::span(doc.m_vram).first<kPictureBytes>(), quality,
                                    &why, &fileCause, framing)) {
-        Fail(err, original, BmpFileReason(why, fileCause));
+        ReportFailure(err, PictureFailure(original, why, fileCause));
         return false;
     }
     // A picture too thin to cover a pixel once fitted leaves only margins: nothing is wrong with
@@ -133,11 +110,6 @@ bool PrintReadout(const std::filesystem::path& original, const CQuorvelDoc& doc,
 }
 
 }  // namespace
-
-void ReportFailure(std::ostream& err, const std::filesystem::path& file,
-                   const std::string& reason) {
-    Fail(err, file, reason);
-}
 
 bool LoadPicture(const std::filesystem::path& file, CQuorvelDoc& doc, std::ostream& err) {
     if (LowerExtension(file) == ".d88") return OpenDisk(file, doc, err);
@@ -155,7 +127,7 @@ bool LoadSourcePicture(const std::filesystem::path& file, CQuorvelDoc& doc, std:
     if (LowerExtension(file) == ".ram") {
         RamFileError why;
         if (!doc.LoadRamFile(file, &why)) {
-            Fail(err, file, RamFileReason(why));
+            ReportFailure(err, RamFileFailure(file, why));
             return false;
         }
         return true;
@@ -163,7 +135,7 @@ bool LoadSourcePicture(const std::filesystem::path& file, CQuorvelDoc& doc, std:
     DibError why = DibError::none;
     CFileException::Cause fileCause = CFileException::none;
     if (!doc.LoadBmpFile(file, &why, &fileCause)) {
-        Fail(err, file, BmpFileReason(why, fileCause));
+        ReportFailure(err, PictureFailure(file, why, fileCause));
         return false;
     }
     return true;
@@ -187,7 +159,7 @@ int RunConvert(const ConvertRequest& request, std::ostream& out, std::ostream& e
     std::error_code ec;
     if (request.noClobber &&
         std::filesystem::exists(std::filesystem::symlink_status(request.output, ec))) {
-        Fail(err, request.output, CFileException::Reason(CFileException::alreadyExists));
+        ReportFailure(err, FileFailure(request.output, CFileException::alreadyExists));
         return kExitBadInput;
     }
     const CommitMode mode = request.noClobber ? CommitMode::noReplace : CommitMode::replace;

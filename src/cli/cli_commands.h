@@ -42,8 +42,6 @@ int RunInfo(const std::filesystem::path& input, std::ostream& out, std::ostream&
 int RunCompare(const std::filesystem::path& original, const std::filesystem::path& converted,
                const ConversionSettings& settings, std::ostream& out, std::ostream& err);
 
-// One line naming the file and the reason, as every command reports a failure.
-void ReportFailure(std::ostream& err, const std::filesystem::path& file, const std::string& reason);
 // Loads a converted picture into doc by the file's extension: a disk image through the document's
 // open, a RAM file as it is, a BMP file as the import reads it with the doc's diffusion switch;
 // false after reporting why.

@@ -179,6 +179,55 @@ TEST(Cli, UsageErrorsGiveStatusTwo) {
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"a.ram"});
 }
 
+// Each usage error names what is wrong, then shows the usage of the command given, or of every
+// command when none is known.
+TEST(Cli, UsageErrorsSayWhatIsWrong) {
+    TempDir dir;
+    WriteBytes(dir / "a.ram", Pattern(kImage));
+    const std::string none = RunCli(dir, {}).err;
+    ASSERT_EQ(none.rfind("quorvel-cli: no command given\n\nusage: ", 0), 0u) << none;
+    const std::string all = none.substr(none.find("\n\n") + 2);
+    const auto usage = [](const std::string& synopsis) {
+        const std::string command = synopsis.substr(0, synopsis.find(' '));
+        return "usage: quorvel-cli " + synopsis + "\n       quorvel-cli " + command + " --help\n";
+    };
+    const std::string convert = usage("convert [OPTIONS] [--] INPUT...");
+    const std::string boot = usage("boot [OPTIONS] [--] DISK.d88");
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+        std::string usage;
+    } cases[] = {
+        {{"frobnicate", "a.ram", "a.ram"}, "unknown command frobnicate", all},
+        {{"--bogus", "info"}, "unknown option --bogus", all},
+        {{"convert", "--no-diffusion=yes", "a.ram"}, "option --no-diffusion takes no value", all},
+        {{"boot", "-o"}, "option -o needs a value", all},
+        {{"convert", "-j", "2", "--jobs", "3", "a.ram"}, "option --jobs given twice", all},
+        {{"info", "--selector", "4", "a.d88"},
+         "--selector does not belong to info",
+         usage("info [--] INPUT.d88")},
+        {{"convert", "--resample", "cubic", "a.ram"},
+         "--resample takes point|area, not \"cubic\"",
+         convert},
+        {{"compare", "--dither=floyd", "a.ram", "a.d88"},
+         "--dither takes sierra-lite|floyd-steinberg|atkinson|ordered|none, not \"floyd\"",
+         usage("compare [OPTIONS] [--] ORIGINAL CONVERTED")},
+        {{"convert", "--frame", "crop", "a.ram"},
+         "--frame takes fit|fill|stretch, not \"crop\"",
+         convert},
+        {{"boot", "--selector", "2", "a.d88"}, "--selector must be 0, 4, 8 or 12", boot},
+        {{"boot", "--scale=3", "a.d88"}, "--scale must be 1, 2 or 4", boot},
+        {{"convert", "-j", "1025", "a.ram"}, "--jobs must be a number from 1 to 1024", convert},
+        {{"export", "a.d88"}, "export needs -o OUTPUT", usage("export -o OUTPUT [--] INPUT.d88")},
+    };
+    for (const auto& c : cases) {
+        const auto r = RunCli(dir, c.args);
+        EXPECT_EQ(r.status, 2) << c.message;
+        EXPECT_EQ(r.err, "quorvel-cli: " + c.message + "\n\n" + c.usage);
+    }
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"a.ram"});
+}
+
 // After "--" every argument is a file name, also one that starts with a dash.
 TEST(Cli, DoubleDashEndsTheOptions) {
     TempDir dir;
