@@ -301,7 +301,8 @@ TEST(CliBatch, ControlCharactersInNamesAreEscaped) {
     const auto log = dir.path().parent_path() / (dir.path().filename().string() + ".tty");
     const std::string command = "cd " + ShellQuote(dir.path().string()) + " && script -qec " +
                                 ShellQuote(inner) + " /dev/null >" + ShellQuote(log.string());
-    std::system(command.c_str());
+    // The conversion fails on the first input, so only whether the shell ran matters here.
+    EXPECT_NE(std::system(command.c_str()), -1);
     const std::string terminal = Slurp(log);
     std::filesystem::remove(log);
     EXPECT_TRUE(Contains(terminal, shown)) << terminal;
