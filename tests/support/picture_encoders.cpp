@@ -140,7 +140,7 @@ std::vector<std::uint8_t> Deflate(const std::vector<std::uint8_t>& raw) {
     return out;
 }
 
-std::vector<std::uint8_t> EncodeJpeg(int width, int height, const PixelColour& colour,
+std::vector<std::uint8_t> EncodeJpeg(int width, int height, const Colour& colour,
                                      const JpegForm& form) {
     jpeg_compress_struct info{};
     jpeg_error_mgr errors{};
