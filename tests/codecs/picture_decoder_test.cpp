@@ -81,6 +81,8 @@ TEST(JpegScale, IsTheSmallestStillTwiceTheFittedSize) {
         {640, 400, 1},   {100, 100, 1},  {4000, 6000, 8},  // fitted 133.3 by 200
         {2400, 3192, 4},                                   // fitted 150.4 by 200; 399 high at 1/8
         {12800, 400, 8},  // width decides: fitted 320 by 10; 1/8 gives 1600 by 50
+        {5112, 100, 4},   // fitted 320 by 6.3; 639 wide at 1/8, though 13 high is enough
+        {100, 3192, 4},   // fitted 6.3 by 200; 399 high at 1/8, though 13 wide is enough
     };
     for (const auto& c : cases)
         EXPECT_EQ(JpegScaleDenominator(c.width, c.height, box), c.denominator)
@@ -106,6 +108,18 @@ TEST(JpegScale, CoveringTheBoxKeepsTwiceTheCoveringSize) {
             << c.width << "x" << c.height;
         EXPECT_EQ(JpegScaleDenominator(c.width, c.height, cover), c.covering)
             << c.width << "x" << c.height;
+    }
+}
+
+// The scale is chosen for the picture as shown, not as stored.
+TEST(JpegScale, IsChosenOnTheTurnedPicture) {
+    // Stored 800 by 600, shown 600 by 800: 1/2 keeps twice the fitted 150 by 200 only turned.
+    for (const int orientation : {1, 6}) {
+        const Decoded d = Decode(
+            testing::EncodeJpeg(800, 600, Busy, {.exifOrientation = orientation}), {320, 200});
+        ASSERT_EQ(d.error, DibError::none) << DibErrorText(d.error);
+        EXPECT_EQ(d.width, orientation == 6 ? 300 : 800) << orientation;
+        EXPECT_EQ(d.height, orientation == 6 ? 400 : 600) << orientation;
     }
 }
 
