@@ -88,5 +88,9 @@ std::vector<std::uint8_t> EncodeWebp(int width, int height,
 // An RGB profile with wide primaries (ProPhoto's) and a gamma of 2.2, and sRGB's own.
 std::vector<std::uint8_t> WideGamutProfile();
 std::vector<std::uint8_t> SrgbProfile();
+// sRGB's primaries and white with a plain gamma curve in place of sRGB's.
+std::vector<std::uint8_t> SrgbPrimariesProfile(double gamma);
+// A printer's CMYK profile of a made-up press: lightness from cyan and black, hue from the inks.
+std::vector<std::uint8_t> CmykProfile();
 
 }  // namespace quorvel::testing
