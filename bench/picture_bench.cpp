@@ -1,15 +1,18 @@
 #include <benchmark/benchmark.h>
 
-#include "bench_files.h"
 #include "codecs/bmp_decoder.h"
 #include "doc/quorvel_doc.h"
+#include "support/bmp_writer.h"
 #include "support/temp_dir.h"
 
 namespace quorvel {
 namespace {
 
 using ScratchDir = testing::TempDir;
-using bench::WriteBmp24;
+
+void WriteBmp24(const std::filesystem::path& path, std::int32_t width, std::int32_t height) {
+    testing::WriteBytes(path, testing::Bmp24(width, height, testing::Gradient));
+}
 
 // Loading a 6000 by 4000 photograph and importing it reads only the 200 rows that are sampled.
 void BM_LoadBmpFileLarge(benchmark::State& state) {

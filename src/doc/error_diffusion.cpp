@@ -9,13 +9,14 @@ namespace quorvel {
 
 namespace {
 
-constexpr std::array kFloydSteinbergTaps = {DiffusionTap{1, 0, 7}, DiffusionTap{-1, 1, 3},
-                                            DiffusionTap{0, 1, 5}, DiffusionTap{1, 1, 1}};
+// The rest ahead: 7/16 for Floyd-Steinberg, 2/4 for Sierra Lite.
+constexpr std::array kFloydSteinbergTaps = {DiffusionTap{-1, 1, 3}, DiffusionTap{0, 1, 5},
+                                            DiffusionTap{1, 1, 1}};
 constexpr std::array kAtkinsonTaps = {DiffusionTap{1, 0, 1},  DiffusionTap{2, 0, 1},
                                       DiffusionTap{-1, 1, 1}, DiffusionTap{0, 1, 1},
                                       DiffusionTap{1, 1, 1},  DiffusionTap{0, 2, 1}};
-constexpr std::array kSierraLiteTaps = {DiffusionTap{1, 0, 2}, DiffusionTap{0, 1, 1},
-                                        DiffusionTap{-1, 1, 1}};
+constexpr std::array kSierraLiteTaps = {DiffusionTap{0, 1, 1}, DiffusionTap{-1, 1, 1}};
+constexpr RestTap kAhead{1, 0};
 
 constexpr std::int32_t kToneWhite = 65535;
 
@@ -57,16 +58,17 @@ private:
         std::int32_t passed = 0;
         for (const DiffusionTap& tap : m_kernel.taps) {
             const std::int32_t share = error * tap.weight / m_kernel.divisor;
-            Target(tap, y, x, direction).*channel += share;
+            Target(tap.ahead, tap.below, y, x, direction).*channel += share;
             passed += share;
         }
-        if (m_kernel.passesWhole)
-            Target(m_kernel.taps.front(), y, x, direction).*channel += error - passed;
+        if (m_kernel.rest)
+            Target(m_kernel.rest->ahead, m_kernel.rest->below, y, x, direction).*channel +=
+                error - passed;
         return level;
     }
 
-    Rgb& Target(const DiffusionTap& tap, int y, int x, int direction) {
-        return m_errors[(y + tap.below) % kRows][x + tap.ahead * direction + kReach];
+    Rgb& Target(int ahead, int below, int y, int x, int direction) {
+        return m_errors[(y + below) % kRows][x + ahead * direction + kReach];
     }
 
     const DiffusionKernel& m_kernel;
@@ -76,9 +78,9 @@ private:
 
 }  // namespace
 
-const DiffusionKernel kFloydSteinbergKernel{kFloydSteinbergTaps, 16, true};
-const DiffusionKernel kAtkinsonKernel{kAtkinsonTaps, 8, false};
-const DiffusionKernel kSierraLiteKernel{kSierraLiteTaps, 4, true};
+const DiffusionKernel kFloydSteinbergKernel{kFloydSteinbergTaps, 16, kAhead};
+const DiffusionKernel kAtkinsonKernel{kAtkinsonTaps, 8, std::nullopt};
+const DiffusionKernel kSierraLiteKernel{kSierraLiteTaps, 4, kAhead};
 
 std::unique_ptr<RowReducer> MakeErrorDiffusion(const DiffusionKernel& kernel,
                                                const ToneScale& scale) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <span>
 
 #include "doc/dithering.h"
@@ -16,12 +17,18 @@ struct DiffusionTap {
     int weight;
 };
 
+// Where the error left after the weighted shares goes (its weight is the divisor less theirs, and
+// it takes their rounding too, so that no error is lost).
+struct RestTap {
+    int ahead;
+    int below;
+};
+
 struct DiffusionKernel {
     std::span<const DiffusionTap> taps;
     int divisor;
-    // Whether the weights pass the whole error on; then what the shares' rounding leaves goes
-    // with the first tap, so that no error is lost.
-    bool passesWhole;
+    // None when the weights pass on only part of the error.
+    std::optional<RestTap> rest;
 };
 
 extern const DiffusionKernel kFloydSteinbergKernel;

@@ -15,7 +15,7 @@
 #include "app/main_frame.h"
 #include "app/quorvel_app.h"
 #include "framework/command_ids.h"
-#include "platform/memory_clipboard.h"
+#include "support/memory_clipboard.h"
 #include "view/quorvel_view.h"
 
 using namespace quorvel;

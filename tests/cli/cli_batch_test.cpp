@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <csignal>
 
-#include "cli_pictures.h"
 #include "cli_runner.h"
+#include "support/bmp_writer.h"
 
 namespace quorvel {
 namespace {
 
 using testing::Bmp24;
 using testing::Contains;
-using testing::GradientBmp;
+using testing::Gradient;
 using testing::ReadBytes;
 using testing::RunCli;
 using testing::ShellQuote;
@@ -28,7 +28,7 @@ std::vector<std::string> MakeInputs(const TempDir& dir) {
     std::vector<std::string> names;
     for (int i = 0; i < 16; ++i) {
         const std::string name = "pic" + std::to_string(i) + ".bmp";
-        WriteBytes(dir / name, GradientBmp(40 + 61 * i, 300 - 13 * i));
+        WriteBytes(dir / name, Bmp24(40 + 61 * i, 300 - 13 * i, Gradient));
         names.push_back(name);
     }
     WriteBytes(dir / "raw.ram", std::vector<std::uint8_t>(131072, 0x5A));
@@ -90,7 +90,7 @@ TEST(CliBatch, ClosedStandardStreamsTakeNothingIntoTheOutputs) {
     std::vector<std::string> inputs;
     for (int i = 0; i < kPictures; ++i) {
         const std::string index = std::to_string(i);
-        WriteBytes(dir / ("p" + index + ".bmp"), GradientBmp(20 + i, 10 + i));
+        WriteBytes(dir / ("p" + index + ".bmp"), Bmp24(20 + i, 10 + i, Gradient));
         WriteBytes(dir / ("x" + index + ".bmp"), std::vector<std::uint8_t>(50, 'x'));
         inputs.insert(inputs.end(), {"p" + index + ".bmp", "x" + index + ".bmp"});
     }
@@ -153,7 +153,7 @@ TEST(CliBatch, EndingSignalsLeaveNoTemporaryFiles) {
     std::vector<std::string> inputs;
     for (int i = 0; i < 100; ++i) {
         inputs.push_back("p" + std::to_string(i) + ".bmp");
-        WriteBytes(dir / inputs.back(), GradientBmp(40 + i, 30 + i));
+        WriteBytes(dir / inputs.back(), Bmp24(40 + i, 30 + i, Gradient));
     }
     const struct {
         const char* name;
@@ -174,8 +174,8 @@ TEST(CliBatch, EndingSignalsLeaveNoTemporaryFiles) {
 TEST(CliBatch, OutputsGoBesideTheirInputsWithoutOutDir) {
     TempDir dir;
     std::filesystem::create_directory(dir / "sub");
-    WriteBytes(dir / "a.bmp", GradientBmp(30, 20));
-    WriteBytes(dir / "sub" / "b.bmp", GradientBmp(20, 30));
+    WriteBytes(dir / "a.bmp", Bmp24(30, 20, Gradient));
+    WriteBytes(dir / "sub" / "b.bmp", Bmp24(20, 30, Gradient));
     const auto r = RunCli(dir, {"convert", "a.bmp", "sub/b.bmp", "--no-diffusion"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
@@ -186,8 +186,8 @@ TEST(CliBatch, OutputsGoBesideTheirInputsWithoutOutDir) {
 
 TEST(CliBatch, NoClobberKeepsExistingOutputsAndConvertsTheRest) {
     TempDir dir;
-    WriteBytes(dir / "a.bmp", GradientBmp(30, 20));
-    WriteBytes(dir / "b.bmp", GradientBmp(20, 30));
+    WriteBytes(dir / "a.bmp", Bmp24(30, 20, Gradient));
+    WriteBytes(dir / "b.bmp", Bmp24(20, 30, Gradient));
     const std::vector<std::uint8_t> existing(12, 0x42);
     WriteBytes(dir / "a.d88", existing);
     const auto r = RunCli(dir, {"convert", "--no-clobber", "a.bmp", "b.bmp"});
@@ -204,7 +204,7 @@ TEST(CliBatch, InputsThatWouldShareAnOutputWriteNothing) {
     TempDir dir;
     for (const char* folder : {"x", "y"}) {
         std::filesystem::create_directory(dir / folder);
-        WriteBytes(dir / folder / "p.bmp", GradientBmp(30, 20));
+        WriteBytes(dir / folder / "p.bmp", Bmp24(30, 20, Gradient));
     }
     WriteBytes(dir / "x" / "p.ram", std::vector<std::uint8_t>(131072, 1));
     std::vector<std::vector<std::string>> cases = {
@@ -217,7 +217,7 @@ TEST(CliBatch, InputsThatWouldShareAnOutputWriteNothing) {
     std::filesystem::create_directory_symlink("x", dir / "link");
     cases.push_back({"convert", "x/p.bmp", "link/p.bmp"});
     // A link that leads nowhere yet: the save of p writes q.d88.
-    WriteBytes(dir / "y" / "q.bmp", GradientBmp(20, 30));
+    WriteBytes(dir / "y" / "q.bmp", Bmp24(20, 30, Gradient));
     std::filesystem::create_directory(dir / "linked");
     std::filesystem::create_symlink("q.d88", dir / "linked" / "p.d88");
     cases.push_back({"convert", "x/p.bmp", "y/q.bmp", "--out-dir", "linked"});
@@ -237,7 +237,7 @@ TEST(CliBatch, InputsThatWouldShareAnOutputWriteNothing) {
 
 TEST(CliBatch, UsageErrors) {
     TempDir dir;
-    WriteBytes(dir / "a.bmp", GradientBmp(4, 4));
+    WriteBytes(dir / "a.bmp", Bmp24(4, 4, Gradient));
     for (auto args : std::vector<std::vector<std::string>>{
              {"convert", "a.bmp", "a.bmp", "-o", "x.d88"},
              {"convert", "a.bmp", "-o", "x.d88", "--out-dir", "out"},
@@ -263,8 +263,8 @@ TEST(CliBatch, ProgressLineOnlyOnATerminal) {
     if (std::system("script -qec true /dev/null >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "no script(1) to give the program a terminal";
     TempDir dir;
-    WriteBytes(dir / "a.bmp", GradientBmp(30, 20));
-    WriteBytes(dir / "b.bmp", GradientBmp(20, 30));
+    WriteBytes(dir / "a.bmp", Bmp24(30, 20, Gradient));
+    WriteBytes(dir / "b.bmp", Bmp24(20, 30, Gradient));
     const std::string inner = ShellQuote(QUORVEL_CLI_PATH) + " convert --jobs 1 a.bmp b.bmp";
     const auto log = dir.path().parent_path() / (dir.path().filename().string() + ".tty");
     const std::string command = "cd " + ShellQuote(dir.path().string()) + " && script -qec " +
@@ -288,7 +288,7 @@ TEST(CliBatch, ControlCharactersInNamesAreEscaped) {
     const std::string hostile = R"(a\033]0;owned\a\033[2J.bmp)";
     const std::string raw = "a\x1b]0;owned\x07\x1b[2J.bmp";
     WriteBytes(dir / raw, std::vector<std::uint8_t>(50, 'x'));
-    WriteBytes(dir / "b.bmp", GradientBmp(30, 20));
+    WriteBytes(dir / "b.bmp", Bmp24(30, 20, Gradient));
     const std::string shown = "$'" + hostile + "'";
     const auto r = RunCli(dir, {"convert", raw, "b.bmp"});
     EXPECT_EQ(r.err, "quorvel-cli: " + shown + ": not a BMP file\n");

@@ -4,13 +4,14 @@
 
 #include <algorithm>
 
-#include "cli_pictures.h"
 #include "cli_runner.h"
+#include "support/bmp_writer.h"
 
 namespace quorvel {
 namespace {
 
-using testing::GradientBmp;
+using testing::Bmp24;
+using testing::Gradient;
 using testing::ReadBytes;
 using testing::RunCli;
 using testing::TempDir;
@@ -27,7 +28,7 @@ std::uint32_t PictureCrc(const std::vector<std::uint8_t>& image) {
 // The pictures are those of a separate model of the fitting and diffusion.
 TEST(CliBmp, ConvertFitsABmpFileWithAndWithoutDiffusion) {
     TempDir dir;
-    WriteBytes(dir / "wide.bmp", GradientBmp(640, 480));
+    WriteBytes(dir / "wide.bmp", Bmp24(640, 480, Gradient));
     auto r = RunCli(dir, {"convert", "wide.bmp"});
     ASSERT_EQ(r.status, 0) << r.err;
     r = RunCli(dir, {"export", "wide.d88", "-o", "wide.ram"});
@@ -45,7 +46,7 @@ TEST(CliBmp, ConvertFitsABmpFileWithAndWithoutDiffusion) {
 
 TEST(CliBmp, PicturesAreWrittenAsBmpFiles) {
     TempDir dir;
-    WriteBytes(dir / "pic.bmp", GradientBmp(97, 61));
+    WriteBytes(dir / "pic.bmp", Bmp24(97, 61, Gradient));
     ASSERT_EQ(RunCli(dir, {"convert", "pic.bmp", "-o", "preview.bmp"}).status, 0);
     ASSERT_EQ(RunCli(dir, {"convert", "pic.bmp", "-o", "pic.d88"}).status, 0);
     auto r = RunCli(dir, {"export", "pic.d88", "-o", "disk.bmp"});
@@ -66,12 +67,12 @@ TEST(CliBmp, PicturesAreWrittenAsBmpFiles) {
 TEST(CliBmp, UnloadableFilesSayWhyAndWriteNothing) {
     TempDir dir;
     WriteBytes(dir / "text.bmp", std::vector<std::uint8_t>(300, 'x'));
-    auto cut = GradientBmp(64, 64);
+    auto cut = Bmp24(64, 64, Gradient);
     cut.resize(cut.size() - 10);
     WriteBytes(dir / "cut.bmp", cut);
-    WriteBytes(dir / "jpeg.bmp", GradientBmp(8, 8, 4));
-    WriteBytes(dir / "odd.bmp", GradientBmp(8, 8, 9));
-    WriteBytes(dir / "huge.bmp", GradientBmp(100000, 100000));
+    WriteBytes(dir / "jpeg.bmp", Bmp24(8, 8, Gradient, 4));
+    WriteBytes(dir / "odd.bmp", Bmp24(8, 8, Gradient, 9));
+    WriteBytes(dir / "huge.bmp", testing::MakeBmpFile({.width = 100000, .height = 100000}, {}));
     const std::vector<std::uint8_t> existing(10, 0x42);
     WriteBytes(dir / "existing.d88", existing);
     const struct {
@@ -101,7 +102,7 @@ TEST(CliBmp, UnloadableFilesSayWhyAndWriteNothing) {
 // area resampling and the dithers.
 TEST(CliBmp, ConversionOptionsChooseTheResamplingDitherAndFraming) {
     TempDir dir;
-    WriteBytes(dir / "busy.bmp", GradientBmp(1297, 731));
+    WriteBytes(dir / "busy.bmp", Bmp24(1297, 731, Gradient));
     const struct {
         std::vector<std::string> options;
         std::uint32_t crc;
@@ -142,7 +143,7 @@ TEST(CliBmp, HelpListsEveryConversionChoice) {
 // same options agree, and compare with another framing measures something else.
 TEST(CliBmp, ReadoutFollowsTheFraming) {
     TempDir dir;
-    WriteBytes(dir / "wide.bmp", GradientBmp(900, 400));
+    WriteBytes(dir / "wide.bmp", Bmp24(900, 400, Gradient));
     const std::vector<std::string> options{"--frame", "fill", "--resample", "area"};
     std::vector<std::string> args{"convert", "wide.bmp", "-o", "out.d88", "--report"};
     args.insert(args.end(), options.begin(), options.end());
@@ -160,7 +161,7 @@ TEST(CliBmp, ReadoutFollowsTheFraming) {
 
 TEST(CliBmp, UsageErrors) {
     TempDir dir;
-    WriteBytes(dir / "pic.bmp", GradientBmp(4, 4));
+    WriteBytes(dir / "pic.bmp", Bmp24(4, 4, Gradient));
     for (auto args : std::vector<std::vector<std::string>>{
              {"convert", "pic.bmp", "-o", "pic.png"},
              {"export", "pic.d88", "--no-diffusion", "-o", "x.bmp"},

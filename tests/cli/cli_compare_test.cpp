@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
-#include "cli_pictures.h"
 #include "cli_runner.h"
+#include "support/bmp_writer.h"
 
 namespace quorvel {
 namespace {
 
 using testing::Bmp24;
 using testing::Contains;
-using testing::GradientBmp;
+using testing::Gradient;
 using testing::ReadBytes;
 using testing::RunCli;
 using testing::TempDir;
@@ -34,7 +34,7 @@ TEST(CliCompare, ColoursTheBoardShowsExactlyCompareEqual) {
 
 TEST(CliCompare, DiskRamAndBmpOfOneConversionReadTheSame) {
     TempDir dir;
-    WriteBytes(dir / "wide.bmp", GradientBmp(640, 480));
+    WriteBytes(dir / "wide.bmp", Bmp24(640, 480, Gradient));
     for (const char* output : {"wide.d88", "wide.ram", "wide-out.bmp"})
         ASSERT_EQ(RunCli(dir, {"convert", "wide.bmp", "-o", output}).status, 0);
     const auto disk = RunCli(dir, {"compare", "wide.bmp", "wide.d88"});
@@ -52,7 +52,7 @@ TEST(CliCompare, DiskRamAndBmpOfOneConversionReadTheSame) {
 // both commands say so and succeed.
 TEST(CliCompare, APictureThatCoversNoPixelHasNoReadout) {
     TempDir dir;
-    WriteBytes(dir / "thin.bmp", GradientBmp(321, 1));
+    WriteBytes(dir / "thin.bmp", Bmp24(321, 1, Gradient));
     const auto converted = RunCli(dir, {"convert", "thin.bmp", "--report"});
     EXPECT_EQ(converted.status, 0) << converted.err;
     EXPECT_EQ(converted.err, "");
@@ -65,7 +65,7 @@ TEST(CliCompare, APictureThatCoversNoPixelHasNoReadout) {
 
 TEST(CliCompare, UnreadableFilesAndUsageErrors) {
     TempDir dir;
-    WriteBytes(dir / "pic.bmp", GradientBmp(64, 40));
+    WriteBytes(dir / "pic.bmp", Bmp24(64, 40, Gradient));
     ASSERT_EQ(RunCli(dir, {"convert", "pic.bmp"}).status, 0);
     WriteBytes(dir / "short.d88", std::vector<std::uint8_t>(1000, 0));
     const struct {

@@ -59,14 +59,15 @@ TEST(Cli, ExportAndInfoRoundTrip) {
     std::snprintf(crc, sizeof crc, "%08X", Crc(image));
     EXPECT_NE(r.out.find(crc), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("42 cylinders"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("standard VAB loader"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nboot sector: standard VAB loader\n"), std::string::npos) << r.out;
 
     auto disk = ReadBytes(dir / "pic.d88");
     disk[688 + 16] ^= 0xFF;
     WriteBytes(dir / "other-boot.d88", disk);
     r = RunCli(dir, {"info", "other-boot.d88"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("not the standard VAB loader"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nboot sector: not the standard VAB loader\n"), std::string::npos)
+        << r.out;
 }
 
 // Every malformed disk is refused with status 1, one line naming the file, and no output.

@@ -3,6 +3,7 @@
 #include <lcms2.h>
 
 #include <array>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -81,6 +82,8 @@ TEST(JpegScale, IsTheSmallestStillTwiceTheFittedSize) {
         {640, 400, 1},   {100, 100, 1},  {4000, 6000, 8},  // fitted 133.3 by 200
         {2400, 3192, 4},                                   // fitted 150.4 by 200; 399 high at 1/8
         {12800, 400, 8},  // width decides: fitted 320 by 10; 1/8 gives 1600 by 50
+        {5112, 100, 4},   // fitted 320 by 6.3; 639 wide at 1/8, though 13 high is enough
+        {100, 3192, 4},   // fitted 6.3 by 200; 399 high at 1/8, though 13 wide is enough
     };
     for (const auto& c : cases)
         EXPECT_EQ(JpegScaleDenominator(c.width, c.height, box), c.denominator)
@@ -106,6 +109,18 @@ TEST(JpegScale, CoveringTheBoxKeepsTwiceTheCoveringSize) {
             << c.width << "x" << c.height;
         EXPECT_EQ(JpegScaleDenominator(c.width, c.height, cover), c.covering)
             << c.width << "x" << c.height;
+    }
+}
+
+// The scale is chosen for the picture as shown, not as stored.
+TEST(JpegScale, IsChosenOnTheTurnedPicture) {
+    // Stored 800 by 600, shown 600 by 800: 1/2 keeps twice the fitted 150 by 200 only turned.
+    for (const int orientation : {1, 6}) {
+        const Decoded d = Decode(
+            testing::EncodeJpeg(800, 600, Busy, {.exifOrientation = orientation}), {320, 200});
+        ASSERT_EQ(d.error, DibError::none) << DibErrorText(d.error);
+        EXPECT_EQ(d.width, orientation == 6 ? 300 : 800) << orientation;
+        EXPECT_EQ(d.height, orientation == 6 ? 400 : 600) << orientation;
     }
 }
 
@@ -157,11 +172,15 @@ TEST(PngDecoder, InterlacedPictureGivesTheSamePixels) {
               (std::array<int, 3>{pixel(36, 20).red, pixel(36, 20).green, pixel(36, 20).blue}));
 }
 
-// Applies the profile with Little CMS as an independent reference.
-std::array<int, 3> ToSrgb(const std::vector<std::uint8_t>& icc, std::array<std::uint8_t, 3> in) {
+// Applies the profile with Little CMS as an independent reference: to 8-bit RGB, or to Adobe's
+// inverted CMYK.
+template <std::size_t N>
+std::array<int, 3> ToSrgb(const std::vector<std::uint8_t>& icc, std::array<std::uint8_t, N> in) {
+    static_assert(N == 3 || N == 4);
     cmsHPROFILE from = cmsOpenProfileFromMem(icc.data(), static_cast<cmsUInt32Number>(icc.size()));
     cmsHPROFILE to = cmsCreate_sRGBProfile();
-    cmsHTRANSFORM t = cmsCreateTransform(from, TYPE_RGB_8, to, TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
+    cmsHTRANSFORM t = cmsCreateTransform(from, N == 3 ? TYPE_RGB_8 : TYPE_CMYK_8_REV, to,
+                                         TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
     std::array<std::uint8_t, 3> out{};
     cmsDoTransform(t, in.data(), out.data(), 1);
     cmsDeleteTransform(t);
@@ -177,7 +196,7 @@ TEST(ColourProfiles, WideGamutIsConvertedAndSrgbLeftAlone) {
         return Decode(testing::EncodePng(
             2, 2, [&](int, int) { return sample; }, form));
     };
-    const std::array<int, 3> converted = ToSrgb(wide, {180, 90, 40});
+    const std::array<int, 3> converted = ToSrgb<3>(wide, {180, 90, 40});
     ASSERT_NE(converted, (std::array<int, 3>{180, 90, 40}));
     EXPECT_EQ(png({.icc = wide}).At(1, 1), converted);
     EXPECT_EQ(png({.icc = testing::SrgbProfile()}).At(1, 1), (std::array<int, 3>{180, 90, 40}));
@@ -197,8 +216,23 @@ TEST(ColourProfiles, WideGamutIsConvertedAndSrgbLeftAlone) {
     ASSERT_EQ(wideJpeg.error, DibError::none) << DibErrorText(wideJpeg.error);
     const auto p = plain.At(8, 8);
     EXPECT_EQ(wideJpeg.At(8, 8),
-              ToSrgb(wide, {static_cast<std::uint8_t>(p[0]), static_cast<std::uint8_t>(p[1]),
-                            static_cast<std::uint8_t>(p[2])}));
+              ToSrgb<3>(wide, {static_cast<std::uint8_t>(p[0]), static_cast<std::uint8_t>(p[1]),
+                               static_cast<std::uint8_t>(p[2])}));
+}
+
+// sRGB's primaries alone do not make a profile sRGB: its curves must be sRGB's too, near enough
+// to lie within the rounding of a stored tag and no further.
+TEST(ColourProfiles, SrgbPrimariesWithAnotherCurveAreConverted) {
+    const std::array<std::uint8_t, 3> sample{40, 90, 200};
+    for (const double gamma : {1.8, 2.2}) {
+        const auto icc = testing::SrgbPrimariesProfile(gamma);
+        const std::array<int, 3> converted = ToSrgb(icc, sample);
+        ASSERT_NE(converted, (std::array<int, 3>{40, 90, 200})) << gamma;
+        const auto pixel = [&](int, int) { return Rgba{sample[0], sample[1], sample[2]}; };
+        const Decoded d = Decode(testing::EncodePng(1, 1, pixel, {.icc = icc}));
+        ASSERT_EQ(d.error, DibError::none) << DibErrorText(d.error);
+        EXPECT_EQ(d.At(0, 0), converted) << gamma;
+    }
 }
 
 // Each orientation turns the stored picture as the camera meant: compare with the stored pixels.
@@ -240,6 +274,24 @@ TEST(JpegDecoder, InvertedCmykIsInkTimesBlack) {
     EXPECT_NEAR(p[0], 200, 1);
     EXPECT_NEAR(p[1], 100, 1);
     EXPECT_NEAR(p[2], 0, 1);
+}
+
+// With a CMYK profile the stored (inverted) inks go through the profile, not ink times black.
+TEST(JpegDecoder, InvertedCmykGoesThroughItsProfile) {
+    const std::array<std::uint8_t, 4> stored{255, 128, 0, 200};
+    const auto ink = [&](int, int) {
+        return std::uint32_t{stored[0]} | std::uint32_t{stored[1]} << 8 |
+               std::uint32_t{stored[2]} << 16 | std::uint32_t{stored[3]} << 24;
+    };
+    const auto icc = testing::CmykProfile();
+    const std::array<int, 3> converted = ToSrgb(icc, stored);
+    const std::array<int, 3> inkTimesBlack{200, 100, 0};
+    for (int c = 0; c < 3; ++c) ASSERT_GT(std::abs(converted[c] - inkTimesBlack[c]), 2) << c;
+    const Decoded d =
+        Decode(testing::EncodeJpeg(16, 16, ink, {.quality = 100, .cmyk = true, .icc = icc}));
+    ASSERT_EQ(d.error, DibError::none) << DibErrorText(d.error);
+    const auto p = d.At(8, 8);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(p[c], converted[c], 1) << c;
 }
 
 TEST(ExifOrientation, MalformedBlocksLeaveThePictureAsStored) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/global_memory.h"
-#include "platform/memory_clipboard.h"
+#include "support/memory_clipboard.h"
 
 namespace quorvel {
 namespace {

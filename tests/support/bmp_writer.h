@@ -1,14 +1,16 @@
 #pragma once
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
 #include "platform/bitmap_info.h"
+#include "support/pixel_colours.h"
 
-// Builds small BMP files and packed DIBs of any form, to feed the decoder.
+// Builds BMP files and packed DIBs of any form, to feed the decoder; byte by byte, so that the
+// tests do not depend on the program's own writers.
 namespace quorvel::testing {
 
 struct BmpForm {
@@ -44,18 +46,14 @@ inline std::vector<std::uint8_t> MakeBitmapInfo(const BmpForm& f) {
         Put16(out, kBcPlanesOffset, f.planes);
         Put16(out, kBcBitCountOffset, f.bitCount);
     } else {
-        std::array<std::uint8_t, kBitmapInfoHeaderBytes> fields{};
-        BitmapInfoHeader h{};
-        h.biSize = f.headerSize;
-        h.biWidth = f.width;
-        h.biHeight = f.height;
-        h.biPlanes = f.planes;
-        h.biBitCount = f.bitCount;
-        h.biCompression = f.compression;
-        h.biClrUsed = f.clrUsed;
-        WriteBitmapInfoHeader(h, fields);
         out.assign(std::max<std::size_t>(f.headerSize, kBitmapInfoHeaderBytes), 0);
-        std::copy(fields.begin(), fields.end(), out.begin());
+        Put32(out, kBiSizeOffset, f.headerSize);
+        Put32(out, kBiWidthOffset, static_cast<std::uint32_t>(f.width));
+        Put32(out, kBiHeightOffset, static_cast<std::uint32_t>(f.height));
+        Put16(out, kBiPlanesOffset, f.planes);
+        Put16(out, kBiBitCountOffset, f.bitCount);
+        Put32(out, kBiCompressionOffset, f.compression);
+        Put32(out, kBiClrUsedOffset, f.clrUsed);
         out.resize(f.headerSize);
         for (std::size_t i = 0; i < f.masks.size(); ++i) {
             const std::size_t at = kBitmapInfoHeaderBytes + i * kMaskBytes;
@@ -72,9 +70,10 @@ inline std::vector<std::uint8_t> MakeBitmapInfo(const BmpForm& f) {
     return out;
 }
 
-// Uncompressed rows from values given top row first: colour indexes up to 8 bits, the raw word
-// at 16 and 32 bits, 0xRRGGBB at 24 bits.
-inline std::vector<std::uint8_t> PackRows(const BmpForm& f, std::span<const std::uint32_t> values) {
+// Uncompressed rows from the value of each pixel, row 0 the top: colour indexes up to 8 bits, the
+// raw word at 16 and 32 bits, 0xRRGGBB at 24 bits.
+inline std::vector<std::uint8_t> PackRows(
+    const BmpForm& f, const std::function<std::uint32_t(std::size_t x, std::size_t y)>& value) {
     const std::size_t width = static_cast<std::size_t>(f.width);
     const std::size_t rows = static_cast<std::size_t>(f.height < 0 ? -f.height : f.height);
     const std::size_t stride = (width * f.bitCount + 31) / 32 * 4;
@@ -82,7 +81,7 @@ inline std::vector<std::uint8_t> PackRows(const BmpForm& f, std::span<const std:
     for (std::size_t y = 0; y < rows; ++y) {
         const std::size_t line = (f.height < 0 ? y : rows - 1 - y) * stride;
         for (std::size_t x = 0; x < width; ++x) {
-            const std::uint32_t v = values[y * width + x];
+            const std::uint32_t v = value(x, y);
             const std::size_t bit = x * f.bitCount;
             switch (f.bitCount) {
                 case 16: Put16(out, line + 2 * x, v); break;
@@ -102,6 +101,13 @@ inline std::vector<std::uint8_t> PackRows(const BmpForm& f, std::span<const std:
     return out;
 }
 
+// The same from values given top row first.
+inline std::vector<std::uint8_t> PackRows(const BmpForm& f, std::span<const std::uint32_t> values) {
+    return PackRows(f, [&](std::size_t x, std::size_t y) {
+        return values[y * static_cast<std::size_t>(f.width) + x];
+    });
+}
+
 // A BMP file: file header, bitmap info, the gap, then pixels (already packed or run-length data).
 inline std::vector<std::uint8_t> MakeBmpFile(const BmpForm& f,
                                              std::span<const std::uint8_t> pixels) {
@@ -119,6 +125,17 @@ inline std::vector<std::uint8_t> MakeBmpFile(const BmpForm& f,
 // The pixel read's form of a colour given as 0xRRGGBB.
 constexpr std::uint32_t Colorref(std::uint32_t rgb) {
     return ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
+}
+
+// An uncompressed 24-bit BMP file of the colours, bottom row first (top first for a negative
+// height), whatever compression it is said to have.
+inline std::vector<std::uint8_t> Bmp24(std::int32_t width, std::int32_t height,
+                                       const Colour& colour, std::uint32_t compression = kBiRgb) {
+    const BmpForm form{.width = width, .height = height, .compression = compression};
+    return MakeBmpFile(
+        form, PackRows(form, [&](std::size_t x, std::size_t y) {
+            return Colorref(colour(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)));
+        }));
 }
 
 }  // namespace quorvel::testing

@@ -105,11 +105,21 @@ int WriteToVector(GifFileType* gif, const GifByteType* bytes, int length) {
 
 std::vector<std::uint8_t> SaveProfile(cmsHPROFILE profile) {
     cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
+    const bool sized = cmsSaveProfileToMem(profile, nullptr, &size);
     std::vector<std::uint8_t> out(size);
-    cmsSaveProfileToMem(profile, out.data(), &size);
+    const bool saved = sized && cmsSaveProfileToMem(profile, out.data(), &size);
     cmsCloseProfile(profile);
+    if (!saved) throw std::runtime_error("profile");
     return out;
+}
+
+std::vector<std::uint8_t> RgbProfile(const cmsCIExyY& white, const cmsCIExyYTRIPLE& primaries,
+                                     double gamma) {
+    cmsToneCurve* curve = cmsBuildGamma(nullptr, gamma);
+    cmsToneCurve* curves[3] = {curve, curve, curve};
+    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsFreeToneCurve(curve);
+    return SaveProfile(profile);
 }
 
 // Each scan's segment, from its SOS marker to the marker after its entropy-coded data.
@@ -140,7 +150,7 @@ std::vector<std::uint8_t> Deflate(const std::vector<std::uint8_t>& raw) {
     return out;
 }
 
-std::vector<std::uint8_t> EncodeJpeg(int width, int height, const PixelColour& colour,
+std::vector<std::uint8_t> EncodeJpeg(int width, int height, const Colour& colour,
                                      const JpegForm& form) {
     jpeg_compress_struct info{};
     jpeg_error_mgr errors{};
@@ -340,13 +350,40 @@ std::vector<std::uint8_t> WideGamutProfile() {
     const cmsCIExyY white{0.3457, 0.3585, 1.0};
     const cmsCIExyYTRIPLE primaries{
         {0.7347, 0.2653, 1.0}, {0.1596, 0.8404, 1.0}, {0.0366, 0.0001, 1.0}};
-    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);
-    cmsToneCurve* curves[3] = {gamma, gamma, gamma};
-    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
-    cmsFreeToneCurve(gamma);
-    return SaveProfile(profile);
+    return RgbProfile(white, primaries, 2.2);
+}
+
+std::vector<std::uint8_t> SrgbPrimariesProfile(double gamma) {
+    const cmsCIExyY white{0.3127, 0.3290, 1.0};
+    const cmsCIExyYTRIPLE primaries{{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
+    return RgbProfile(white, primaries, gamma);
 }
 
 std::vector<std::uint8_t> SrgbProfile() { return SaveProfile(cmsCreate_sRGBProfile()); }
+
+std::vector<std::uint8_t> CmykProfile() {
+    cmsHPROFILE profile = cmsCreateProfilePlaceholder(nullptr);
+    cmsSetProfileVersion(profile, 4.3);
+    cmsSetDeviceClass(profile, cmsSigOutputClass);
+    cmsSetColorSpace(profile, cmsSigCmykData);
+    cmsSetPCS(profile, cmsSigLabData);
+    cmsPipeline* toLab = cmsPipelineAlloc(nullptr, 4, 3);
+    cmsStage* table = cmsStageAllocCLut16bit(nullptr, 2, 4, 3, nullptr);
+    const auto sample = [](const cmsUInt16Number in[], cmsUInt16Number out[], void*) -> int {
+        const double c = in[0] / 65535.0, m = in[1] / 65535.0, y = in[2] / 65535.0,
+                     k = in[3] / 65535.0;
+        const cmsCIELab lab{100 * (1 - c) * (1 - k), 50 * (m - c), 50 * (y - m)};
+        cmsFloat2LabEncoded(out, &lab);
+        return 1;
+    };
+    cmsStageSampleCLut16bit(table, sample, nullptr, 0);
+    // The tag's form wants curves either side of the table; these leave the values as they are.
+    cmsPipelineInsertStage(toLab, cmsAT_END, cmsStageAllocToneCurves(nullptr, 4, nullptr));
+    cmsPipelineInsertStage(toLab, cmsAT_END, table);
+    cmsPipelineInsertStage(toLab, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
+    cmsWriteTag(profile, cmsSigAToB0Tag, toLab);
+    cmsPipelineFree(toLab);
+    return SaveProfile(profile);
+}
 
 }  // namespace quorvel::testing

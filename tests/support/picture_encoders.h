@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/pixel_colours.h"
+
 // Small encoders for the decoders' tests and fuzz seeds: pictures of known pixels in each format.
 namespace quorvel::testing {
 
@@ -14,10 +16,7 @@ struct Rgba {
     std::uint16_t red = 0, green = 0, blue = 0, alpha = 0xFFFF;
 };
 
-// Red in bits 0-7, green 8-15, blue 16-23 (the pixel source's form).
-using PixelColour = std::function<std::uint32_t(int x, int y)>;
-
-// An opaque 8-bit pixel of that form.
+// An opaque 8-bit pixel of a colour.
 inline Rgba Opaque(std::uint32_t colour) {
     return {static_cast<std::uint16_t>(colour & 0xFF),
             static_cast<std::uint16_t>(colour >> 8 & 0xFF),
@@ -44,7 +43,7 @@ struct JpegForm {
     // precision, and the last AC scan given this many times in all (as libjpeg accepts it).
     int acScans = 0;
 };
-std::vector<std::uint8_t> EncodeJpeg(int width, int height, const PixelColour& colour,
+std::vector<std::uint8_t> EncodeJpeg(int width, int height, const Colour& colour,
                                      const JpegForm& form = {});
 
 // A PNG file written directly: colour type and bit depth as PNG numbers them, samples given at
@@ -89,5 +88,9 @@ std::vector<std::uint8_t> EncodeWebp(int width, int height,
 // An RGB profile with wide primaries (ProPhoto's) and a gamma of 2.2, and sRGB's own.
 std::vector<std::uint8_t> WideGamutProfile();
 std::vector<std::uint8_t> SrgbProfile();
+// sRGB's primaries and white with a plain gamma curve in place of sRGB's.
+std::vector<std::uint8_t> SrgbPrimariesProfile(double gamma);
+// A printer's CMYK profile of a made-up press: lightness from cyan and black, hue from the inks.
+std::vector<std::uint8_t> CmykProfile();
 
 }  // namespace quorvel::testing

@@ -3,22 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "doc/picture_fitting.h"
 #include "doc/picture_format.h"
 #include "doc/quorvel_doc.h"
 #include "framework/document.h"
-#include "platform/bitmap_info.h"
 #include "platform/byte_order.h"
+#include "support/bmp_writer.h"
 #include "support/counting_view.h"
+#include "support/pixel_colours.h"
 
 namespace quorvel::testing {
-
-using Colour = std::function<std::uint32_t(std::int32_t x, std::int32_t y)>;
-
-constexpr std::uint32_t Grey(std::uint32_t v) { return v | v << 8 | v << 16; }
 
 // A source of any size whose pixels a function gives; counts reads, flags any read outside and
 // records which rows were read a row at a time, which must come in order.
@@ -52,12 +48,6 @@ private:
     Colour m_colour;
 };
 
-// A busy picture source: every channel changes differently across both axes.
-inline std::uint32_t Gradient(std::int32_t x, std::int32_t y) {
-    return static_cast<std::uint32_t>(((x * 7 + y * 3) & 0xFF) | ((x * y + 13) & 0xFF) << 8 |
-                                      (((x ^ y) * 5) & 0xFF) << 16);
-}
-
 // The picture word of column x, row y in the VRAM image or a bare picture.
 inline std::uint16_t PictureWord(std::span<const std::uint8_t> picture, int x, int y) {
     return LoadLe16(picture.data() + PictureWordOffset(x, y));
@@ -87,37 +77,5 @@ protected:
     CountingView view;
     VramImage before{};
 };
-
-// The bytes of an uncompressed 24-bit BMP file of the colours (0x00BBGGRR), bottom row first;
-// a negative height stores the rows top first.
-inline std::vector<std::uint8_t> Bmp24(std::int32_t width, std::int32_t height,
-                                       const Colour& colour) {
-    const std::int32_t rows = height < 0 ? -height : height;
-    const std::size_t stride = (static_cast<std::size_t>(width) * 3 + 3) / 4 * 4;
-    const std::size_t offBits = kBitmapFileHeaderBytes + kBitmapInfoHeaderBytes;
-    std::vector<std::uint8_t> file(offBits + stride * rows);
-    StoreLe16(file.data() + kFileTypeOffset, kBitmapFileType);
-    StoreLe32(file.data() + kFileSizeOffset, static_cast<std::uint32_t>(file.size()));
-    StoreLe32(file.data() + kFileOffBitsOffset, static_cast<std::uint32_t>(offBits));
-    BitmapInfoHeader h{};
-    h.biSize = kBitmapInfoHeaderBytes;
-    h.biWidth = width;
-    h.biHeight = height;
-    h.biPlanes = 1;
-    h.biBitCount = 24;
-    WriteBitmapInfoHeader(
-        h, std::span(file).subspan(kBitmapFileHeaderBytes).first<kBitmapInfoHeaderBytes>());
-    for (std::int32_t y = 0; y < rows; ++y) {
-        const std::size_t stored = height < 0 ? y : rows - 1 - y;
-        std::uint8_t* row = file.data() + offBits + stride * stored;
-        for (std::int32_t x = 0; x < width; ++x) {
-            const std::uint32_t c = colour(x, y);
-            row[3 * x] = static_cast<std::uint8_t>(c >> 16);
-            row[3 * x + 1] = static_cast<std::uint8_t>(c >> 8);
-            row[3 * x + 2] = static_cast<std::uint8_t>(c);
-        }
-    }
-    return file;
-}
 
 }  // namespace quorvel::testing

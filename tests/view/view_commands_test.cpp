@@ -14,7 +14,7 @@
 #include "doc/bmp_file_form.h"
 #include "doc/picture_export.h"
 #include "framework/command_ids.h"
-#include "platform/memory_clipboard.h"
+#include "support/memory_clipboard.h"
 #include "support/bmp_writer.h"
 #include "support/picture_encoders.h"
 #include "support/temp_dir.h"

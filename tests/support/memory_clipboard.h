@@ -7,8 +7,8 @@
 
 namespace quorvel {
 
-// A clipboard held in this process, for tests and for running without a desktop. The switches let
-// tests play a clipboard that another program holds open or that refuses data.
+// A clipboard held in this process, in the place of the desktop's. The switches play a clipboard
+// that another program holds open or that refuses data.
 class CMemoryClipboard : public CClipboard {
 public:
     bool Open() override;

@@ -1,4 +1,4 @@
-#include "platform/memory_clipboard.h"
+#include "support/memory_clipboard.h"
 
 #include <utility>
 
