@@ -30,4 +30,10 @@ bool PeerIsSameUser(qintptr socketDescriptor) {
     return known && IsSameUser(ProcessUser(processId), CurrentProcessUser());
 }
 
+void LetPeerComeForward(qintptr socketDescriptor) {
+    ULONG processId = 0;
+    if (GetNamedPipeServerProcessId(PipeOf(socketDescriptor), &processId))
+        AllowSetForegroundWindow(processId);
+}
+
 }  // namespace quorvel

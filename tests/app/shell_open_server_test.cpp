@@ -10,6 +10,7 @@
 #endif
 
 #include <cstring>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +50,8 @@ private slots:
     void dropsARequestThatNeverEnds();
     void oneCopyAnswersAndALeftoverNameIsTakenOver();
     void admitsThisUserAlone();
+    void sendsToTheCopyThatListens();
+    void sendsNothingThatCannotTravel();
     void peerOfOwnSocketIsThisUser();
 
 private:
@@ -222,6 +225,39 @@ void ShellOpenServerTest::admitsThisUserAlone() {
     QCOMPARE(st.st_uid, geteuid());
     QCOMPARE(st.st_mode & 077, mode_t{0});
 #endif
+}
+
+void ShellOpenServerTest::sendsToTheCopyThatListens() {
+    CShellOpenServer server;
+    QVERIFY(server.Listen(Name("sent")));
+    QSignalSpy spy(&server, &CShellOpenServer::openRequested);
+    const QString path = QStringLiteral("/写真/夏 休み.d88");
+    // The sender waits until the request is over; the server answers on this thread meanwhile.
+    std::future<bool> sent = std::async(
+        std::launch::async, [&] { return SendShellOpenRequest(server.FullServerName(), path); });
+    QTRY_COMPARE(spy.count(), 1);
+    QVERIFY(sent.get());
+    QCOMPARE(spy.at(0).at(0).toString(), path);
+
+    QVERIFY(!SendShellOpenRequest(Name("nobody"), path));
+}
+
+void ShellOpenServerTest::sendsNothingThatCannotTravel() {
+    QLocalServer server;
+    QVERIFY(server.listen(Name("unsent")));
+    QSignalSpy connections(&server, &QLocalServer::newConnection);
+    const QString refused[] = {
+        QStringLiteral("/d/a\"b.d88"),
+        QStringLiteral("/d/a\nb.d88"),
+        QString(),
+        QStringLiteral("/d/") + QString(CShellOpenServer::kMaxRequestBytes, QLatin1Char('x')),
+        // An unpaired surrogate, which a Windows file name may hold, has no UTF-8.
+        QStringLiteral("/d/a") + QChar(0xD800) + QStringLiteral(".d88"),
+    };
+    for (const QString& path : refused)
+        QVERIFY(!SendShellOpenRequest(server.fullServerName(), path));
+    QTest::qWait(100);
+    QCOMPARE(connections.count(), 0);
 }
 
 void ShellOpenServerTest::peerOfOwnSocketIsThisUser() {

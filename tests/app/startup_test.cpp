@@ -1,11 +1,15 @@
 #include <sys/stat.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
+#include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTextStream>
 
 #include "app/main_frame.h"
 #include "app/message_box.h"
@@ -32,6 +36,25 @@ struct Started {
 
 QString Native(const std::filesystem::path& path) { return PathText(path); }
 
+// Started with this first, then a settings folder, the test program is a second start of the
+// desktop program with the arguments after them: it prints what it would have shown and ends with
+// the program's status.
+const QString kSecondStart = QStringLiteral("--second-start");
+
+void KeepSettingsIn(const QString& folder) {
+    QStandardPaths::setTestModeEnabled(true);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder);
+}
+
+int RunSecondStart(const QString& settings, const QStringList& arguments) {
+    KeepSettingsIn(settings);
+    QTextStream out(stdout);
+    Started started(std::vector<QString>(arguments.begin(), arguments.end()));
+    for (const QString& message : started.messages) out << message << '\n';
+    if (started.app->GetMainWnd() != nullptr) out << "a window of its own\n";
+    return started.app->ExitInstance();
+}
+
 }  // namespace
 
 class StartupTest : public QObject {
@@ -44,18 +67,25 @@ private slots:
     void failureMessages();
     void printingPrintsNothingAndEnds();
     void ddeWaitsHiddenForAnOpenRequest();
+    void aSecondStartHandsItsPathToTheRunningCopy();
     void unregisterRemovesTheSettings();
     void settingsThatAreNoFileAreLeftAlone();
     void aLockThatIsNoFileKeepsTheSettingsUnsaved();
 
 private:
     TempDir m_settings;
+    TempDir m_runtime;
 };
 
 void StartupTest::initTestCase() {
-    QStandardPaths::setTestModeEnabled(true);
     // Settings of this process alone: a test here removes them.
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, Native(m_settings.path()));
+    KeepSettingsIn(Native(m_settings.path()));
+#ifndef _WIN32
+    // Open requests in a folder of this run's and the copies it starts: another run of these
+    // tests at the same time would take them. (Windows: each run's wine prefix has its own pipes.)
+    std::filesystem::permissions(m_runtime.path(), std::filesystem::perms::owner_all);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(Native(m_runtime.path())));
+#endif
 }
 
 void StartupTest::pathThatOpensShowsItsPictureAndTitle() {
@@ -182,6 +212,32 @@ void StartupTest::ddeWaitsHiddenForAnOpenRequest() {
     QVERIFY(started.messages.isEmpty());
 }
 
+void StartupTest::aSecondStartHandsItsPathToTheRunningCopy() {
+    TempDir dir;
+    CQuorvelDoc saved;
+    saved.m_vram[0] = 0x3C;
+    QVERIFY(saved.OnSaveDocument(dir / "handed.d88").ok());
+    Started first({});
+    QVERIFY(first.ok);
+    QVERIFY(first.app->GetShellOpenServer() != nullptr);
+
+    // The path as typed in the second copy's working folder, which the first does not share.
+    QProcess second;
+    second.setWorkingDirectory(Native(dir.path()));
+    second.start(QCoreApplication::applicationFilePath(),
+                 {kSecondStart, Native(m_settings.path()), "handed.d88"});
+    QVERIFY(second.waitForStarted(30000));
+    QTRY_COMPARE_WITH_TIMEOUT(first.app->GetDocument()->GetPathName(), dir / "handed.d88", 30000);
+    QCOMPARE(first.app->GetDocument()->m_vram[0], 0x3C);
+    QCOMPARE(first.app->GetMainWnd()->windowTitle(), QStringLiteral("handed.d88 - Quorvel"));
+    QCOMPARE(first.app->GetRecentFileList().Entries().front(), dir / "handed.d88");
+    QVERIFY(first.messages.isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, 30000);
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.readAllStandardOutput(), QByteArray());
+    QCOMPARE(second.exitCode(), 0);
+}
+
 void StartupTest::unregisterRemovesTheSettings() {
     const auto store = [] {
         QSettings settings(QStringLiteral("Pellwyn"), QStringLiteral("Quorvel"));
@@ -268,5 +324,14 @@ void StartupTest::aLockThatIsNoFileKeepsTheSettingsUnsaved() {
     QVERIFY(QFile::remove(file));
 }
 
-QTEST_MAIN(StartupTest)
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() > 2 && arguments.at(1) == kSecondStart)
+        return RunSecondStart(arguments.at(2), arguments.mid(3));
+    StartupTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "startup_test.moc"
