@@ -4,8 +4,9 @@
 # Checks the installer that scripts/build-windows.sh left in BUILD, under wine in a fresh prefix on
 # a virtual X display of its own: the silent install (/S), the .d88 association in the registry,
 # the installed quorvel-cli.exe (its help, and a disk written under a Japanese name), the installed
-# quorvel.exe opening that disk from its command line (the window's title names it), and the
-# silent uninstall taking the files, the Start-menu entry and the association away.
+# quorvel.exe opening that disk from its command line (the window's title names it), a second
+# start with another disk handing it to that window, and the silent uninstall taking the files,
+# the Start-menu entry and the association away.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 wine=/usr/lib/wine/wine64
@@ -73,20 +74,32 @@ disk=写真.d88
 [ "$(stat -c %s "$scratch/work/$disk")" -gt 131072 ] || fail "no $disk written"
 echo "quorvel-cli.exe wrote $disk"
 
+# Waits up to a minute for a window titled $1 on the display.
+wait_for_window() {
+    for _ in $(seq 120); do
+        xwininfo -root -tree 2>/dev/null | grep -qF "\"$1\"" && return 0
+        sleep 0.5
+    done
+    fail "no window titled \"$1\"; windows: $(xwininfo -root -tree | grep '"' | head -20)"
+}
+work_path="Z:${scratch//\//\\}\\work"
+
 # The desktop program opens the disk given on its command line: its title says so.
 title="$disk - Quorvel"
-"$wine" "$folder/quorvel.exe" "Z:${scratch//\//\\}\\work\\$disk" </dev/null >"$scratch/gui" 2>&1 &
+"$wine" "$folder/quorvel.exe" "$work_path\\$disk" </dev/null >"$scratch/gui" 2>&1 &
 gui=$!
-shown=""
-for _ in $(seq 120); do
-    if xwininfo -root -tree 2>/dev/null | grep -qF "\"$title\""; then
-        shown=1
-        break
-    fi
-    sleep 0.5
-done
-[ -n "$shown" ] || fail "no window titled \"$title\"; windows: $(xwininfo -root -tree | grep '"' | head -20)"
+wait_for_window "$title"
 echo "quorvel.exe shows \"$title\""
+
+# A second start with a disk, as the association makes it, hands the disk to the running window
+# and ends; no second window comes up.
+cp "$scratch/work/$disk" "$scratch/work/second.d88"
+timeout 60 "$wine" "$folder/quorvel.exe" "$work_path\\second.d88" </dev/null >"$scratch/second" 2>&1 ||
+    fail "the second quorvel.exe ended with status $?: $(cat "$scratch/second")"
+wait_for_window "second.d88 - Quorvel"
+windows=$(xwininfo -root -tree | grep -c ' - Quorvel"' || true)
+[ "$windows" = 1 ] || fail "$windows windows of quorvel.exe: $(xwininfo -root -tree | grep ' - Quorvel"')"
+echo "a second quorvel.exe start handed second.d88 to the running window"
 wineserver -k
 wait "$gui" || true
 

@@ -10,7 +10,7 @@ namespace quorvel {
 struct CCommandLineInfo {
     enum class ShellCommand {
         fileNew,        // no path: an empty untitled document
-        fileOpen,       // the open step for the path
+        fileOpen,       // the open step for the path, by a running copy where one takes it
         filePrint,      // "-p": open the path and print it
         filePrintTo,    // "-pt": the same on a named printer
         fileDde,        // "-dde": wait, hidden, for a shell open request

@@ -15,13 +15,6 @@ namespace quorvel {
 
 namespace {
 
-// A path as the shell may hand it over: a quote at the start dropped, cut at the last quote.
-QString CleanPath(QString path) {
-    if (path.startsWith(QLatin1Char('"'))) path.remove(0, 1);
-    if (const auto quote = path.lastIndexOf(QLatin1Char('"')); quote >= 0) path.truncate(quote);
-    return path;
-}
-
 // The name the save-as dialog proposes: the document's path, or for a document without a file
 // its title up to the first character that a file name should not carry, then the extension.
 QString ProposedName(const CDocument& doc) {
@@ -100,7 +93,7 @@ CQuorvelApp::OpenResult CQuorvelApp::DoOpenDocumentFile(const QString& path) {
 
 CQuorvelApp::OpenResult CQuorvelApp::TryOpenDocumentFile(const QString& path,
                                                          std::optional<DocumentFailure>& failure) {
-    const std::filesystem::path full = ResolveDocumentPath(ToPath(CleanPath(path)));
+    const std::filesystem::path full = ResolveDocumentPath(ToPath(CleanShellPath(path)));
     // The file that is open already: nothing is read or asked, changes included.
     if (!m_pDocument->GetPathName().empty() &&
         IsSameDocumentPath(m_pDocument->GetPathName(), full)) {

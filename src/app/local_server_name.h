@@ -15,7 +15,8 @@ void ProvideRuntimeFolder();
 // The full name a local server of this user's listens under for leaf: where local sockets are
 // files, leaf in $XDG_RUNTIME_DIR, provided as above when missing. Nullopt when that is not a
 // folder of this user's alone (another owner, a link, open to others), since whoever else may enter
-// it could take the name over.
+// it could take the name over. Where local sockets are named pipes (Windows), leaf followed by the
+// user's SID and the session's number; nullopt when they cannot be read.
 std::optional<QString> LocalServerName(const QString& leaf);
 
 }  // namespace quorvel

@@ -24,4 +24,11 @@ inline QString PathText(const std::filesystem::path& path) {
 #endif
 }
 
+// A path as the shell may hand it over: a quote at the start dropped, cut at the last quote.
+inline QString CleanShellPath(QString path) {
+    if (path.startsWith(QLatin1Char('"'))) path.remove(0, 1);
+    if (const auto quote = path.lastIndexOf(QLatin1Char('"')); quote >= 0) path.truncate(quote);
+    return path;
+}
+
 }  // namespace quorvel

@@ -22,4 +22,7 @@ bool PeerIsSameUser(qintptr socketDescriptor) {
 #endif
 }
 
+// No system here asks a program for such leave.
+void LetPeerComeForward(qintptr) {}
+
 }  // namespace quorvel

@@ -94,6 +94,9 @@ private:
     void UpdateRecentFileMenu();
     // Start-up step for the command line; false ends the program.
     bool ProcessShellCommand(const CCommandLineInfo& info);
+    // A path on the command line goes to a copy of this user's that runs already, when one takes
+    // open requests; true when it has it.
+    bool HandToRunningCopy(const QString& path);
     // Removes the program's settings and says so.
     void Unregister(bool quiet);
     // The user's settings, from a regular file only; anything else in its place is left alone.

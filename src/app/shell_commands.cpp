@@ -29,6 +29,11 @@ bool CQuorvelApp::ProcessShellCommand(const CCommandLineInfo& info) {
     switch (info.m_nShellCommand) {
         case ShellCommand::fileNew: OnFileNew(); return true;
         case ShellCommand::fileOpen:
+            if (HandToRunningCopy(info.m_strFileName)) {
+                // The running copy has the file and the recent-file list it writes.
+                m_bWriteSettings = false;
+                return false;
+            }
             if (OpenDocumentFile(info.m_strFileName)) return true;
             m_nExitCode = 1;
             return false;
@@ -77,6 +82,13 @@ int CQuorvelApp::ExitInstance() {
         m_pSettings->sync();
     }
     return m_nExitCode;
+}
+
+bool CQuorvelApp::HandToRunningCopy(const QString& path) {
+    const std::optional<QString> name = CShellOpenServer::DefaultName();
+    // The running copy's working folder may be another: the path goes as the open step takes it.
+    return name &&
+           SendShellOpenRequest(*name, PathText(CDocument::FullPath(ToPath(CleanShellPath(path)))));
 }
 
 void CQuorvelApp::StartShellOpenServer() {

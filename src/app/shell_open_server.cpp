@@ -16,6 +16,8 @@ namespace quorvel {
 namespace {
 
 constexpr int kProbeTimeoutMs = 500;
+// How long a request may take to go over; a copy that answers but takes no more is taken as hung.
+constexpr int kSendTimeoutMs = 5000;
 const QString kTopic = QStringLiteral("system");
 const QString kOpenPrefix = QStringLiteral("[open(\"");
 const QString kOpenSuffix = QStringLiteral("\")]");
@@ -45,6 +47,24 @@ std::optional<QString> ParseShellOpenRequest(QByteArrayView request) {
     for (const QChar c : path)
         if (c == QLatin1Char('"') || IsControl(c)) return std::nullopt;
     return path;
+}
+
+bool SendShellOpenRequest(const QString& name, const QString& path) {
+    const QByteArray request = (kOpenPrefix + path + kOpenSuffix).toUtf8() + '\n';
+    // What does not read back as the same path, unpaired surrogates among it, is not sent.
+    if (request.size() > CShellOpenServer::kMaxRequestBytes ||
+        ParseShellOpenRequest(RequestLine(request)) != path)
+        return false;
+    QLocalSocket socket;
+    socket.connectToServer(name);
+    if (!socket.waitForConnected(kProbeTimeoutMs) || !PeerIsSameUser(socket.socketDescriptor()))
+        return false;
+    LetPeerComeForward(socket.socketDescriptor());
+    socket.write(request);
+    while (socket.bytesToWrite() > 0)
+        if (!socket.waitForBytesWritten(kSendTimeoutMs)) return false;
+    socket.disconnectFromServer();
+    return true;
 }
 
 CShellOpenServer::CShellOpenServer(QObject* parent) : QObject(parent) {

@@ -15,6 +15,11 @@ namespace quorvel {
 // other request or a malformed one.
 std::optional<QString> ParseShellOpenRequest(QByteArrayView request);
 
+// Hands path to the copy of this user's that listens under name, as a shell open request. True
+// once the request is with it; false, with nothing sent, when no copy of this user's answers there
+// or when path cannot travel in a request (a quote, a control character, too long).
+bool SendShellOpenRequest(const QString& name, const QString& path);
+
 // Answers shell open requests on a local socket that only this user can reach: one request a
 // connection, ended by a line feed, a NUL or the end of the connection. Requests from another
 // user, oversized ones and malformed ones are dropped unread or unanswered.

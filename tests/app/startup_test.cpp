@@ -1,11 +1,17 @@
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
+#include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
+#include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTextStream>
 
 #include "app/main_frame.h"
 #include "app/message_box.h"
@@ -32,6 +38,25 @@ struct Started {
 
 QString Native(const std::filesystem::path& path) { return PathText(path); }
 
+// Started with this first, then a settings folder, the test program is a second start of the
+// desktop program with the arguments after them: it prints what it would have shown and ends with
+// the program's status.
+const QString kSecondStart = QStringLiteral("--second-start");
+
+void KeepSettingsIn(const QString& folder) {
+    QStandardPaths::setTestModeEnabled(true);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder);
+}
+
+int RunSecondStart(const QString& settings, const QStringList& arguments) {
+    KeepSettingsIn(settings);
+    QTextStream out(stdout);
+    Started started(std::vector<QString>(arguments.begin(), arguments.end()));
+    for (const QString& message : started.messages) out << message << '\n';
+    if (started.app->GetMainWnd() != nullptr) out << "a window of its own\n";
+    return started.app->ExitInstance();
+}
+
 }  // namespace
 
 class StartupTest : public QObject {
@@ -44,18 +69,25 @@ private slots:
     void failureMessages();
     void printingPrintsNothingAndEnds();
     void ddeWaitsHiddenForAnOpenRequest();
+    void aSecondStartHandsItsPathToTheRunningCopy();
     void unregisterRemovesTheSettings();
     void settingsThatAreNoFileAreLeftAlone();
     void aLockThatIsNoFileKeepsTheSettingsUnsaved();
 
 private:
     TempDir m_settings;
+    TempDir m_runtime;
 };
 
 void StartupTest::initTestCase() {
-    QStandardPaths::setTestModeEnabled(true);
     // Settings of this process alone: a test here removes them.
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, Native(m_settings.path()));
+    KeepSettingsIn(Native(m_settings.path()));
+#ifndef _WIN32
+    // Open requests in a folder of this run's and the copies it starts: another run of these
+    // tests at the same time would take them. (Windows: each run's wine prefix has its own pipes.)
+    std::filesystem::permissions(m_runtime.path(), std::filesystem::perms::owner_all);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(Native(m_runtime.path())));
+#endif
 }
 
 void StartupTest::pathThatOpensShowsItsPictureAndTitle() {
@@ -99,39 +131,34 @@ void StartupTest::pathThatFailsEndsWithoutAWindow() {
 
 void StartupTest::failureMessages() {
     using Kind = DocumentFailure::Kind;
+    // A file's message names it as the program prints paths, with the platform's separators.
+    const std::filesystem::path file = "/d/a.d88";
     struct Case {
-        DocumentFailure failure;
-        const char* message;
+        Kind kind;
+        CFileException::Cause cause;
+        const char* message;  // %1 for the file
     };
     const Case cases[] = {
-        {{Kind::formatError, CFileException::none, "/d/a.d88", ""}, "予期しないﾌｧｲﾙ形式です。"},
-        {{Kind::fileError, CFileException::genericException, "/d/a.d88", ""},
-         "/d/a.d88 へのｱｸｾｽ中に不明なｴﾗｰが発生しました。"},
-        {{Kind::fileError, CFileException::none, "/d/a.d88", ""},
-         "/d/a.d88 へのｱｸｾｽ中に不明なｴﾗｰが発生しました。"},
-        {{Kind::fileError, CFileException::accessDenied, "/d/a.d88", ""},
-         "/d/a.d88 へのｱｸｾｽは拒否されました。"},
-        {{Kind::fileError, CFileException::diskFull, "/d/a.d88", ""},
-         "/d/a.d88 へのｱｸｾｽ中にﾃﾞｨｽｸがいっぱいになりました。"},
-        {{Kind::fileError, CFileException::endOfFile, "/d/a.d88", ""},
-         "/d/a.d88 の末尾以降にｱｸｾｽしようとしました。"},
+        {Kind::formatError, CFileException::none, "予期しないﾌｧｲﾙ形式です。"},
+        {Kind::fileError, CFileException::genericException,
+         "%1 へのｱｸｾｽ中に不明なｴﾗｰが発生しました。"},
+        {Kind::fileError, CFileException::none, "%1 へのｱｸｾｽ中に不明なｴﾗｰが発生しました。"},
+        {Kind::fileError, CFileException::accessDenied, "%1 へのｱｸｾｽは拒否されました。"},
+        {Kind::fileError, CFileException::diskFull, "%1 へのｱｸｾｽ中にﾃﾞｨｽｸがいっぱいになりました。"},
+        {Kind::fileError, CFileException::endOfFile, "%1 の末尾以降にｱｸｾｽしようとしました。"},
         // Finer causes take the text of the standard cause they stand under.
-        {{Kind::fileError, CFileException::isDirectory, "/d/a.d88", ""},
-         "/d/a.d88 へのｱｸｾｽは拒否されました。"},
-        {{Kind::fileError, CFileException::permissionDenied, "/d/a.d88", ""},
-         "/d/a.d88 へのｱｸｾｽは拒否されました。"},
-        {{Kind::fileError, CFileException::folderNotFound, "/d/a.d88", ""},
-         "/d/a.d88 には無効なﾊﾟｽが含まれています。"},
-        {{Kind::fileError, CFileException::notDirectory, "/d/a.d88", ""},
-         "/d/a.d88 には無効なﾊﾟｽが含まれています。"},
-        {{Kind::fileError, CFileException::fileTooLarge, "/d/a.d88", ""},
-         "/d/a.d88 へのｱｸｾｽ中にﾃﾞｨｽｸがいっぱいになりました。"},
-        {{Kind::loadFailed, CFileException::none, "/d/a.d88", ""},
-         "ﾄﾞｷｭﾒﾝﾄを開くことに失敗しました。"},
-        {{Kind::saveFailed, CFileException::none, "/d/a.d88", ""}, "ﾄﾞｷｭﾒﾝﾄの保存に失敗しました。"},
+        {Kind::fileError, CFileException::isDirectory, "%1 へのｱｸｾｽは拒否されました。"},
+        {Kind::fileError, CFileException::permissionDenied, "%1 へのｱｸｾｽは拒否されました。"},
+        {Kind::fileError, CFileException::folderNotFound, "%1 には無効なﾊﾟｽが含まれています。"},
+        {Kind::fileError, CFileException::notDirectory, "%1 には無効なﾊﾟｽが含まれています。"},
+        {Kind::fileError, CFileException::fileTooLarge,
+         "%1 へのｱｸｾｽ中にﾃﾞｨｽｸがいっぱいになりました。"},
+        {Kind::loadFailed, CFileException::none, "ﾄﾞｷｭﾒﾝﾄを開くことに失敗しました。"},
+        {Kind::saveFailed, CFileException::none, "ﾄﾞｷｭﾒﾝﾄの保存に失敗しました。"},
     };
     for (const Case& c : cases)
-        QCOMPARE(DocumentFailureMessage(c.failure), QString::fromUtf8(c.message));
+        QCOMPARE(DocumentFailureMessage({c.kind, c.cause, file, ""}),
+                 QString::fromUtf8(c.message).replace(QStringLiteral("%1"), Native(file)));
 }
 
 void StartupTest::printingPrintsNothingAndEnds() {
@@ -165,21 +192,48 @@ void StartupTest::ddeWaitsHiddenForAnOpenRequest() {
     const CShellOpenServer* server = started.app->GetShellOpenServer();
     QVERIFY(server != nullptr);
 
-    const auto send = [&](const QByteArray& request) {
-        QLocalSocket client;
-        client.connectToServer(server->FullServerName());
-        QVERIFY(client.waitForConnected(1000));
-        client.write(request);
-        QVERIFY(client.waitForBytesWritten(1000));
-        client.disconnectFromServer();
-    };
-    send("[print(\"" + Native(dir / "asked.d88").toUtf8() + "\")]");
-    send("[open(\"" + Native(dir / "asked.d88").toUtf8() + "\")]");
+    // Written without waiting: the server reads on this thread's event loop, and a Windows pipe
+    // takes nothing in before its reader reads.
+    QLocalSocket print;
+    QLocalSocket open;
+    for (auto [client, command] : {std::pair{&print, "print"}, std::pair{&open, "open"}}) {
+        client->connectToServer(server->FullServerName());
+        QVERIFY(client->waitForConnected(1000));
+        client->write("[" + QByteArray(command) + "(\"" + Native(dir / "asked.d88").toUtf8() +
+                      "\")]");
+        client->disconnectFromServer();
+    }
     QTRY_VERIFY(frame->isVisible());
     QCOMPARE(started.app->GetDocument()->GetPathName(), dir / "asked.d88");
     QCOMPARE(started.app->GetDocument()->m_vram[0], 0x2A);
     QCOMPARE(frame->windowTitle(), QStringLiteral("asked.d88 - Quorvel"));
     QVERIFY(started.messages.isEmpty());
+}
+
+void StartupTest::aSecondStartHandsItsPathToTheRunningCopy() {
+    TempDir dir;
+    CQuorvelDoc saved;
+    saved.m_vram[0] = 0x3C;
+    QVERIFY(saved.OnSaveDocument(dir / "handed.d88").ok());
+    Started first({});
+    QVERIFY(first.ok);
+    QVERIFY(first.app->GetShellOpenServer() != nullptr);
+
+    // The path as typed in the second copy's working folder, which the first does not share.
+    QProcess second;
+    second.setWorkingDirectory(Native(dir.path()));
+    second.start(QCoreApplication::applicationFilePath(),
+                 {kSecondStart, Native(m_settings.path()), "handed.d88"});
+    QVERIFY(second.waitForStarted(30000));
+    QTRY_COMPARE_WITH_TIMEOUT(first.app->GetDocument()->GetPathName(), dir / "handed.d88", 30000);
+    QCOMPARE(first.app->GetDocument()->m_vram[0], 0x3C);
+    QCOMPARE(first.app->GetMainWnd()->windowTitle(), QStringLiteral("handed.d88 - Quorvel"));
+    QCOMPARE(first.app->GetRecentFileList().Entries().front(), dir / "handed.d88");
+    QVERIFY(first.messages.isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, 30000);
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.readAllStandardOutput(), QByteArray());
+    QCOMPARE(second.exitCode(), 0);
 }
 
 void StartupTest::unregisterRemovesTheSettings() {
@@ -218,6 +272,9 @@ void StartupTest::unregisterRemovesTheSettings() {
 }
 
 void StartupTest::settingsThatAreNoFileAreLeftAlone() {
+#ifdef _WIN32
+    QSKIP("The settings are in the registry, where no FIFO can take their place.");
+#else
     const QString file = QSettings(QStringLiteral("Pellwyn"), QStringLiteral("Quorvel")).fileName();
     QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
     QCOMPARE(mkfifo(file.toLocal8Bit().constData(), 0600), 0);
@@ -233,11 +290,15 @@ void StartupTest::settingsThatAreNoFileAreLeftAlone() {
     QCOMPARE(lstat(file.toLocal8Bit().constData(), &info), 0);
     QVERIFY(S_ISFIFO(info.st_mode));
     QVERIFY(QFile::remove(file));
+#endif
 }
 
 // A save of the settings opens and reads their lock file, and would wait on a FIFO for a writer
 // with the window gone; the settings are read, and this run saves none.
 void StartupTest::aLockThatIsNoFileKeepsTheSettingsUnsaved() {
+#ifdef _WIN32
+    QSKIP("The settings are in the registry, which has no lock file.");
+#else
     const QString file = [] {
         QSettings settings(QStringLiteral("Pellwyn"), QStringLiteral("Quorvel"));
         settings.setValue(QStringLiteral("Recent File List/File1"), QStringLiteral("/d/a.d88"));
@@ -266,7 +327,17 @@ void StartupTest::aLockThatIsNoFileKeepsTheSettingsUnsaved() {
     QVERIFY(S_ISFIFO(info.st_mode));
     QVERIFY(QFile::remove(lock));
     QVERIFY(QFile::remove(file));
+#endif
 }
 
-QTEST_MAIN(StartupTest)
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() > 2 && arguments.at(1) == kSecondStart)
+        return RunSecondStart(arguments.at(2), arguments.mid(3));
+    StartupTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "startup_test.moc"

@@ -1,0 +1,10 @@
+#pragma once
+
+// <windows.h> without its min and max macros and the parts of it that nothing here uses.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
