@@ -64,7 +64,7 @@ Section "Quorvel"
   WriteRegStr SHCTX "Software\Classes\.d88" "" "${PROG_ID}"
   WriteRegStr SHCTX "Software\Classes\${PROG_ID}" "" "D88 disk image"
   WriteRegStr SHCTX "Software\Classes\${PROG_ID}\DefaultIcon" "" "$INSTDIR\quorvel.exe,0"
-  WriteRegStr SHCTX "Software\Classes\${PROG_ID}\shell\open\command" "" '"$INSTDIR\quorvel.exe" "%1"'
+  WriteRegStr SHCTX "Software\Classes\${PROG_ID}\shell\open\command" "" '"$INSTDIR\quorvel.exe" -dde "%1"'
 
   WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayName" "${APP_NAME}"
   WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"

@@ -58,9 +58,9 @@ echo "installed in $location, with a Start-menu entry"
 win reg query 'HKCU\Software\Classes\.d88' /ve
 grep -q 'Quorvel.d88' "$scratch/out" || fail ".d88 is not associated: $(cat "$scratch/out")"
 win reg query 'HKCU\Software\Classes\Quorvel.d88\shell\open\command' /ve
-grep -qF "$location\\quorvel.exe\" \"%1\"" "$scratch/out" ||
+grep -qF "$location\\quorvel.exe\" -dde \"%1\"" "$scratch/out" ||
     fail "the open command is not the installed program's: $(cat "$scratch/out")"
-echo "association: .d88 opens $location\\quorvel.exe \"%1\""
+echo "association: .d88 opens $location\\quorvel.exe -dde \"%1\""
 
 win "$folder/quorvel-cli.exe" --help || fail "quorvel-cli.exe --help failed: $(cat "$scratch/out")"
 grep -q '^usage: quorvel-cli' "$scratch/out" || fail "no usage in: $(cat "$scratch/out")"
@@ -94,7 +94,7 @@ echo "quorvel.exe shows \"$title\""
 # A second start with a disk, as the association makes it, hands the disk to the running window
 # and ends; no second window comes up.
 cp "$scratch/work/$disk" "$scratch/work/second.d88"
-timeout 60 "$wine" "$folder/quorvel.exe" "$work_path\\second.d88" </dev/null >"$scratch/second" 2>&1 ||
+timeout 60 "$wine" "$folder/quorvel.exe" -dde "$work_path\\second.d88" </dev/null >"$scratch/second" 2>&1 ||
     fail "the second quorvel.exe ended with status $?: $(cat "$scratch/second")"
 wait_for_window "second.d88 - Quorvel"
 windows=$(xwininfo -root -tree | grep -c ' - Quorvel"' || true)

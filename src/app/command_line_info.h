@@ -10,10 +10,10 @@ namespace quorvel {
 struct CCommandLineInfo {
     enum class ShellCommand {
         fileNew,        // no path: an empty untitled document
-        fileOpen,       // the open step for the path, by a running copy where one takes it
+        fileOpen,       // the open step for the path
         filePrint,      // "-p": open the path and print it
         filePrintTo,    // "-pt": the same on a named printer
-        fileDde,        // "-dde": wait, hidden, for a shell open request
+        fileDde,        // "-dde": a shell open request for the path, or wait hidden for one
         appUnregister,  // "-Unregister", "-Unregserver": remove the program's settings
     };
 

@@ -29,11 +29,6 @@ bool CQuorvelApp::ProcessShellCommand(const CCommandLineInfo& info) {
     switch (info.m_nShellCommand) {
         case ShellCommand::fileNew: OnFileNew(); return true;
         case ShellCommand::fileOpen:
-            if (HandToRunningCopy(info.m_strFileName)) {
-                // The running copy has the file and the recent-file list it writes.
-                m_bWriteSettings = false;
-                return false;
-            }
             if (OpenDocumentFile(info.m_strFileName)) return true;
             m_nExitCode = 1;
             return false;
@@ -45,9 +40,22 @@ bool CQuorvelApp::ProcessShellCommand(const CCommandLineInfo& info) {
                 m_nExitCode = 1;
             return false;
         case ShellCommand::fileDde:
-            // Started to answer a shell open request: an empty document, shown when one comes.
+            // The shell's open request, as the file association makes it: a path goes to the
+            // copy of this user's that runs already, which then has the file and the recent-file
+            // list it writes.
+            if (!info.m_strFileName.isEmpty() && HandToRunningCopy(info.m_strFileName)) {
+                m_bWriteSettings = false;
+                return false;
+            }
             OnFileNew();
-            m_bShowMainWindow = false;
+            if (info.m_strFileName.isEmpty()) {
+                // Started to answer a request that comes later: shown when it comes.
+                m_bShowMainWindow = false;
+                return true;
+            }
+            // No copy runs: this one opens the file, as the running copy would have, and stays
+            // with its empty document if that fails.
+            OpenDocumentFile(info.m_strFileName);
             return true;
         case ShellCommand::appUnregister: Unregister(info.m_bRunEmbedded); return false;
     }

@@ -12,7 +12,7 @@ share=$prefix/share
 entry=$share/applications/quorvel.desktop
 
 desktop-file-validate "$entry"
-grep -qx 'Exec=quorvel %f' "$entry"
+grep -qx 'Exec=quorvel -dde %f' "$entry"
 for size in 16 32; do
     icon=$share/icons/hicolor/${size}x${size}/apps/quorvel.png
     [ "$(head -c 8 "$icon" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] ||

@@ -69,6 +69,8 @@ private slots:
     void failureMessages();
     void printingPrintsNothingAndEnds();
     void ddeWaitsHiddenForAnOpenRequest();
+    void ddeWithAPathAndNoRunningCopyOpensItHere();
+    void ddeWithAPathThatFailsKeepsAnEmptyWindow();
     void aSecondStartHandsItsPathToTheRunningCopy();
     void unregisterRemovesTheSettings();
     void settingsThatAreNoFileAreLeftAlone();
@@ -184,7 +186,7 @@ void StartupTest::ddeWaitsHiddenForAnOpenRequest() {
     saved.m_vram[0] = 0x2A;
     QVERIFY(saved.OnSaveDocument(dir / "asked.d88").ok());
 
-    Started started({"-dde", Native(dir / "ignored.d88")});
+    Started started({"-dde"});
     QVERIFY(started.ok);
     CMainFrame* frame = started.app->GetMainWnd();
     QVERIFY(frame != nullptr && !frame->isVisible());
@@ -210,30 +212,69 @@ void StartupTest::ddeWaitsHiddenForAnOpenRequest() {
     QVERIFY(started.messages.isEmpty());
 }
 
+void StartupTest::ddeWithAPathAndNoRunningCopyOpensItHere() {
+    TempDir dir;
+    CQuorvelDoc saved;
+    saved.m_vram[0] = 0x5A;
+    QVERIFY(saved.OnSaveDocument(dir / "shell.d88").ok());
+    Started opened({"-dde", Native(dir / "shell.d88")});
+    QVERIFY(opened.ok);
+    QVERIFY(opened.app->GetMainWnd() != nullptr && opened.app->GetMainWnd()->isVisible());
+    QCOMPARE(opened.app->GetDocument()->GetPathName(), dir / "shell.d88");
+    QCOMPARE(opened.app->GetDocument()->m_vram[0], 0x5A);
+    QVERIFY(opened.messages.isEmpty());
+}
+
+void StartupTest::ddeWithAPathThatFailsKeepsAnEmptyWindow() {
+    TempDir dir;
+    Started failed({"-dde", Native(dir / "missing.d88")});
+    QVERIFY(failed.ok);
+    QVERIFY(failed.app->GetMainWnd() != nullptr && failed.app->GetMainWnd()->isVisible());
+    QVERIFY(failed.app->GetDocument()->GetPathName().empty());
+    QCOMPARE(failed.messages.size(), 1);
+}
+
 void StartupTest::aSecondStartHandsItsPathToTheRunningCopy() {
     TempDir dir;
     CQuorvelDoc saved;
     saved.m_vram[0] = 0x3C;
     QVERIFY(saved.OnSaveDocument(dir / "handed.d88").ok());
-    Started first({});
-    QVERIFY(first.ok);
-    QVERIFY(first.app->GetShellOpenServer() != nullptr);
+    // The shell's open goes to the running copy; a start with a plain path has a window of its
+    // own, as every start of the program does.
+    const struct {
+        QStringList arguments;
+        bool handed;
+    } cases[] = {{{"-dde", "handed.d88"}, true}, {{"handed.d88"}, false}};
+    for (const auto& c : cases) {
+        Started first({});
+        QVERIFY(first.ok);
+        QVERIFY(first.app->GetShellOpenServer() != nullptr);
 
-    // The path as typed in the second copy's working folder, which the first does not share.
-    QProcess second;
-    second.setWorkingDirectory(Native(dir.path()));
-    second.start(QCoreApplication::applicationFilePath(),
-                 {kSecondStart, Native(m_settings.path()), "handed.d88"});
-    QVERIFY(second.waitForStarted(30000));
-    QTRY_COMPARE_WITH_TIMEOUT(first.app->GetDocument()->GetPathName(), dir / "handed.d88", 30000);
-    QCOMPARE(first.app->GetDocument()->m_vram[0], 0x3C);
-    QCOMPARE(first.app->GetMainWnd()->windowTitle(), QStringLiteral("handed.d88 - Quorvel"));
-    QCOMPARE(first.app->GetRecentFileList().Entries().front(), dir / "handed.d88");
-    QVERIFY(first.messages.isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, 30000);
-    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(second.readAllStandardOutput(), QByteArray());
-    QCOMPARE(second.exitCode(), 0);
+        // The path as typed in the second copy's working folder, which the first does not share.
+        QProcess second;
+        second.setWorkingDirectory(Native(dir.path()));
+        second.start(QCoreApplication::applicationFilePath(),
+                     QStringList{kSecondStart, Native(m_settings.path())} + c.arguments);
+        QVERIFY(second.waitForStarted(30000));
+        QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, 30000);
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        const QByteArray printed = second.readAllStandardOutput();
+        if (c.handed) {
+            QTRY_COMPARE_WITH_TIMEOUT(first.app->GetDocument()->GetPathName(), dir / "handed.d88",
+                                      30000);
+            QCOMPARE(first.app->GetDocument()->m_vram[0], 0x3C);
+            QCOMPARE(first.app->GetMainWnd()->windowTitle(),
+                     QStringLiteral("handed.d88 - Quorvel"));
+            QCOMPARE(first.app->GetRecentFileList().Entries().front(), dir / "handed.d88");
+            QCOMPARE(printed, QByteArray());
+        } else {
+            QCOMPARE(printed, QByteArray("a window of its own\n"));
+            QCoreApplication::processEvents();
+            QVERIFY(first.app->GetDocument()->GetPathName().empty());
+        }
+        QVERIFY(first.messages.isEmpty());
+    }
 }
 
 void StartupTest::unregisterRemovesTheSettings() {
