@@ -10,7 +10,7 @@ import sys
 # What each folder of src/ may include besides itself.
 ALLOWED = {
     "platform": set(),
-    "framework": set(),
+    "framework": {"platform"},
     "codecs": {"platform"},
     "disk": {"framework", "platform"},
     "machine": {"disk", "framework", "platform"},

@@ -75,8 +75,7 @@ CAtomicFile::~CAtomicFile() {
 void CAtomicFile::Discard() {
     if (m_temporary.empty()) return;
     m_stream.reset();
-    std::error_code ec;
-    std::filesystem::remove(m_temporary, ec);
+    os::RemoveFile(m_temporary);
     os::ReleaseTemporary(m_held);
     m_held = nullptr;
     m_temporary.clear();

@@ -53,7 +53,8 @@ private:
 // From now on SIGINT, SIGTERM and SIGHUP remove the temporary files of saves in progress before
 // they end the program as they would have (a signal the program was started ignoring stays
 // ignored), and SIGXFSZ is ignored, so that a write past the file-size limit fails with
-// fileTooLarge. For the programs' start.
+// fileTooLarge. On Windows, so do the console's events that end a program. For the programs'
+// start.
 void RemoveTemporaryFilesOnSignals();
 
 // The file a save to target writes: target with its symbolic links followed, the last one too

@@ -27,7 +27,8 @@ int StatPath(const std::filesystem::path& path, bool followLink, PathStatus& sta
 // folder that nobody may write counts as read-only for the superuser too.
 bool MayWrite(const std::filesystem::path& path, const PathStatus& status, bool folder);
 
-// A temporary file that an ending signal removes (see RemoveTemporariesOnSignals).
+// A temporary file that an ending signal or console event removes (see
+// RemoveTemporariesOnSignals).
 struct HeldTemporary;
 
 // Creates and opens for writing a new file beside file, in the same folder, whose name no other
@@ -50,8 +51,13 @@ int ReplaceFile(const std::filesystem::path& temporary, const std::filesystem::p
 // EEXIST when something is there, which is then left alone.
 int PlaceNewFile(const std::filesystem::path& temporary, const std::filesystem::path& file);
 
+// Removes file; returns 0 or the errno value of the failure.
+int RemoveFile(const std::filesystem::path& file);
+
 // SIGINT, SIGTERM and SIGHUP remove the held temporary files and then end the program by the
-// default action; a signal that is ignored stays ignored. SIGXFSZ is ignored.
+// default action; a signal that is ignored stays ignored. SIGXFSZ is ignored. On Windows the
+// console's events that end a program (Ctrl+C, Ctrl+Break, closing the console, logoff and
+// shutdown) do the same.
 void RemoveTemporariesOnSignals();
 
 }  // namespace quorvel::os

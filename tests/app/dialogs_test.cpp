@@ -1,4 +1,5 @@
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMainWindow>
@@ -101,13 +102,15 @@ void DialogsTest::saveDialogAddsTheExtension() {
     quorvel::testing::TempDir dir;
     const std::unique_ptr<QFileDialog> dialog = MakeFileDialog(nullptr, kSaveBmp);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
-    dialog->setDirectory(QString::fromStdString(dir.path().string()));
+    const QString folder = QString::fromStdU16String(dir.path().u16string());
+    dialog->setDirectory(folder);
     dialog->show();
     dialog->selectFile(QStringLiteral("picture"));
     static_cast<QDialog&>(*dialog).accept();
     QCOMPARE(dialog->result(), int(QDialog::Accepted));
+    // The dialog names files with slashes on every system.
     QCOMPARE(dialog->selectedFiles(),
-             QStringList{QString::fromStdString((dir / "picture.bmp").string())});
+             QStringList{QDir::fromNativeSeparators(folder) + QStringLiteral("/picture.bmp")});
 }
 
 void DialogsTest::messageBeforeTheWindowIsCentredOnTheScreen() {

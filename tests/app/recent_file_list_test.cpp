@@ -1,7 +1,9 @@
+#include <QDir>
 #include <QSettings>
 #include <QTest>
 
 #include "app/recent_file_list.h"
+#include "framework/utf8_path.h"
 #include "support/temp_dir.h"
 
 using namespace quorvel;
@@ -9,8 +11,23 @@ using quorvel::testing::TempDir;
 
 namespace {
 
+// A path written with slashes, in the system's own form: on Windows rooted on the current drive,
+// so that its text is as long as on other systems.
+std::filesystem::path P(const char* text) { return Utf8Path(text).make_preferred(); }
+
+// Text written with slashes as the system shows it.
+QString Shown(const char* text) { return QDir::toNativeSeparators(QString::fromUtf8(text)); }
+
+QString Text(const std::filesystem::path& path) {
+    return QString::fromStdU16String(path.u16string());
+}
+
 std::vector<std::filesystem::path> Paths(std::initializer_list<const char*> names) {
     return {names.begin(), names.end()};
+}
+
+std::vector<std::filesystem::path> Paths(std::initializer_list<std::filesystem::path> paths) {
+    return paths;
 }
 
 }  // namespace
@@ -43,13 +60,12 @@ void RecentFileListTest::newestFirstWithoutRepeatsAndAtMostFour() {
 
 void RecentFileListTest::labels() {
     CRecentFileList list;
-    list.Add("/elsewhere/a folder/R&D.d88");
-    list.Add("/work/pictures/b.d88");
-    QCOMPARE(list.MenuLabel(0, "/work/pictures"), QStringLiteral("&1 b.d88"));
-    QCOMPARE(list.MenuLabel(1, "/work/pictures"),
-             QStringLiteral("&2 /elsewhere/a folder/R&&D.d88"));
-    QCOMPARE(list.MenuLabel(0, "/work"), QStringLiteral("&1 /work/pictures/b.d88"));
-    QCOMPARE(list.MenuLabel(0, {}), QStringLiteral("&1 /work/pictures/b.d88"));
+    list.Add(P("/elsewhere/a folder/R&D.d88"));
+    list.Add(P("/work/pictures/b.d88"));
+    QCOMPARE(list.MenuLabel(0, P("/work/pictures")), QStringLiteral("&1 b.d88"));
+    QCOMPARE(list.MenuLabel(1, P("/work/pictures")), "&2 " + Shown("/elsewhere/a folder/R&&D.d88"));
+    QCOMPARE(list.MenuLabel(0, P("/work")), "&1 " + Shown("/work/pictures/b.d88"));
+    QCOMPARE(list.MenuLabel(0, {}), "&1 " + Shown("/work/pictures/b.d88"));
 }
 
 void RecentFileListTest::abbreviation() {
@@ -67,32 +83,36 @@ void RecentFileListTest::abbreviation() {
          "/.../今年の夏休み/海辺で撮った写真の一枚目です.d88"},
     };
     for (const Case& c : cases) {
-        const QString shown = AbbreviatePath(c.path, CRecentFileList::kDefaultDisplayLength);
-        QCOMPARE(shown, QString::fromUtf8(c.shown));
+        const QString shown = AbbreviatePath(P(c.path), CRecentFileList::kDefaultDisplayLength);
+        QCOMPARE(shown, Shown(c.shown));
         QVERIFY(shown.size() <= CRecentFileList::kDefaultDisplayLength ||
-                !shown.contains(QLatin1Char('/')));
+                !shown.contains(QDir::separator()));
     }
 }
 
 void RecentFileListTest::storedAsFile1ToFile4() {
     TempDir dir;
-    const QString file = QString::fromStdString((dir / "settings.ini").string());
+    const QString file = Text(dir / "settings.ini");
+    // Full paths, as the list keeps them: with the drive on Windows.
+    const std::filesystem::path folder = std::filesystem::current_path().root_path() / "d";
+    const auto newer = folder / "new.d88", older = folder / "old.d88";
+    const auto newest = folder / "newest.d88";
     {
         QSettings settings(file, QSettings::IniFormat);
-        settings.setValue("Recent File List/File1", "/d/new.d88");
+        settings.setValue("Recent File List/File1", Text(newer));
         settings.setValue("Recent File List/File2", "");
-        settings.setValue("Recent File List/File3", "/d/old.d88");
-        settings.setValue("Recent File List/File4", "/d/new.d88");
-        settings.setValue("Recent File List/File9", "/d/beyond.d88");
+        settings.setValue("Recent File List/File3", Text(older));
+        settings.setValue("Recent File List/File4", Text(newer));
+        settings.setValue("Recent File List/File9", Text(folder / "beyond.d88"));
     }
     CRecentFileList list;
     {
         QSettings settings(file, QSettings::IniFormat);
         list.ReadList(settings);
     }
-    QCOMPARE(list.Entries(), Paths({"/d/new.d88", "/d/old.d88"}));
+    QCOMPARE(list.Entries(), Paths({newer, older}));
 
-    list.Add("/d/newest.d88");
+    list.Add(newest);
     {
         QSettings settings(file, QSettings::IniFormat);
         list.WriteList(settings);
@@ -100,8 +120,8 @@ void RecentFileListTest::storedAsFile1ToFile4() {
     QSettings settings(file, QSettings::IniFormat);
     settings.beginGroup("Recent File List");
     QCOMPARE(settings.childKeys(), (QStringList{"File1", "File2", "File3"}));
-    QCOMPARE(settings.value("File1").toString(), QStringLiteral("/d/newest.d88"));
-    QCOMPARE(settings.value("File3").toString(), QStringLiteral("/d/old.d88"));
+    QCOMPARE(settings.value("File1").toString(), Text(newest));
+    QCOMPARE(settings.value("File3").toString(), Text(older));
 }
 
 QTEST_APPLESS_MAIN(RecentFileListTest)

@@ -63,14 +63,9 @@ struct CliOptions {
 
 #ifdef _WIN32
 
-// Runs the built quorvel-cli with args in dir and collects its exit status and output; status -1
-// when the program was killed or ran for more than a minute. The prefix and the redirection are
-// shell text, which Windows has not: tests that need them are POSIX-only.
-inline CliResult RunCli(const TempDir& dir, const std::vector<std::string>& args,
-                        const CliOptions& options = {}) {
-    // Made absolute here, in the test's own folder, before the program starts in dir.
-    const std::filesystem::path program = std::filesystem::absolute(options.program);
-    // The quoting that CommandLineToArgvW undoes.
+// The command line that starts program with args, in the quoting that CommandLineToArgvW undoes.
+inline std::wstring CommandLine(const std::filesystem::path& program,
+                                const std::vector<std::string>& args) {
     auto quote = [](const std::wstring& arg) {
         std::wstring q = L"\"";
         std::size_t slashes = 0;
@@ -88,6 +83,17 @@ inline CliResult RunCli(const TempDir& dir, const std::vector<std::string>& args
     };
     std::wstring command = quote(program.wstring());
     for (const auto& a : args) command += L" " + quote(Utf8Path(a).wstring());
+    return command;
+}
+
+// Runs the built quorvel-cli with args in dir and collects its exit status and output; status -1
+// when the program was killed or ran for more than a minute. The prefix and the redirection are
+// shell text, which Windows has not: tests that need them are POSIX-only.
+inline CliResult RunCli(const TempDir& dir, const std::vector<std::string>& args,
+                        const CliOptions& options = {}) {
+    // Made absolute here, in the test's own folder, before the program starts in dir.
+    const std::filesystem::path program = std::filesystem::absolute(options.program);
+    std::wstring command = CommandLine(program, args);
     const auto outPath = dir.path().parent_path() / (dir.path().filename().string() + ".out");
     const auto errPath = dir.path().parent_path() / (dir.path().filename().string() + ".err");
     const std::filesystem::path out =

@@ -70,6 +70,33 @@ TEST(Cli, ExportAndInfoRoundTrip) {
         << r.out;
 }
 
+// Every command reads and writes in a folder nested past the 260 characters that Windows once
+// limited paths to, named in Japanese and given relative to the current folder, and a second
+// conversion replaces the disk there.
+TEST(Cli, CommandsWorkPastTheOldPathLimit) {
+    TempDir dir;
+    std::filesystem::path folder;
+    while ((dir.path() / folder).native().size() < 300)
+        folder /= Utf8Path("写真のフォルダ_" + std::string(40, 'f'));
+    const std::filesystem::path full = dir.path() / folder;
+    std::filesystem::create_directories(full);
+    const std::string at = Utf8Text(folder) + "/";
+    const auto image = Pattern(kImage);
+    WriteBytes(full / Utf8Path("写真.ram"), image);
+    WriteBytes(full / Utf8Path("ディスク.d88"), std::vector<std::uint8_t>{1, 2, 3});
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"convert", at + "写真.ram", "-o", at + "ディスク.d88"},
+             {"export", at + "ディスク.d88", "-o", at + "戻し.ram"},
+             {"boot", at + "ディスク.d88", "-o", at + "起動.png"},
+             {"info", at + "ディスク.d88"}}) {
+        const auto r = RunCli(dir, args);
+        EXPECT_EQ(r.status, 0) << args[0] << ": " << r.err;
+    }
+    EXPECT_EQ(ReadBytes(full / Utf8Path("ディスク.d88")).size(), kDisk);
+    EXPECT_EQ(ReadBytes(full / Utf8Path("戻し.ram")), image);
+    EXPECT_FALSE(ReadBytes(full / Utf8Path("起動.png")).empty());
+}
+
 // Every malformed disk is refused with status 1, one line naming the file, and no output.
 TEST(Cli, MalformedDisksAreRefusedAndLeaveOutputsAlone) {
     TempDir dir;

@@ -9,6 +9,7 @@
 #endif
 
 #include "framework/exceptions.h"
+#include "framework/utf8_path.h"
 #include "support/counting_view.h"
 #include "support/temp_dir.h"
 
@@ -194,6 +195,24 @@ TEST(DocumentSave, NewFileLeavesNothingBehindOnFailure) {
     doc.m_failWrite = true;
     EXPECT_FALSE(doc.OnSaveDocument(dir / "new.bin").ok());
     EXPECT_TRUE(dir.Entries().empty());
+}
+
+// A document opens and saves in Japanese-named folders nested past the 260 characters that
+// Windows once limited paths to.
+TEST(DocumentSave, OpensAndSavesPastTheOldPathLimit) {
+    TempDir dir;
+    std::filesystem::path folder = dir.path();
+    while (folder.native().size() < 300)
+        folder /= Utf8Path("写真のフォルダ_" + std::string(40, 'f'));
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path path = folder / Utf8Path("ディスク.bin");
+    WriteBytes(path, std::vector<std::uint8_t>{'O', 'K', '1', '2'});
+    FourByteDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(path).ok());
+    EXPECT_EQ(doc.GetTitle(), "ディスク.bin");
+    doc.m_data = {'O', 'K', '3', '4'};
+    ASSERT_TRUE(doc.OnSaveDocument(path).ok());
+    EXPECT_EQ(ReadBytes(path), (std::vector<std::uint8_t>{'O', 'K', '3', '4', 'O', 'K', '3', '4'}));
 }
 
 TEST(DocumentViews, UpdateSkipsTheSenderAndInitialUpdateReachesAll) {

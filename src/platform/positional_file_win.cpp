@@ -4,26 +4,21 @@
 #include <cerrno>
 #include <limits>
 
-#ifdef _WIN32
 #include <windows.h>
-#else
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
+
+#include "platform/system_path.h"
 
 namespace quorvel {
 
-#ifdef _WIN32
-
 std::unique_ptr<CPositionalFile> CPositionalFile::Open(const std::filesystem::path& path,
                                                        std::error_code& ec) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+    const std::filesystem::path name = SystemPath(path);
+    HANDLE file = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         const auto error = static_cast<int>(GetLastError());
         // A folder cannot be opened as a file; the system calls that access denied.
-        const DWORD attributes = GetFileAttributesW(path.c_str());
+        const DWORD attributes = GetFileAttributesW(name.c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
             ec = std::make_error_code(std::errc::is_a_directory);
         else
@@ -67,56 +62,5 @@ std::size_t CPositionalFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t
     }
     return got;
 }
-
-#else
-
-std::unique_ptr<CPositionalFile> CPositionalFile::Open(const std::filesystem::path& path,
-                                                       std::error_code& ec) {
-    // Without waiting for a writer, should it be a FIFO; it is refused below.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        ec = std::error_code(errno, std::generic_category());
-        return nullptr;
-    }
-    struct stat info {};
-    if (fstat(fd, &info) != 0) {
-        ec = std::error_code(errno, std::generic_category());
-        ::close(fd);
-        return nullptr;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        ec = std::make_error_code(S_ISDIR(info.st_mode) ? std::errc::is_a_directory
-                                                        : std::errc::invalid_seek);
-        ::close(fd);
-        return nullptr;
-    }
-    ec.clear();
-    return std::unique_ptr<CPositionalFile>(
-        new CPositionalFile(fd, static_cast<std::uint64_t>(info.st_size)));
-}
-
-CPositionalFile::~CPositionalFile() { ::close(static_cast<int>(m_handle)); }
-
-std::size_t CPositionalFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer,
-                                    std::error_code& ec) {
-    ec.clear();
-    std::size_t got = 0;
-    while (got < buffer.size()) {
-        const std::uint64_t position = offset + got;
-        if (position > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) break;
-        const ssize_t n = pread(static_cast<int>(m_handle), buffer.data() + got,
-                                buffer.size() - got, static_cast<off_t>(position));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ec = std::error_code(errno, std::generic_category());
-            break;
-        }
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    return got;
-}
-
-#endif
 
 }  // namespace quorvel
