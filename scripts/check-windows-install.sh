@@ -4,14 +4,19 @@
 # Checks the installer that scripts/build-windows.sh left in BUILD, under wine in a fresh prefix on
 # a virtual X display of its own: the silent install (/S), the .d88 association in the registry,
 # the installed quorvel-cli.exe (its help, and a disk written under a Japanese name), the installed
-# quorvel.exe opening that disk from its command line (the window's title names it), a second
+# quorvel.exe opening that disk from its command line (the window's title names it), copying it
+# to the Windows clipboard (the CF_DIB block is the BMP export's body), pasting another picture
+# and saving the disk in place (it then holds the picture the command line makes of it), a second
 # start with another disk handing it to that window, and the silent uninstall taking the files,
-# the Start-menu entry and the association away.
+# the Start-menu entry and the association away. The keys and the clipboard go through the build's
+# desktop_probe.exe, a program of the same wine session.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 wine=/usr/lib/wine/wine64
 setup=$(echo "$build"/quorvel-*-windows-x64-setup.exe)
 [ -f "$setup" ] || { echo "no installer in $build" >&2; exit 1; }
+probe=$build/tests/view/desktop_probe.exe
+[ -f "$probe" ] || { echo "no $probe: build the tests of $build" >&2; exit 1; }
 
 scratch=$(mktemp -d)
 export WINEPREFIX=$scratch/prefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= LANG=C.UTF-8
@@ -90,6 +95,38 @@ title="$disk - Quorvel"
 gui=$!
 wait_for_window "$title"
 echo "quorvel.exe shows \"$title\""
+
+# Copy: the clipboard's CF_DIB block is the BMP export's body, the file less its 14-byte header.
+cli=$folder/quorvel-cli.exe
+work() { (cd "$scratch/work" && win "$@"); }
+work "$cli" export "$disk" -o export.bmp || fail "export failed: $(cat "$scratch/out")"
+work "$probe" empty || fail "$(cat "$scratch/out")"
+work "$probe" keys "$title" ctrl+c || fail "Ctrl+C not typed: $(cat "$scratch/out")"
+work "$probe" read-dib copied.dib || fail "nothing copied: $(cat "$scratch/out")"
+tail -c +15 "$scratch/work/export.bmp" >"$scratch/work/body.dib"
+cmp "$scratch/work/body.dib" "$scratch/work/copied.dib" ||
+    fail "the clipboard's CF_DIB ($(stat -c %s "$scratch/work/copied.dib") bytes) is not the BMP export's body ($(stat -c %s "$scratch/work/body.dib") bytes)"
+echo "Ctrl+C: the clipboard's CF_DIB is the BMP export's body, $(stat -c %s "$scratch/work/copied.dib") bytes"
+
+# Paste another picture, then save the disk where it was opened from: it holds what the command
+# line makes of the same picture.
+head -c 131072 /dev/urandom >"$scratch/work/other.ram"
+work "$cli" convert other.ram -o other.bmp || fail "convert failed: $(cat "$scratch/out")"
+work "$cli" convert other.bmp -o expected.bmp || fail "convert failed: $(cat "$scratch/out")"
+tail -c +15 "$scratch/work/other.bmp" >"$scratch/work/other.dib"
+cp "$scratch/work/$disk" "$scratch/work/opened.d88"
+work "$probe" put-dib other.dib || fail "$(cat "$scratch/out")"
+work "$probe" keys "$title" ctrl+v ctrl+s || fail "Ctrl+V, Ctrl+S not typed: $(cat "$scratch/out")"
+# The safe save replaces the file in one step; once it differs, it is whole.
+for _ in $(seq 120); do
+    cmp -s "$scratch/work/$disk" "$scratch/work/opened.d88" || break
+    sleep 0.5
+done
+! cmp -s "$scratch/work/$disk" "$scratch/work/opened.d88" || fail "$disk was not saved"
+work "$cli" export "$disk" -o saved.bmp || fail "the saved disk is not read: $(cat "$scratch/out")"
+cmp "$scratch/work/saved.bmp" "$scratch/work/expected.bmp" ||
+    fail "the saved disk's picture is not the pasted one as the command line converts it"
+echo "Ctrl+V, Ctrl+S: $disk saved with the pasted picture"
 
 # A second start with a disk, as the association makes it, hands the disk to the running window
 # and ends; no second window comes up.

@@ -16,7 +16,7 @@
 
 #include "framework/command_ids.h"
 #include "platform/dib_section.h"
-#include "view/qt_clipboard.h"
+#include "view/desktop_clipboard.h"
 #include "view/share_scroll_bar.h"
 
 namespace quorvel {
@@ -38,7 +38,7 @@ constexpr int k565BitCount = 16;
 CQuorvelView::CQuorvelView(CQuorvelDoc& document, QWidget* parent)
     : QAbstractScrollArea(parent),
       m_document(document),
-      m_pClipboard(std::make_unique<CQtClipboard>()),
+      m_pClipboard(MakeDesktopClipboard(*this)),
       m_pHorizontalBar(new CShareScrollBar(Qt::Horizontal)),
       m_pVerticalBar(new CShareScrollBar(Qt::Vertical)) {
     setHorizontalScrollBar(m_pHorizontalBar);

@@ -6,7 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/global_handle.h"
 #include "platform/global_memory.h"
+#include "platform/global_storage.h"
 #include "support/memory_clipboard.h"
 
 namespace quorvel {
@@ -55,6 +57,27 @@ TEST(GlobalMemory, MoveHandsTheBlockOverAndFreeEmpties) {
     EXPECT_EQ(b.Lock().Bytes()[2], 3);
     b.Free();
     EXPECT_FALSE(b);
+}
+
+// The clipboard hand-over: a handle given away outlives its block, and a block over another's
+// handle reads it but never frees it.
+TEST(GlobalMemory, HandedOverAndBorrowedHandlesStayTheirOwners) {
+    CGlobalMemory given = CGlobalMemory::FromBytes(std::vector<std::uint8_t>{1, 2, 3});
+    void* handle = GlobalHandle::Get(given);
+    ASSERT_NE(handle, nullptr);
+    GlobalHandle::Disown(given);
+    EXPECT_FALSE(given);
+    EXPECT_EQ(GlobalHandle::Get(given), nullptr);
+    for (int pass = 0; pass < 2; ++pass) {
+        const CGlobalMemory borrowed = GlobalHandle::Borrow(handle);
+        ASSERT_TRUE(borrowed);
+        EXPECT_EQ(borrowed.Size(), 3u);
+        const CGlobalLock lock = borrowed.Lock();
+        ASSERT_TRUE(lock);
+        EXPECT_EQ(lock.Bytes()[2], 3);
+    }
+    EXPECT_FALSE(GlobalHandle::Borrow(nullptr));
+    global_storage::Release(handle);
 }
 
 class MemoryClipboardTest : public ::testing::Test {

@@ -1,0 +1,115 @@
+#include "platform/win_clipboard.h"
+
+#include <windows.h>
+
+#include <array>
+#include <utility>
+
+#include "platform/global_handle.h"
+
+namespace quorvel {
+
+namespace {
+
+static_assert(kCfDib == CF_DIB);
+
+// The picture files that the decoders read, by the names programs give them: Windows' own
+// (browsers, Office) and the MIME types under which Qt and others offer them.
+constexpr std::array<const wchar_t*, 7> kPictureFileNames{
+    L"PNG", L"image/png", L"JFIF", L"image/jpeg", L"GIF", L"image/gif", L"image/webp"};
+
+const std::array<UINT, kPictureFileNames.size()>& PictureFileFormats() {
+    static const std::array<UINT, kPictureFileNames.size()> formats = [] {
+        std::array<UINT, kPictureFileNames.size()> registered{};
+        for (std::size_t i = 0; i < registered.size(); ++i)
+            registered[i] = RegisterClipboardFormatW(kPictureFileNames[i]);
+        return registered;
+    }();
+    return formats;
+}
+
+HANDLE PictureFileData() {
+    for (const UINT format : PictureFileFormats())
+        if (format != 0 && IsClipboardFormatAvailable(format))
+            if (HANDLE data = GetClipboardData(format)) return data;
+    return nullptr;
+}
+
+HANDLE PackedDibData() {
+    if (HANDLE data = GetClipboardData(CF_DIB)) return data;
+    return GetClipboardData(CF_DIBV5);
+}
+
+}  // namespace
+
+CWinClipboard::CWinClipboard(std::function<void*()> window) : m_window(std::move(window)) {}
+
+CWinClipboard::~CWinClipboard() {
+    Close();
+    if (m_ownWindow != nullptr) DestroyWindow(static_cast<HWND>(m_ownWindow));
+}
+
+void* CWinClipboard::Window() {
+    if (m_window)
+        if (void* window = m_window()) return window;
+    if (m_ownWindow == nullptr)
+        m_ownWindow = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                      GetModuleHandleW(nullptr), nullptr);
+    return m_ownWindow;
+}
+
+bool CWinClipboard::Open() {
+    if (m_bOpen) return false;
+    void* window = Window();
+    if (window == nullptr || !OpenClipboard(static_cast<HWND>(window))) return false;
+    m_bOpen = true;
+    m_bEmptied = false;
+    return true;
+}
+
+void CWinClipboard::Close() {
+    if (!m_bOpen) return;
+    m_fetched.clear();
+    CloseClipboard();
+    m_bOpen = false;
+    m_bEmptied = false;
+}
+
+bool CWinClipboard::Empty() {
+    if (!m_bOpen) return false;
+    // The blocks fetched so far go with the content.
+    m_fetched.clear();
+    m_bEmptied = EmptyClipboard() != 0;
+    return m_bEmptied;
+}
+
+bool CWinClipboard::SetData(std::uint32_t format, CGlobalMemory&& block) {
+    if (!m_bOpen || !m_bEmptied || format != kCfDib || !block || block.LockCount() != 0)
+        return false;
+    if (SetClipboardData(CF_DIB, GlobalHandle::Get(block)) == nullptr) return false;
+    GlobalHandle::Disown(block);
+    return true;
+}
+
+const CGlobalMemory* CWinClipboard::GetData(std::uint32_t format) {
+    if (!m_bOpen || (format != kCfDib && format != kCfPictureFile)) return nullptr;
+    auto it = m_fetched.find(format);
+    if (it == m_fetched.end())
+        it = m_fetched
+                 .emplace(format, GlobalHandle::Borrow(format == kCfDib ? PackedDibData()
+                                                                        : PictureFileData()))
+                 .first;
+    return it->second ? &it->second : nullptr;
+}
+
+bool CWinClipboard::IsFormatAvailable(std::uint32_t format) const {
+    if (format == kCfDib)
+        return IsClipboardFormatAvailable(CF_DIB) || IsClipboardFormatAvailable(CF_DIBV5);
+    if (format == kCfPictureFile) {
+        for (const UINT registered : PictureFileFormats())
+            if (registered != 0 && IsClipboardFormatAvailable(registered)) return true;
+    }
+    return false;
+}
+
+}  // namespace quorvel
