@@ -1,4 +1,4 @@
-#include "doc/area_average.h"
+#include "convert/area_average.h"
 
 #include <algorithm>
 #include <cmath>

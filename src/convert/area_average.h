@@ -5,10 +5,10 @@
 #include <span>
 #include <vector>
 
-#include "doc/conversion_settings.h"
-#include "doc/picture_fitting.h"
-#include "doc/picture_format.h"
-#include "doc/picture_framing.h"
+#include "convert/conversion_settings.h"
+#include "convert/picture_fitting.h"
+#include "convert/picture_format.h"
+#include "convert/picture_framing.h"
 
 namespace quorvel {
 

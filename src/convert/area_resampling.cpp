@@ -1,4 +1,4 @@
-#include "doc/area_resampling.h"
+#include "convert/area_resampling.h"
 
 #include <algorithm>
 #include <span>

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "doc/picture_sampling.h"
+#include "convert/picture_sampling.h"
 
 namespace quorvel {
 

@@ -1,4 +1,4 @@
-#include "doc/conversion_settings.h"
+#include "convert/conversion_settings.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "doc/picture_fitting.h"
+#include "convert/picture_fitting.h"
 #include "platform/dib_section.h"
 
 namespace quorvel {

@@ -1,7 +1,7 @@
-#include "doc/dithering.h"
+#include "convert/dithering.h"
 
-#include "doc/error_diffusion.h"
-#include "doc/ordered_dither.h"
+#include "convert/error_diffusion.h"
+#include "convert/ordered_dither.h"
 #include "platform/byte_order.h"
 
 namespace quorvel {

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "doc/conversion_settings.h"
-#include "doc/picture_fitting.h"
-#include "doc/picture_sampling.h"
+#include "convert/conversion_settings.h"
+#include "convert/picture_fitting.h"
+#include "convert/picture_sampling.h"
 
 namespace quorvel {
 

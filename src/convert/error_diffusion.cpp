@@ -1,4 +1,4 @@
-#include "doc/error_diffusion.h"
+#include "convert/error_diffusion.h"
 
 #include <algorithm>
 #include <array>

@@ -3,8 +3,8 @@
 #include <memory>
 #include <span>
 
-#include "doc/dithering.h"
-#include "doc/tone_scale.h"
+#include "convert/dithering.h"
+#include "convert/tone_scale.h"
 
 namespace quorvel {
 

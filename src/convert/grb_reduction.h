@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "doc/picture_format.h"
+#include "convert/picture_format.h"
 
 namespace quorvel {
 

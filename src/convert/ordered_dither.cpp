@@ -1,4 +1,4 @@
-#include "doc/ordered_dither.h"
+#include "convert/ordered_dither.h"
 
 #include <array>
 

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "doc/dithering.h"
-#include "doc/tone_scale.h"
+#include "convert/dithering.h"
+#include "convert/tone_scale.h"
 
 namespace quorvel {
 

@@ -1,7 +1,7 @@
-#include "doc/picture_conversion.h"
+#include "convert/picture_conversion.h"
 
-#include "doc/dithering.h"
-#include "doc/picture_sampling.h"
+#include "convert/dithering.h"
+#include "convert/picture_sampling.h"
 
 namespace quorvel {
 

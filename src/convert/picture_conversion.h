@@ -1,7 +1,7 @@
 #pragma once
 
-#include "doc/conversion_settings.h"
-#include "doc/picture_fitting.h"
+#include "convert/conversion_settings.h"
+#include "convert/picture_fitting.h"
 
 namespace quorvel {
 

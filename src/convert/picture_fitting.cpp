@@ -1,9 +1,9 @@
-#include "doc/picture_fitting.h"
+#include "convert/picture_fitting.h"
 
 #include <algorithm>
 #include <array>
 
-#include "doc/grb_reduction.h"
+#include "convert/grb_reduction.h"
 #include "platform/byte_order.h"
 
 namespace quorvel {

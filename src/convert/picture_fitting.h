@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "codecs/picture_rows.h"
-#include "doc/picture_format.h"
+#include "convert/picture_format.h"
 
 namespace quorvel {
 

@@ -1,9 +1,9 @@
-#include "doc/picture_framing.h"
+#include "convert/picture_framing.h"
 
 #include <algorithm>
 
-#include "doc/picture_fitting.h"
-#include "doc/picture_format.h"
+#include "convert/picture_fitting.h"
+#include "convert/picture_format.h"
 
 namespace quorvel {
 

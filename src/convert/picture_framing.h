@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "doc/conversion_settings.h"
+#include "convert/conversion_settings.h"
 
 namespace quorvel {
 

@@ -1,6 +1,6 @@
-#include "doc/picture_sampling.h"
+#include "convert/picture_sampling.h"
 
-#include "doc/area_resampling.h"
+#include "convert/area_resampling.h"
 
 namespace quorvel {
 

@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <memory>
 
-#include "doc/conversion_settings.h"
-#include "doc/grb_reduction.h"
-#include "doc/picture_fitting.h"
-#include "doc/picture_format.h"
-#include "doc/picture_framing.h"
+#include "convert/conversion_settings.h"
+#include "convert/grb_reduction.h"
+#include "convert/picture_fitting.h"
+#include "convert/picture_format.h"
+#include "convert/picture_framing.h"
 
 namespace quorvel {
 

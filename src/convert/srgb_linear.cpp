@@ -1,4 +1,4 @@
-#include "doc/srgb_linear.h"
+#include "convert/srgb_linear.h"
 
 namespace quorvel {
 

@@ -1,4 +1,4 @@
-#include "doc/streamed_pixel_source.h"
+#include "convert/streamed_pixel_source.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "codecs/picture_rows.h"
-#include "doc/picture_fitting.h"
+#include "convert/picture_fitting.h"
 
 namespace quorvel {
 

@@ -1,8 +1,8 @@
-#include "doc/tone_scale.h"
+#include "convert/tone_scale.h"
 
 #include <algorithm>
 
-#include "doc/srgb_linear.h"
+#include "convert/srgb_linear.h"
 
 namespace quorvel {
 

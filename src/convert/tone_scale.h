@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "doc/grb_reduction.h"
+#include "convert/grb_reduction.h"
 
 namespace quorvel {
 

@@ -1,4 +1,4 @@
-#include "doc/colour_difference.h"
+#include "measure/colour_difference.h"
 
 #include <array>
 #include <cmath>

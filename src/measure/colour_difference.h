@@ -1,6 +1,6 @@
 #pragma once
 
-#include "doc/picture_format.h"
+#include "convert/picture_format.h"
 
 namespace quorvel {
 

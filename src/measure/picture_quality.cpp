@@ -1,14 +1,10 @@
-#include "doc/picture_quality.h"
+#include "measure/picture_quality.h"
 
 #include <cmath>
 #include <cstdio>
 #include <limits>
-#include <utility>
 
-#include "doc/colour_difference.h"
-#include "doc/dib_pixel_source.h"
-#include "doc/picture_file.h"
-#include "doc/streamed_pixel_source.h"
+#include "measure/colour_difference.h"
 
 namespace quorvel {
 
@@ -59,38 +55,6 @@ std::string QualityText(const PictureQuality& q) {
     std::snprintf(line, sizeof line, "PSNR %s, mean CIEDE2000 %.3f, %zu pixels compared", psnr,
                   q.meanCiede2000, q.pixels);
     return line;
-}
-
-bool FitPictureFile(const std::filesystem::path& original, FittedPicture& fitted, DibError* why,
-                    CFileException::Cause* fileCause, Framing framing) {
-    // Every row is read, streamed, so that a picture of any size can be fitted.
-    PictureReading reading;
-    reading.streamBmp = true;
-    reading.framing = framing;
-    const OpenedPicture opened = OpenPictureFile(original, why, fileCause, reading);
-    if (opened.bitmap) {
-        fitted = FitByAreaAverage(DibPixelSource(*opened.bitmap), framing);
-        return true;
-    }
-    if (!opened.rows) return false;
-    const StreamedPixelSource source(*opened.rows);
-    FittedPicture result = FitByAreaAverage(source, framing);
-    if (source.Error() != DibError::none) {
-        if (why) *why = source.Error();
-        return false;
-    }
-    fitted = std::move(result);
-    return true;
-}
-
-bool MeasurePictureFileQuality(const std::filesystem::path& original,
-                               std::span<const std::uint8_t, kPictureBytes> picture,
-                               PictureQuality& quality, DibError* why,
-                               CFileException::Cause* fileCause, Framing framing) {
-    FittedPicture fitted;
-    if (!FitPictureFile(original, fitted, why, fileCause, framing)) return false;
-    quality = MeasurePictureQuality(fitted, picture);
-    return true;
 }
 
 }  // namespace quorvel

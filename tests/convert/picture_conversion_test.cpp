@@ -1,4 +1,4 @@
-#include "doc/picture_conversion.h"
+#include "convert/picture_conversion.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <random>
 #include <vector>
 
-#include "doc/area_resampling.h"
-#include "doc/picture_sampling.h"
-#include "doc/srgb_linear.h"
+#include "convert/area_resampling.h"
+#include "convert/picture_sampling.h"
+#include "convert/srgb_linear.h"
 #include "platform/crc32.h"
 #include "support/picture_fixtures.h"
 #include "support/reference_fitting.h"

@@ -1,6 +1,6 @@
-#include "doc/picture_fitting.h"
+#include "convert/picture_fitting.h"
 
-#include "doc/picture_framing.h"
+#include "convert/picture_framing.h"
 #include "platform/crc32.h"
 
 #include <gtest/gtest.h>
