@@ -6,9 +6,9 @@
 
 #include "convert/conversion_settings.h"
 #include "convert/grb_reduction.h"
-#include "convert/picture_fitting.h"
 #include "convert/picture_format.h"
 #include "convert/picture_framing.h"
+#include "convert/pixel_source.h"
 
 namespace quorvel {
 

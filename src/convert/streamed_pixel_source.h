@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "codecs/picture_rows.h"
-#include "convert/picture_fitting.h"
+#include "convert/pixel_source.h"
 
 namespace quorvel {
 

@@ -6,8 +6,8 @@
 #include <functional>
 #include <vector>
 
-#include "convert/picture_fitting.h"
 #include "convert/picture_format.h"
+#include "convert/pixel_source.h"
 #include "doc/quorvel_doc.h"
 #include "framework/document.h"
 #include "platform/bitmap_info.h"
