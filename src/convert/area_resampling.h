@@ -4,7 +4,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "convert/picture_sampling.h"
+#include "convert/picture_format.h"
+#include "convert/picture_framing.h"
+#include "convert/pixel_source.h"
+#include "convert/sample_rows.h"
 
 namespace quorvel {
 

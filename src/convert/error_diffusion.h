@@ -3,7 +3,7 @@
 #include <memory>
 #include <span>
 
-#include "convert/dithering.h"
+#include "convert/row_reducer.h"
 #include "convert/tone_scale.h"
 
 namespace quorvel {

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "convert/dithering.h"
+#include "convert/row_reducer.h"
 #include "convert/tone_scale.h"
 
 namespace quorvel {

@@ -9,19 +9,9 @@
 #include "convert/picture_format.h"
 #include "convert/picture_framing.h"
 #include "convert/pixel_source.h"
+#include "convert/sample_rows.h"
 
 namespace quorvel {
-
-// One picture row of 8-bit samples.
-using RowSamples = std::array<Rgb, kPictureWidth>;
-
-// The picture's samples, row by row.
-class SampleRows {
-public:
-    virtual ~SampleRows() = default;
-    // The samples of picture row y. Rows are asked for in order, 0 to 199, each once.
-    virtual void Row(int y, RowSamples& out) = 0;
-};
 
 // The source pixel under each cell's centre, black outside the source: at most one read per
 // picture pixel, indices formed as the default fitting forms them.
