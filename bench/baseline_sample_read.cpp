@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "doc/picture_fitting.h"
+#include "convert/picture_fitting.h"
 
 namespace {
 

@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "doc/picture_quality.h"
+#include "doc/picture_file_quality.h"
 #include "doc/quorvel_doc.h"
+#include "measure/picture_quality.h"
 #include "support/picture_fixtures.h"
 #include "support/temp_dir.h"
 

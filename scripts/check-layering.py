@@ -14,11 +14,13 @@ ALLOWED = {
     "codecs": {"platform"},
     "disk": {"framework", "platform"},
     "machine": {"disk", "framework", "platform"},
-    "doc": {"disk", "codecs", "framework", "platform"},
-    "view": {"doc", "disk", "codecs", "framework", "platform"},
-    "app": {"view", "doc", "disk", "codecs", "framework", "platform"},
-    "cli": {"doc", "machine", "disk", "codecs", "framework", "platform"},
-    "web": {"doc", "machine", "disk", "codecs", "framework", "platform"},
+    "convert": {"disk", "codecs", "platform"},
+    "measure": {"convert", "disk", "codecs", "platform"},
+    "doc": {"convert", "measure", "disk", "codecs", "framework", "platform"},
+    "view": {"doc", "convert", "measure", "disk", "codecs", "framework", "platform"},
+    "app": {"view", "doc", "convert", "measure", "disk", "codecs", "framework", "platform"},
+    "cli": {"doc", "convert", "measure", "machine", "disk", "codecs", "framework", "platform"},
+    "web": {"doc", "convert", "measure", "machine", "disk", "codecs", "framework", "platform"},
 }
 QT_ALLOWED = {"view", "app"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')

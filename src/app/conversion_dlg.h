@@ -7,8 +7,8 @@
 
 #include <QDialog>
 
-#include "doc/conversion_settings.h"
-#include "doc/picture_format.h"
+#include "convert/conversion_settings.h"
+#include "convert/picture_format.h"
 
 class QCheckBox;
 class QComboBox;

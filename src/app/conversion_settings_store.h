@@ -1,6 +1,6 @@
 #pragma once
 
-#include "doc/conversion_settings.h"
+#include "convert/conversion_settings.h"
 
 class QSettings;
 

@@ -10,12 +10,13 @@
 #include "cli/failure_text.h"
 #include "cli/name_text.h"
 #include "disk/d88_image.h"
-#include "doc/picture_quality.h"
+#include "doc/picture_file_quality.h"
 #include "doc/quorvel_doc.h"
 #include "framework/archive.h"
 #include "framework/atomic_file.h"
 #include "framework/file.h"
 #include "framework/utf8_path.h"
+#include "measure/picture_quality.h"
 #include "platform/crc32.h"
 
 namespace quorvel::cli {

@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "doc/conversion_settings.h"
+#include "convert/conversion_settings.h"
 
 namespace quorvel {
 class CQuorvelDoc;

@@ -3,7 +3,7 @@
 #include <span>
 #include <string>
 
-#include "doc/conversion_settings.h"
+#include "convert/conversion_settings.h"
 #include "machine/boot_emulator.h"
 
 namespace quorvel::cli {

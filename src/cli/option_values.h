@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "cli/arguments.h"
-#include "doc/conversion_settings.h"
+#include "convert/conversion_settings.h"
 
 namespace quorvel::cli {
 

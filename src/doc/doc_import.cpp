@@ -2,14 +2,14 @@
 #include <array>
 
 #include "codecs/bmp_decoder.h"
-#include "doc/dib_pixel_source.h"
+#include "convert/dib_pixel_source.h"
+#include "convert/picture_conversion.h"
+#include "convert/picture_fitting.h"
+#include "convert/picture_framing.h"
+#include "convert/streamed_pixel_source.h"
 #include "doc/packed_dib_layout.h"
-#include "doc/picture_conversion.h"
 #include "doc/picture_file.h"
-#include "doc/picture_fitting.h"
-#include "doc/picture_framing.h"
 #include "doc/quorvel_doc.h"
-#include "doc/streamed_pixel_source.h"
 
 namespace quorvel {
 

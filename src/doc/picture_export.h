@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "doc/picture_format.h"
+#include "convert/picture_format.h"
 #include "platform/bitmap_info.h"
 
 namespace quorvel {

@@ -6,7 +6,7 @@
 
 #include "codecs/bmp_decoder.h"
 #include "codecs/picture_decoder.h"
-#include "doc/picture_format.h"
+#include "convert/picture_format.h"
 #include "platform/positional_file.h"
 #include "platform/positional_source.h"
 

@@ -7,7 +7,7 @@
 
 #include "codecs/bmp_decoder.h"
 #include "codecs/picture_rows.h"
-#include "doc/conversion_settings.h"
+#include "convert/conversion_settings.h"
 #include "framework/exceptions.h"
 #include "platform/dib_error.h"
 #include "platform/dib_section.h"

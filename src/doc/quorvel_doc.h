@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "codecs/picture_rows.h"
+#include "convert/conversion_settings.h"
+#include "convert/picture_format.h"
 #include "disk/vram_image.h"
-#include "doc/conversion_settings.h"
 #include "doc/picture_file.h"
-#include "doc/picture_format.h"
 #include "framework/document.h"
 #include "framework/exceptions.h"
 #include "platform/dib_error.h"

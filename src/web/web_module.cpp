@@ -21,16 +21,17 @@
 
 #include "codecs/held_picture.h"
 #include "codecs/picture_rows.h"
+#include "convert/area_average.h"
+#include "convert/conversion_settings.h"
+#include "convert/picture_format.h"
+#include "convert/streamed_pixel_source.h"
 #include "disk/vram_image.h"
-#include "doc/area_average.h"
-#include "doc/conversion_settings.h"
 #include "doc/picture_file.h"
-#include "doc/picture_format.h"
-#include "doc/picture_quality.h"
+#include "doc/picture_file_quality.h"
 #include "doc/quorvel_doc.h"
-#include "doc/streamed_pixel_source.h"
 #include "framework/exceptions.h"
 #include "machine/boot_emulator.h"
+#include "measure/picture_quality.h"
 #include "platform/dib_error.h"
 
 namespace {

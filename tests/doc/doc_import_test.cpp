@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "codecs/bmp_decoder.h"
+#include "convert/picture_fitting.h"
 #include "doc/packed_dib_layout.h"
 #include "doc/picture_export.h"
-#include "doc/picture_fitting.h"
 #include "platform/crc32.h"
 #include "support/picture_fixtures.h"
 #include "support/temp_dir.h"

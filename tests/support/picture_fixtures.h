@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "doc/picture_fitting.h"
-#include "doc/picture_format.h"
+#include "convert/picture_format.h"
+#include "convert/pixel_source.h"
 #include "doc/quorvel_doc.h"
 #include "framework/document.h"
 #include "platform/byte_order.h"

@@ -10,7 +10,7 @@
 #include <functional>
 #include <vector>
 
-#include "doc/picture_format.h"
+#include "convert/picture_format.h"
 
 namespace quorvel::testing {
 

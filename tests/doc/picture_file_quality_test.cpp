@@ -1,0 +1,110 @@
+#include "doc/picture_file_quality.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "codecs/jpeg_decoder.h"
+#include "doc/quorvel_doc.h"
+#include "support/picture_encoders.h"
+#include "support/picture_fixtures.h"
+#include "support/temp_dir.h"
+
+namespace quorvel {
+namespace {
+
+using testing::Gradient;
+using testing::TempDir;
+using testing::WriteBytes;
+
+PictureQuality MeasureFile(const std::filesystem::path& original, const VramImage& converted) {
+    PictureQuality quality;
+    DibError why = DibError::none;
+    EXPECT_TRUE(MeasurePictureFileQuality(original, std::span(converted).first<kPictureBytes>(),
+                                          quality, &why))
+        << original << ": " << DibErrorText(why);
+    return quality;
+}
+
+// The original is read as the import reads it: by its content, whatever its name, and a JPEG at
+// the scale the import decodes it at, so each reads like a BMP file of the same pixels.
+TEST(PictureFileQuality, EveryFormatReadsLikeTheBmpOfItsPixels) {
+    TempDir dir;
+    const auto rgba = [](int x, int y) { return testing::Opaque(Gradient(x, y)); };
+    const std::vector<std::uint32_t> palette{0x000000, 0xFF8000, 0x20C040, 0x3040FF};
+    const auto index = [](int x, int y) { return static_cast<std::uint8_t>((x / 3 + y / 2) % 4); };
+    const testing::Colour indexed = [&](int x, int y) {
+        const std::uint32_t c = palette[index(x, y)];
+        return (c >> 16 & 0xFF) | (c & 0xFF00) | (c & 0xFF) << 16;
+    };
+    const struct {
+        const char* name;
+        int width, height;
+        std::vector<std::uint8_t> bytes;
+        testing::Colour colour;  // null for the JPEG: djpeg gives its pixels
+    } cases[] = {
+        {"png", 900, 500, testing::EncodePng(900, 500, rgba), Gradient},
+        {"webp", 500, 300, testing::EncodeWebp(500, 300, rgba), Gradient},
+        {"gif", 700, 500, testing::EncodeGif(700, 500, index, {.palette = palette}), indexed},
+#ifndef _WIN32  // djpeg runs on the build machine; the Linux build compares with it.
+        {"jpeg", 2600, 1700, testing::EncodeJpeg(2600, 1700, Gradient), nullptr},
+#endif
+    };
+    for (const auto& c : cases) {
+        const auto file = dir / (std::string("original-") + c.name);
+        const auto bmp = dir / "same.bmp";
+        WriteBytes(file, c.bytes);
+        if (c.colour) {
+            WriteBytes(bmp, testing::Bmp24(c.width, c.height, c.colour));
+        } else {
+            const int n = JpegScaleDenominator(c.width, c.height, {kPictureWidth, kPictureHeight});
+            const std::string command = "djpeg -scale 1/" + std::to_string(n) + " -bmp -outfile '" +
+                                        bmp.string() + "' '" + file.string() + "'";
+            ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        }
+        CQuorvelDoc doc;
+        doc.OnNewDocument();
+        ASSERT_TRUE(doc.LoadBmpFile(bmp)) << c.name;
+        const PictureQuality got = MeasureFile(file, doc.m_vram);
+        const PictureQuality want = MeasureFile(bmp, doc.m_vram);
+        EXPECT_GT(got.pixels, 0u) << c.name;
+        EXPECT_EQ(got.pixels, want.pixels) << c.name;
+        EXPECT_EQ(got.psnr, want.psnr) << c.name;
+        EXPECT_EQ(got.meanCiede2000, want.meanCiede2000) << c.name;
+    }
+}
+
+TEST(PictureFileQuality, AnOriginalThatCannotBeReadSaysWhy) {
+    TempDir dir;
+    auto cut =
+        testing::EncodePng(400, 400, [](int x, int y) { return testing::Opaque(Gradient(x, y)); });
+    cut.resize(cut.size() * 2 / 3);
+    WriteBytes(dir / "cut.png", cut);
+    WriteBytes(dir / "text.png", std::vector<std::uint8_t>(30, 'x'));
+    WriteBytes(dir / "over-the-limit.png", testing::PngHeaderOnly(65536, 65536, false));
+    const struct {
+        const char* file;
+        DibError why;
+        CFileException::Cause cause;
+    } cases[] = {
+        {"cut.png", DibError::truncatedPixels, CFileException::none},
+        {"text.png", DibError::notBmp, CFileException::none},
+        {"missing.png", DibError::fileError, CFileException::fileNotFound},
+        {"over-the-limit.png", DibError::tooManyPixels, CFileException::none},
+    };
+    const VramImage picture{};
+    for (const auto& c : cases) {
+        PictureQuality quality;
+        DibError why = DibError::none;
+        CFileException::Cause cause = CFileException::genericException;
+        EXPECT_FALSE(MeasurePictureFileQuality(
+            dir / c.file, std::span(picture).first<kPictureBytes>(), quality, &why, &cause));
+        EXPECT_EQ(why, c.why) << c.file << ": " << DibErrorText(why);
+        EXPECT_EQ(cause, c.cause) << c.file;
+    }
+}
+
+}  // namespace
+}  // namespace quorvel
