@@ -60,9 +60,4 @@ std::int64_t SampleRow(const PictureFitting& fit, int y);
 
 using PictureBytes = std::span<std::uint8_t, kPictureBytes>;
 
-// Fits the source into the picture, takes one sample per picture pixel and writes all 64000 GRB
-// words, with serpentine error diffusion when diffusion is true. Reads each picture pixel's
-// sample at most once and allocates nothing.
-void ScanIntoPicture(const PixelSource& source, bool diffusion, PictureBytes picture);
-
 }  // namespace quorvel
