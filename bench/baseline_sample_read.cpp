@@ -10,7 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "convert/picture_fitting.h"
+#include "convert/picture_format.h"
+#include "convert/picture_framing.h"
 
 namespace {
 
@@ -55,18 +56,16 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    const quorvel::PictureFitting fit = quorvel::FitToPicture(width, height);
+    const quorvel::PictureFrame frame = quorvel::FramePicture(width, height, quorvel::Framing::fit);
     std::uint32_t sum = 0;
     for (int y = 0; y < quorvel::kPictureHeight; ++y) {
-        const std::int64_t ry =
-            quorvel::SourceIndex(((y * fit.step) + fit.originY) + quorvel::kIndexBias);
-        if (ry < 0 || ry >= height) continue;
+        const std::int64_t ry = quorvel::SampleIndex(frame.rows, y);
+        if (!quorvel::InsideSource(frame.rows, ry)) continue;
         const std::uint8_t* row =
             file + offBits + stride * static_cast<std::size_t>(height - 1 - ry);
         for (int x = 0; x < quorvel::kPictureWidth; ++x) {
-            const std::int64_t rx =
-                quorvel::SourceIndex(((x * fit.step) + fit.originX) + quorvel::kIndexBias);
-            if (rx < 0 || rx >= width) continue;
+            const std::int64_t rx = quorvel::SampleIndex(frame.columns, x);
+            if (!quorvel::InsideSource(frame.columns, rx)) continue;
             const std::uint8_t* p = row + 3 * rx;
             sum = sum * 31 + (p[0] | p[1] << 8 | p[2] << 16);
         }

@@ -16,9 +16,8 @@ public:
     }
 };
 
-// The default diffusion, as the default import makes it: serpentine Sierra Lite in 8-bit
-// integers, each error the clamped value less its plain reduction widened back, the remainder of
-// the halving dropped.
+// The default diffusion: serpentine Sierra Lite in 8-bit integers, each error the clamped value
+// less its plain reduction widened back, the remainder of the halving dropped.
 class SierraLiteReduction final : public RowReducer {
 public:
     void Reduce(int y, const RowSamples& samples, PictureBytes picture) override {

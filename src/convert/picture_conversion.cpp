@@ -7,15 +7,6 @@ namespace quorvel {
 
 void ConvertIntoPicture(const PixelSource& source, const ConversionSettings& settings,
                         bool diffusion, PictureBytes picture) {
-    if (settings == ConversionSettings{}) {
-        ScanIntoPicture(source, diffusion, picture);
-        return;
-    }
-    ConvertRowByRow(source, settings, diffusion, picture);
-}
-
-void ConvertRowByRow(const PixelSource& source, const ConversionSettings& settings, bool diffusion,
-                     PictureBytes picture) {
     const std::unique_ptr<SampleRows> rows =
         SamplePicture(source, settings.resampling, settings.framing);
     const std::unique_ptr<RowReducer> reducer =

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "convert/picture_fitting.h"
 #include "convert/picture_format.h"
 
 namespace quorvel {
@@ -15,14 +14,13 @@ struct Ratio {
     std::int64_t den;
 };
 
-// The position of index 0 that centres count steps on the source, as the default fitting forms
-// it.
+// The position of index 0 that centres count steps on the source.
 double CentredOrigin(std::int64_t length, int count, double step) {
     return (static_cast<double>(length) - step * (count - 1.0)) * 0.5;
 }
 
-AxisFrame Axis(std::int64_t length, int count, double step, double origin, Ratio cell) {
-    AxisFrame a{length, count, step, origin, 0, 0, 0};
+AxisFrame Axis(std::int64_t length, int count, double step, Ratio cell) {
+    AxisFrame a{length, count, step, CentredOrigin(length, count, step), 0, 0, 0};
     if (length > 0) {
         a.num = cell.num;
         a.den = cell.den;
@@ -32,11 +30,12 @@ AxisFrame Axis(std::int64_t length, int count, double step, double origin, Ratio
     return a;
 }
 
-AxisFrame Axis(std::int64_t length, int count, double step, Ratio cell) {
-    return Axis(length, count, step, CentredOrigin(length, count, step), cell);
-}
-
 }  // namespace
+
+std::int64_t SourceIndex(double biased) {
+    // Positions of any real bitmap stay far inside the 64-bit range.
+    return static_cast<std::int64_t>(biased) - static_cast<std::int64_t>(kIndexBias);
+}
 
 std::int64_t SampleIndex(const AxisFrame& axis, int i) {
     return SourceIndex(((i * axis.step) + axis.origin) + kIndexBias);
@@ -46,7 +45,7 @@ std::vector<bool> SampledRows(std::int32_t width, std::int32_t height, Framing f
     std::vector<bool> sampled(static_cast<std::size_t>(std::max<std::int32_t>(height, 0)));
     const AxisFrame rows = FramePicture(width, height, framing).rows;
     for (int y = 0; y < kPictureHeight; ++y)
-        if (const std::int64_t row = SampleIndex(rows, y); row >= 0 && row < height)
+        if (const std::int64_t row = SampleIndex(rows, y); InsideSource(rows, row))
             sampled[static_cast<std::size_t>(row)] = true;
     return sampled;
 }
@@ -73,10 +72,10 @@ PictureFrame FramePicture(std::int32_t width, std::int32_t height, Framing frami
         }
         case Framing::fit: break;
     }
-    const PictureFitting fit = FitToPicture(width, height);
+    double step = w * kColumnFactor;
+    if (step < h * kRowFactor) step = h * kRowFactor;
     const Ratio cell = widthIsWider ? byWidth : byHeight;
-    return {Axis(width, kPictureWidth, fit.step, fit.originX, cell),
-            Axis(height, kPictureHeight, fit.step, fit.originY, cell)};
+    return {Axis(width, kPictureWidth, step, cell), Axis(height, kPictureHeight, step, cell)};
 }
 
 }  // namespace quorvel

@@ -7,6 +7,15 @@
 
 namespace quorvel {
 
+// The column and row factors, multiplied in: dividing by 320 and 200 rounds differently.
+inline constexpr double kColumnFactor = 0.003125;
+inline constexpr double kRowFactor = 0.005;
+
+// The source index of a position: trunc(biased) - 10000, where biased is the position with
+// 10000.0 added in, so that positions just below 0 fall outside the source.
+inline constexpr double kIndexBias = 10000.0;
+std::int64_t SourceIndex(double biased);
+
 // How one axis of the picture (320 columns or 200 rows) lies over the source. Picture index i
 // owns the cell of source positions from edge i to edge i + 1.
 struct AxisFrame {
@@ -14,7 +23,7 @@ struct AxisFrame {
     int count;            // picture pixels along the axis
 
     // Point sampling takes source position i * step + origin, the cell's centre, formed in
-    // double precision as the default fitting forms it.
+    // double precision in exactly that order (SampleIndex).
     double step;
     double origin;
 
@@ -30,16 +39,25 @@ struct PictureFrame {
     AxisFrame rows;
 };
 
-// The source index point sampling takes for picture index i along the axis, formed as the default
-// fitting forms it.
+// The source index point sampling takes for picture index i along the axis:
+// SourceIndex(((i * step) + origin) + kIndexBias).
 std::int64_t SampleIndex(const AxisFrame& axis, int i);
+
+// The margin rule: a picture pixel shows the source when the indexes sampled for its column and
+// its row both lie inside the source. Elsewhere point sampling shows black and the readout
+// compares nothing; the area average, which counts the part of a cell outside the source as
+// black, may still give such a pixel some colour from the cell's part inside.
+constexpr bool InsideSource(const AxisFrame& axis, std::int64_t index) {
+    return index >= 0 && index < axis.length;
+}
 
 // The source rows that point sampling reads for a width by height source under the framing, one
 // flag per row, top row first.
 std::vector<bool> SampledRows(std::int32_t width, std::int32_t height, Framing framing);
 
-// The cells of a width by height source under the framing. Fit gives the default fitting's
-// step and origins bit for bit.
+// The cells of a width by height source under the framing: under fit, the whole source centred
+// with the aspect kept, one step for both axes (the larger of width * kColumnFactor and
+// height * kRowFactor), which the default conversion has always sampled by.
 PictureFrame FramePicture(std::int32_t width, std::int32_t height, Framing framing);
 
 }  // namespace quorvel

@@ -11,10 +11,10 @@ PointRows::PointRows(const PixelSource& source, const PictureFrame& frame)
 
 void PointRows::Row(int y, RowSamples& out) {
     const std::int64_t ry = SampleIndex(m_frame.rows, y);
-    const bool rowInside = ry >= 0 && ry < m_frame.rows.length;
+    const bool rowInside = InsideSource(m_frame.rows, ry);
     for (int x = 0; x < kPictureWidth; ++x) {
         const std::int64_t rx = m_columns[x];
-        out[x] = rowInside && rx >= 0 && rx < m_frame.columns.length
+        out[x] = rowInside && InsideSource(m_frame.columns, rx)
                      ? UnpackPixel(m_source.Read(static_cast<std::int32_t>(rx),
                                                  static_cast<std::int32_t>(ry)))
                      : Rgb{0, 0, 0};

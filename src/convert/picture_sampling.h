@@ -14,7 +14,7 @@
 namespace quorvel {
 
 // The source pixel under each cell's centre, black outside the source: at most one read per
-// picture pixel, indices formed as the default fitting forms them.
+// picture pixel, indices formed by SampleIndex.
 class PointRows final : public SampleRows {
 public:
     PointRows(const PixelSource& source, const PictureFrame& frame);

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "codecs/picture_rows.h"
+#include "convert/picture_format.h"
 
 namespace quorvel {
 
@@ -31,5 +32,8 @@ public:
         return {ReadRowRgb(x, y, count, scratch), ChannelOrder::rgb};
     }
 };
+
+// The picture a conversion writes: all 64000 GRB words.
+using PictureBytes = std::span<std::uint8_t, kPictureBytes>;
 
 }  // namespace quorvel

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "convert/picture_fitting.h"
+#include "convert/pixel_source.h"
 #include "convert/sample_rows.h"
 
 namespace quorvel {

@@ -4,7 +4,7 @@
 #include "codecs/bmp_decoder.h"
 #include "convert/dib_pixel_source.h"
 #include "convert/picture_conversion.h"
-#include "convert/picture_fitting.h"
+#include "convert/pixel_source.h"
 #include "convert/picture_framing.h"
 #include "convert/streamed_pixel_source.h"
 #include "doc/packed_dib_layout.h"

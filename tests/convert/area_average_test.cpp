@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "convert/picture_sampling.h"
 #include "support/picture_fixtures.h"
 
 namespace quorvel {
 namespace {
 
 using testing::FunctionSource;
+using testing::Gradient;
 using testing::Grey;
 
 Rgb8 Pixel(const FittedPicture& p, int x, int y) {
@@ -83,6 +85,51 @@ TEST(AreaAverage, MarginsAreWhereTheImportSamplesNothing) {
     FunctionSource empty(0, 200, [](std::int32_t, std::int32_t) { return 0u; });
     EXPECT_EQ(FitByAreaAverage(empty).InsideCount(), 0u);
     EXPECT_EQ(empty.reads, 0);
+}
+
+// The readout's original is the very average that the area resampling converts: on sources of
+// any shape and content, every pixel inside the margins is the conversion's sample.
+TEST(AreaAverage, IsTheAreaResamplingsOwnSample) {
+    const struct {
+        std::int32_t width, height;
+        Framing framing;
+    } cases[] = {{1297, 731, Framing::fit},     {330, 200, Framing::fit},
+                 {97, 613, Framing::fit},       {801, 333, Framing::fill},
+                 {3, 1, Framing::fit},          {450, 77, Framing::stretch},
+                 {160, 52000, Framing::stretch}};
+    for (const auto& c : cases) {
+        // Two sources: each reading runs top to bottom once.
+        FunctionSource source(c.width, c.height, Gradient);
+        FunctionSource converted(c.width, c.height, Gradient);
+        const FittedPicture fitted = FitByAreaAverage(source, c.framing);
+        const auto rows = SamplePicture(converted, Resampling::area, c.framing);
+        RowSamples samples;
+        for (int y = 0; y < kPictureHeight; ++y) {
+            rows->Row(y, samples);
+            for (int x = 0; x < kPictureWidth; ++x) {
+                if (!Inside(fitted, x, y)) continue;
+                const Rgb got{Pixel(fitted, x, y).red, Pixel(fitted, x, y).green,
+                              Pixel(fitted, x, y).blue};
+                ASSERT_EQ(got, samples[x]) << c.width << 'x' << c.height << " at " << x << ',' << y;
+            }
+        }
+    }
+}
+
+// 330 by 200 is fitted by its width: cells 1.03125 pixels on a side, the rows from -3.125 to
+// 203.125. Row 3's cell starts 0.03125 above the source, its centre inside: the 640 of its 660
+// units on white give 247, where an average clipped to the source would say 255. Row 2's centre
+// lies above the source: a margin.
+TEST(AreaAverage, ACellAcrossTheSourcesEdgeCountsItsPartOutsideAsBlack) {
+    FunctionSource white(330, 200, [](std::int32_t, std::int32_t) { return Grey(255); });
+    const FittedPicture p = FitByAreaAverage(white);
+    for (int y : {3, 196}) {
+        EXPECT_TRUE(Inside(p, 100, y)) << y;
+        EXPECT_EQ(Pixel(p, 100, y), (Rgb8{247, 247, 247})) << y;
+    }
+    EXPECT_EQ(Pixel(p, 100, 4), (Rgb8{255, 255, 255}));
+    for (int y : {2, 197}) EXPECT_FALSE(Inside(p, 100, y)) << y;
+    EXPECT_EQ(p.InsideCount(), std::size_t{320} * 194);
 }
 
 }  // namespace

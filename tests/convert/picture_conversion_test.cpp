@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <random>
 #include <vector>
 
 #include "convert/area_resampling.h"
@@ -11,7 +10,6 @@
 #include "convert/srgb_linear.h"
 #include "platform/crc32.h"
 #include "support/picture_fixtures.h"
-#include "support/reference_fitting.h"
 
 namespace quorvel {
 
@@ -63,29 +61,6 @@ TEST(ConversionSettings, EveryChoiceHasOneNameAndTheDefaultsAreTheProgramsOwn) {
     EXPECT_EQ(NameOf(defaults.dithering), "sierra-lite");
     EXPECT_EQ(NameOf(defaults.framing), "fit");
     EXPECT_FALSE(defaults.linearLight);
-}
-
-// The general row-by-row path, given the default settings, makes the default picture: sampling,
-// serpentine order, guard entries and clamping, on sources of every shape and random content.
-TEST(RowByRow, DefaultSettingsGiveTheDefaultPicture) {
-    const std::pair<std::int32_t, std::int32_t> sizes[] = {
-        {320, 200}, {640, 480}, {97, 61}, {1, 1}, {1, 500}, {999, 2}, {0, 5}, {-3, 7}};
-    std::mt19937 random(7);
-    for (const auto& size : sizes) {
-        const std::int32_t w = size.first, h = size.second;
-        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(std::max(w, 0)) * h);
-        for (auto& p : pixels) p = random();
-        const Colour colour = [&](std::int32_t x, std::int32_t y) {
-            return pixels[static_cast<std::size_t>(y) * w + x];
-        };
-        FunctionSource source(w, h, colour);
-        for (bool diffusion : {false, true}) {
-            std::vector<std::uint8_t> picture(kPictureBytes);
-            ConvertRowByRow(source, {}, diffusion, PictureBytes(picture.data(), kPictureBytes));
-            EXPECT_EQ(picture, testing::ReferenceScan(w, h, colour, diffusion))
-                << w << "x" << h << " diffusion " << diffusion;
-        }
-    }
 }
 
 // Words of a uniform grey 320 by 200 source: row 0 from column 0, row 1 from column 319 (both
@@ -341,7 +316,7 @@ TEST(Area, SourcesBeyondExactSumsArePointSampled) {
     EXPECT_LE(huge.reads, kPictureWidth * kPictureHeight);
 }
 
-// Point sampling under the other framings, positions formed as the default fitting forms them.
+// Point sampling under the other framings, positions formed as the fit framing forms them.
 TEST(Framing, PointSamplesOfFillAndStretch) {
     // Each pixel's colour is its own position.
     const Colour position = [](std::int32_t x, std::int32_t y) {

@@ -1,10 +1,11 @@
-#include "convert/picture_fitting.h"
-
 #include "convert/picture_framing.h"
+
+#include "convert/picture_conversion.h"
 #include "platform/crc32.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <set>
@@ -42,9 +43,10 @@ public:
     std::vector<std::uint8_t> bytes = std::vector<std::uint8_t>(kPictureBytes, 0xA5);
 };
 
+// The default conversion.
 Picture Scan(const PixelSource& source, bool diffusion) {
     Picture p;
-    ScanIntoPicture(source, diffusion, PictureBytes(p.bytes.data(), kPictureBytes));
+    ConvertIntoPicture(source, {}, diffusion, PictureBytes(p.bytes.data(), kPictureBytes));
     return p;
 }
 
@@ -198,17 +200,17 @@ TEST(Diffusion, Grey128AlternatesBetweenFourWords) {
     EXPECT_EQ(p.Distinct(), (std::set<std::uint16_t>{0x8210, 0x7DEF, 0x81EF, 0x7E10}));
 }
 
-// The reference model against the fast scan: margins, serpentine order, shares into the guard
-// entries and clamping, on sources of every shape and random content.
+// The reference model against the conversion: margins, serpentine order, shares into the guard
+// entries and clamping, on sources of every shape (empty ones too) and random content.
 TEST(Diffusion, ScanEqualsTheReferenceModel) {
-    const std::pair<std::int32_t, std::int32_t> sizes[] = {{320, 200}, {640, 480}, {97, 61},
-                                                           {1, 1},     {1, 500},   {999, 2},
-                                                           {321, 199}, {64, 48},   {33, 24}};
+    const std::pair<std::int32_t, std::int32_t> sizes[] = {
+        {320, 200}, {640, 480}, {97, 61}, {1, 1}, {1, 500}, {999, 2},
+        {321, 199}, {64, 48},   {33, 24}, {0, 5}, {-3, 7}};
     std::mt19937 random(20261222);
     for (const auto& size : sizes) {
         const std::int32_t w = size.first;
         const std::int32_t h = size.second;
-        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * h);
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(std::max(w, 0)) * h);
         for (auto& p : pixels) p = random();
         const Colour colour = [&](std::int32_t x, std::int32_t y) {
             return pixels[static_cast<std::size_t>(y) * w + x];

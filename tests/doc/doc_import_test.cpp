@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "codecs/bmp_decoder.h"
-#include "convert/picture_fitting.h"
+#include "convert/pixel_source.h"
 #include "doc/packed_dib_layout.h"
 #include "doc/picture_export.h"
 #include "platform/crc32.h"

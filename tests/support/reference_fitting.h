@@ -2,7 +2,7 @@
 
 // A plain, slow model of the picture import, written from the rules rather than from the fast
 // code: every position and index is formed per pixel, and the errors live in one array covering
-// the whole picture. The tests hold the fast scan to it.
+// the whole picture. The tests hold the default conversion to it.
 
 #include <algorithm>
 #include <array>
