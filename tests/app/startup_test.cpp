@@ -269,7 +269,8 @@ void StartupTest::aSecondStartHandsItsPathToTheRunningCopy() {
             QCOMPARE(first.app->GetRecentFileList().Entries().front(), dir / "handed.d88");
             QCOMPARE(printed, QByteArray());
         } else {
-            QCOMPARE(printed, QByteArray("a window of its own\n"));
+            // Standard output is text: Windows ends the line with a carriage return too.
+            QCOMPARE(printed.trimmed(), QByteArray("a window of its own"));
             QCoreApplication::processEvents();
             QVERIFY(first.app->GetDocument()->GetPathName().empty());
         }
