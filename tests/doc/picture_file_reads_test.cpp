@@ -58,7 +58,8 @@ TEST(PictureFileReads, NoByteOfAPictureIsReadTwice) {
         pastHead = pastHead || c.file.size() > HeadedSource::kHeadBytes;
         auto source = std::make_unique<CountingSource>(c.file);
         const auto reads = source->Reads();
-        const PictureReading reading{.streamBmp = c.streamBmp};
+        PictureReading reading;
+        reading.streamBmp = c.streamBmp;
         DibError why = DibError::fileError;
         const OpenedPicture opened = OpenPictureFile(std::move(source), &why, nullptr, reading);
         ASSERT_TRUE(opened);
