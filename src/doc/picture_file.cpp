@@ -1,14 +1,10 @@
 #include "doc/picture_file.h"
 
-#include <array>
-#include <functional>
 #include <system_error>
 
-#include "codecs/bmp_decoder.h"
 #include "codecs/picture_decoder.h"
 #include "convert/picture_format.h"
 #include "platform/positional_file.h"
-#include "platform/positional_source.h"
 
 namespace quorvel {
 
@@ -19,54 +15,36 @@ OpenedPicture Refuse(DibError* why, DibError error) {
     return {};
 }
 
-// openBmp opens a BMP file, and also whatever no decoder knows or could not be read.
-OpenedPicture OpenPictureBySignature(std::unique_ptr<ByteSource> source,
-                                     const std::function<OpenedPicture()>& openBmp, Framing framing,
-                                     DibError* why) {
-    std::array<std::uint8_t, kFormatSignatureBytes> head{};
-    const std::size_t count = source ? ReadHead(*source, head) : 0;
-    const PictureFormat format = !source || source->Failed()
-                                     ? PictureFormat::unknown
-                                     : SniffPictureFormat(std::span(head).first(count));
-    if (source && !source->Failed() && format == PictureFormat::unknown &&
-        EndsInsideSignature(std::span(head).first(count)))
-        return Refuse(why, DibError::truncatedSignature);
-    if (format == PictureFormat::bmp || format == PictureFormat::unknown) {
-        source.reset();
-        return openBmp();
-    }
-    if (!source->Rewind()) return Refuse(why, DibError::fileError);
-    const BoxFit fit = framing == Framing::fit ? BoxFit::inside : BoxFit::cover;
-    OpenedPicture opened;
-    opened.rows = OpenPictureRows(std::move(source), {kPictureWidth, kPictureHeight, fit}, why);
-    return opened;
-}
-
-// A BMP file from its source: a bitmap of the rows the reading selects, or its rows streamed.
-OpenedPicture OpenBmp(std::unique_ptr<CPositionalSource> source, const PictureReading& reading,
-                      DibError* why, std::error_code* fileError) {
-    OpenedPicture opened;
-    if (reading.streamBmp)
-        opened.rows = OpenBmpRows(std::move(source), why, fileError);
-    else
-        opened.bitmap = LoadBmpImage(*source, why, fileError, reading.bmpRows);
-    return opened;
-}
-
 }  // namespace
+
+OpenedPicture OpenPictureFile(std::unique_ptr<CPositionalSource> source, DibError* why,
+                              std::error_code* fileError, const PictureReading& reading) {
+    std::error_code ec;
+    SniffedPicture picture = SniffPicture(std::move(source), ec);
+    if (!picture.source) {
+        if (fileError) *fileError = ec;
+        return Refuse(why, DibError::fileError);
+    }
+    if (!picture.format) return Refuse(why, picture.Refusal());
+    OpenedPicture opened;
+    if (picture.format->openBitmap && !reading.streamBmp) {
+        opened.bitmap =
+            picture.format->openBitmap(*picture.source, why, fileError, reading.bmpRows);
+        return opened;
+    }
+    const BoxFit fit = reading.framing == Framing::fit ? BoxFit::inside : BoxFit::cover;
+    opened.rows =
+        OpenPictureRows(std::move(picture), {kPictureWidth, kPictureHeight, fit}, why, fileError);
+    return opened;
+}
 
 OpenedPicture OpenPictureFile(const std::filesystem::path& path, DibError* why,
                               CFileException::Cause* fileCause, const PictureReading& reading) {
     if (fileCause) *fileCause = CFileException::none;
     std::error_code fileError;
-    OpenedPicture opened = OpenPictureBySignature(
-        OpenFileSource(path),
-        [&] {
-            std::unique_ptr<CPositionalFile> file = CPositionalFile::Open(path, fileError);
-            if (!file) return Refuse(why, DibError::fileError);
-            return OpenBmp(std::move(file), reading, why, &fileError);
-        },
-        reading.framing, why);
+    std::unique_ptr<CPositionalFile> file = CPositionalFile::Open(path, fileError);
+    OpenedPicture opened = file ? OpenPictureFile(std::move(file), why, &fileError, reading)
+                                : Refuse(why, DibError::fileError);
     if (fileCause && fileError)
         *fileCause = path.empty() ? CFileException::emptyName
                                   : CFileException::CauseFromErrno(fileError.value(), path);
@@ -76,10 +54,7 @@ OpenedPicture OpenPictureFile(const std::filesystem::path& path, DibError* why,
 OpenedPicture OpenPictureFile(std::span<const std::uint8_t> bytes, DibError* why,
                               const PictureReading& reading) {
     // Read as from a file, so that the same bytes give the same picture or error.
-    return OpenPictureBySignature(
-        OpenMemorySource(bytes),
-        [&] { return OpenBmp(std::make_unique<CMemorySource>(bytes), reading, why, nullptr); },
-        reading.framing, why);
+    return OpenPictureFile(std::make_unique<CMemorySource>(bytes), why, nullptr, reading);
 }
 
 }  // namespace quorvel

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <span>
+#include <system_error>
 
 #include "codecs/bmp_decoder.h"
 #include "codecs/picture_rows.h"
@@ -11,6 +12,7 @@
 #include "framework/exceptions.h"
 #include "platform/dib_error.h"
 #include "platform/dib_section.h"
+#include "platform/positional_source.h"
 
 namespace quorvel {
 
@@ -44,5 +46,9 @@ OpenedPicture OpenPictureFile(const std::filesystem::path& path, DibError* why =
 // A picture file held in memory by the same rules.
 OpenedPicture OpenPictureFile(std::span<const std::uint8_t> bytes, DibError* why = nullptr,
                               const PictureReading& reading = {});
+// A picture file from any source by the same rules, its head read once: the format is told and
+// the picture opened from the same read; *fileError is the system's reason for a fileError.
+OpenedPicture OpenPictureFile(std::unique_ptr<CPositionalSource> source, DibError* why,
+                              std::error_code* fileError, const PictureReading& reading);
 
 }  // namespace quorvel
