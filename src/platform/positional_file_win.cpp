@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <limits>
 
-#include <windows.h>
+#include "platform/windows_api.h"
 
 #include "platform/system_path.h"
 
