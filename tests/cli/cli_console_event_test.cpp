@@ -1,14 +1,15 @@
 // What Windows has instead of the ending signals: the console's events.
 #include <gtest/gtest.h>
 
-#include "cli_pictures.h"
 #include "cli_runner.h"
+#include "support/bmp_writer.h"
 
 namespace quorvel {
 namespace {
 
+using testing::Bmp24;
 using testing::CommandLine;
-using testing::GradientBmp;
+using testing::Gradient;
 using testing::ReadBytes;
 using testing::RunCli;
 using testing::TempDir;
@@ -72,7 +73,7 @@ TEST(CliConsoleEvents, CtrlCLeavesNoTemporaryFiles) {
     std::vector<std::string> inputs;
     for (int i = 0; i < 100; ++i) {
         inputs.push_back("p" + std::to_string(i) + ".bmp");
-        WriteBytes(dir / inputs.back(), GradientBmp(40 + i, 30 + i));
+        WriteBytes(dir / inputs.back(), Bmp24(40 + i, 30 + i, Gradient));
     }
     std::vector<std::string> reference = {"convert", "--out-dir", "reference"};
     reference.insert(reference.end(), inputs.begin(), inputs.end());
