@@ -13,7 +13,7 @@ namespace {
 // for data, and a file cut short reads as shorter.
 class FileSource final : public ByteSource {
 public:
-    explicit FileSource(std::unique_ptr<CPositionalFile> file)
+    explicit FileSource(std::unique_ptr<PositionalFile> file)
         : m_file(std::move(file)), m_buffer(kBufferBytes) {}
 
     std::size_t Read(std::span<std::uint8_t> buffer) override {
@@ -47,7 +47,7 @@ private:
         return m_end != 0;
     }
 
-    std::unique_ptr<CPositionalFile> m_file;
+    std::unique_ptr<PositionalFile> m_file;
     std::vector<std::uint8_t> m_buffer;
     std::uint64_t m_next = 0;  // file position after the buffered bytes
     std::size_t m_at = 0;
@@ -81,7 +81,7 @@ private:
 
 std::unique_ptr<ByteSource> OpenFileSource(const std::filesystem::path& path) {
     std::error_code ec;
-    std::unique_ptr<CPositionalFile> file = CPositionalFile::Open(path, ec);
+    std::unique_ptr<PositionalFile> file = PositionalFile::Open(path, ec);
     if (!file) return nullptr;
     return std::make_unique<FileSource>(std::move(file));
 }

@@ -62,7 +62,7 @@ OpenedPicture OpenPictureFile(const std::filesystem::path& path, DibError* why,
     OpenedPicture opened = OpenPictureBySignature(
         OpenFileSource(path),
         [&] {
-            std::unique_ptr<CPositionalFile> file = CPositionalFile::Open(path, fileError);
+            std::unique_ptr<PositionalFile> file = PositionalFile::Open(path, fileError);
             if (!file) return Refuse(why, DibError::fileError);
             return OpenBmp(std::move(file), reading, why, &fileError);
         },
