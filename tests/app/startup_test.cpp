@@ -253,8 +253,10 @@ void StartupTest::aSecondStartHandsItsPathToTheRunningCopy() {
         // The path as typed in the second copy's working folder, which the first does not share.
         QProcess second;
         second.setWorkingDirectory(Native(dir.path()));
+        // As text, because a Windows program's standard output ends its lines with CR LF.
         second.start(QCoreApplication::applicationFilePath(),
-                     QStringList{kSecondStart, Native(m_settings.path())} + c.arguments);
+                     QStringList{kSecondStart, Native(m_settings.path())} + c.arguments,
+                     QIODevice::ReadWrite | QIODevice::Text);
         QVERIFY(second.waitForStarted(30000));
         QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, 30000);
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
