@@ -42,7 +42,7 @@ OpenedPicture OpenPictureFile(const std::filesystem::path& path, DibError* why,
                               CFileException::Cause* fileCause, const PictureReading& reading) {
     if (fileCause) *fileCause = CFileException::none;
     std::error_code fileError;
-    std::unique_ptr<CPositionalFile> file = CPositionalFile::Open(path, fileError);
+    std::unique_ptr<PositionalFile> file = PositionalFile::Open(path, fileError);
     OpenedPicture opened = file ? OpenPictureFile(std::move(file), why, &fileError, reading)
                                 : Refuse(why, DibError::fileError);
     if (fileCause && fileError)
