@@ -35,7 +35,7 @@ bool ReadDiskFrom(const std::filesystem::path& input, std::ostream& err, Open op
         ReportFailure(err, FileFailure(input, e.m_cause));
         return false;
     } catch (const CArchiveException& e) {
-        ReportFailure(err, DetailFailure(DocumentFailure::Kind::formatError, input, e.what()));
+        ReportFailure(err, DetailFailure(Failure::Kind::formatError, input, e.what()));
         return false;
     }
     return true;
@@ -60,7 +60,7 @@ bool WriteOutput(CQuorvelDoc& doc, const std::filesystem::path& output, std::ost
                  CommitMode mode = CommitMode::replace) {
     const std::string ext = LowerExtension(output);
     if (ext == ".bmp") {
-        DocumentFailure why{DocumentFailure::Kind::saveFailed, CFileException::none, output, {}};
+        Failure why{Failure::Kind::saveFailed, CFileException::none, output, {}};
         if (!doc.SaveBmpFile(output, &why, mode)) {
             ReportFailure(err, NamedFailure(output, why));
             return false;
@@ -68,7 +68,7 @@ bool WriteOutput(CQuorvelDoc& doc, const std::filesystem::path& output, std::ost
         return true;
     }
     if (ext == ".d88") {
-        if (const DocumentResult result = doc.OnSaveDocument(output, mode); !result.ok()) {
+        if (const Result<> result = doc.OnSaveDocument(output, mode); !result.ok()) {
             ReportFailure(err, NamedFailure(output, result.failure()));
             return false;
         }

@@ -73,7 +73,7 @@ public:
     // Writes the picture as a 128066-byte BMP file. The file is replaced whole or, on any failure,
     // left as it was, and *why says what failed; with noReplace a file already at path is left
     // and the save fails with alreadyExists.
-    virtual bool SaveBmpFile(const std::filesystem::path& path, DocumentFailure* why = nullptr,
+    virtual bool SaveBmpFile(const std::filesystem::path& path, Failure* why = nullptr,
                              CommitMode mode = CommitMode::replace);
     // Replaces the VRAM image with the first 131072 bytes of the file. A file that cannot be
     // opened or holds fewer bytes leaves the image and the modified flag as they were. The views

@@ -3,7 +3,6 @@
 
 #include <QtGlobal>
 
-#include "view/failure_cause_text.h"
 #include "view/quorvel_view.h"
 
 namespace quorvel {
@@ -46,14 +45,18 @@ constexpr const char* kRamFileShort =
 
 QString Text(const char* text) { return QString::fromUtf8(text); }
 
+QString Cause(const Failure& failure) {
+    return QString::fromStdString(CauseText(failure, Language::japanese));
+}
+
 QString RamFileCause(const RamFileError& why) {
     if (why.kind == RamFileError::Kind::tooShort)
         return Text(kRamFileShort).arg(kVramImageBytes).arg(why.bytesRead);
-    return Text(CauseText(why.fileCause));
+    return Cause(FileFailure({}, why.fileCause));
 }
 
 QString PictureCause(DibError why, CFileException::Cause fileCause) {
-    return Text(why == DibError::fileError ? CauseText(fileCause) : CauseText(why));
+    return Cause(PictureFailure({}, why, fileCause));
 }
 
 // The dialog's path as the file system names it, on every platform.
@@ -106,10 +109,9 @@ void CQuorvelView::OnEditSaveBmp() {
     RunFileCommand(
         kSaveBmpRequest,
         [this](const auto& path, QString& cause) {
-            DocumentFailure why;
+            Failure why;
             if (GetDocument().SaveBmpFile(path, &why)) return true;
-            if (why.kind == DocumentFailure::Kind::fileError)
-                cause = Text(CauseText(why.fileCause));
+            if (why.kind == Failure::Kind::fileError) cause = Cause(why);
             return false;
         },
         kSaveBmpFailed);
@@ -124,7 +126,7 @@ void CQuorvelView::OnUpdateEditDiffusion(CCmdUI& ui) const {
 
 void CQuorvelView::OnEditCopy() {
     CGlobalMemory block = GetDocument().CreatePackedDib(nullptr, nullptr);
-    if (!block) return ShowMessage(kCopyFailed, Text(CauseText(DibError::outOfMemory)));
+    if (!block) return ShowMessage(kCopyFailed, Cause(PictureFailure({}, DibError::outOfMemory)));
     bool taken = false;
     {
         const CClipboardOpen open(Clipboard());
@@ -151,7 +153,7 @@ void CQuorvelView::OnEditPaste() {
     }
     if (!pasted)
         ShowMessage(kPasteFailed,
-                    why == DibError::none ? Text(kNothingToPaste) : Text(CauseText(why)));
+                    why == DibError::none ? Text(kNothingToPaste) : Cause(PictureFailure({}, why)));
 }
 
 bool CQuorvelView::PastePictureFile(DibError& why) {

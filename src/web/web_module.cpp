@@ -242,10 +242,9 @@ EMSCRIPTEN_KEEPALIVE int quorvel_convert(const char* resampling, const char* dit
         } else if (auto reason = LoadInput(doc, session.inputPath)) {
             return Fail(*reason);
         }
-        if (const DocumentResult saved = doc.OnSaveDocument(kDiskPath); !saved.ok())
+        if (const Result<> saved = doc.OnSaveDocument(kDiskPath); !saved.ok())
             return Fail(saved.failure().detail);
-        DocumentFailure failure{
-            DocumentFailure::Kind::saveFailed, CFileException::none, kBmpPath, {}};
+        Failure failure{Failure::Kind::saveFailed, CFileException::none, kBmpPath, {}};
         if (!doc.SaveBmpFile(kBmpPath, &failure)) return Fail(failure.detail);
         session.outputs[kDisk] = ReadWhole(kDiskPath);
         session.outputs[kBmp] = ReadWhole(kBmpPath);

@@ -14,8 +14,8 @@
 #include "doc/bmp_file_form.h"
 #include "doc/picture_export.h"
 #include "framework/command_ids.h"
-#include "support/memory_clipboard.h"
 #include "support/bmp_writer.h"
+#include "support/memory_clipboard.h"
 #include "support/picture_encoders.h"
 #include "support/temp_dir.h"
 #include "support/unwritable_folder.h"
@@ -41,7 +41,7 @@ public:
         return Record("LoadBmpFile", path,
                       [&] { return CQuorvelDoc::LoadBmpFile(path, why, fileCause); });
     }
-    bool SaveBmpFile(const std::filesystem::path& path, DocumentFailure* why = nullptr,
+    bool SaveBmpFile(const std::filesystem::path& path, Failure* why = nullptr,
                      CommitMode mode = CommitMode::replace) override {
         return Record("SaveBmpFile", path,
                       [&] { return CQuorvelDoc::SaveBmpFile(path, why, mode); });

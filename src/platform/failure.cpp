@@ -1,8 +1,12 @@
-#include "view/failure_cause_text.h"
+#include "platform/failure.h"
+
+#include "platform/pixel_limit.h"
 
 namespace quorvel {
 
-const char* CauseText(DibError error) {
+namespace {
+
+const char* JapaneseText(DibError error) {
     switch (error) {
         case DibError::none: return "エラーはありません。";
         case DibError::notBmp: return "BMPファイルではありません。";
@@ -36,8 +40,8 @@ const char* CauseText(DibError error) {
     return "不明なエラーです。";
 }
 
-const char* CauseText(CFileException::Cause cause) {
-    using C = CFileException;
+const char* JapaneseText(FileCause cause) {
+    using C = FileCauses;
     switch (cause) {
         case C::none: return "エラーはありません。";
         case C::genericException: return "不明なファイルエラーです。";
@@ -66,6 +70,31 @@ const char* CauseText(CFileException::Cause cause) {
         case C::alreadyExists: return "同じ名前のファイルがあるので、置き換えませんでした。";
     }
     return "不明なファイルエラーです。";
+}
+
+}  // namespace
+
+Failure FileFailure(const std::filesystem::path& file, FileCause cause) {
+    return {Failure::Kind::fileError, cause, file, FileCauses::Reason(cause)};
+}
+
+Failure PictureFailure(const std::filesystem::path& file, DibError why, FileCause cause) {
+    if (why == DibError::fileError && cause != FileCauses::none) return FileFailure(file, cause);
+    std::string detail = why == DibError::tooManyPixels ? PixelLimitText() : std::string();
+    return {Failure::Kind::formatError, FileCauses::none, file, std::move(detail), why};
+}
+
+Failure DetailFailure(Failure::Kind kind, const std::filesystem::path& file, std::string detail) {
+    return {kind, FileCauses::none, file, std::move(detail)};
+}
+
+std::string CauseText(const Failure& failure, Language language) {
+    const bool english = language == Language::english;
+    if (failure.fileCause != FileCauses::none)
+        return english ? FileCauses::Reason(failure.fileCause) : JapaneseText(failure.fileCause);
+    if (english && !failure.detail.empty()) return failure.detail;
+    if (failure.picture == DibError::none) return {};
+    return english ? DibErrorText(failure.picture) : JapaneseText(failure.picture);
 }
 
 }  // namespace quorvel
