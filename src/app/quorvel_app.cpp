@@ -173,11 +173,9 @@ void CQuorvelApp::OnEditConversionSettings() {
     m_pDocument->m_conversion = *chosen;
     WriteConversionSettings(*m_pSettings, *chosen);
     if (m_pDocument->GetPictureSource().IsNone()) return;
-    DibError why = DibError::none;
-    if (!m_pDocument->ReconvertPictureSource(&why))
-        m_showMessage(
-            ResourceText(IDS_SOURCE_RELOAD_FAILED),
-            QString::fromStdString(CauseText(PictureFailure({}, why), Language::japanese)));
+    if (const Result<> reconverted = m_pDocument->ReconvertPictureSource(); !reconverted)
+        m_showMessage(ResourceText(IDS_SOURCE_RELOAD_FAILED),
+                      QString::fromStdString(CauseText(reconverted.failure(), Language::japanese)));
 }
 
 }  // namespace quorvel

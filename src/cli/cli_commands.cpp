@@ -93,14 +93,13 @@ bool OpenDisk(const std::filesystem::path& file, CQuorvelDoc& doc, std::ostream&
 // and prints one line "name: readout"; false after reporting why it could not.
 bool PrintReadout(const std::filesystem::path& original, const CQuorvelDoc& doc, Framing framing,
                   const std::filesystem::path& name, std::ostream& out, std::ostream& err) {
-    PictureQuality quality;
-    DibError why = DibError::none;
-    CFileException::Cause fileCause = CFileException::none;
-    if (!MeasurePictureFileQuality(original, std::span(doc.m_vram).first<kPictureBytes>(), quality,
-                                   &why, &fileCause, framing)) {
-        ReportFailure(err, PictureFailure(original, why, fileCause));
+    const Result<PictureQuality> measured =
+        MeasurePictureFileQuality(original, std::span(doc.m_vram).first<kPictureBytes>(), framing);
+    if (!measured) {
+        ReportFailure(err, NamedFailure(original, measured.failure()));
         return false;
     }
+    const PictureQuality& quality = measured.value();
     // A picture too thin to cover a pixel once fitted leaves only margins: nothing is wrong with
     // either file, there is only nothing to measure.
     if (quality.pixels == 0)
@@ -133,10 +132,9 @@ bool LoadSourcePicture(const std::filesystem::path& file, CQuorvelDoc& doc, std:
         }
         return true;
     }
-    DibError why = DibError::none;
-    CFileException::Cause fileCause = CFileException::none;
-    if (!doc.LoadBmpFile(file, &why, &fileCause)) {
-        ReportFailure(err, PictureFailure(file, why, fileCause));
+    Failure why;
+    if (!doc.LoadBmpFile(file, &why)) {
+        ReportFailure(err, NamedFailure(file, why));
         return false;
     }
     return true;

@@ -55,31 +55,35 @@ OpenedPicture OpenBmp(std::unique_ptr<CPositionalSource> source, const PictureRe
 
 }  // namespace
 
-OpenedPicture OpenPictureFile(const std::filesystem::path& path, DibError* why,
-                              CFileException::Cause* fileCause, const PictureReading& reading) {
-    if (fileCause) *fileCause = CFileException::none;
+Result<OpenedPicture> OpenPictureFile(const std::filesystem::path& path,
+                                      const PictureReading& reading) {
+    DibError why = DibError::none;
     std::error_code fileError;
     OpenedPicture opened = OpenPictureBySignature(
         OpenFileSource(path),
         [&] {
             std::unique_ptr<CPositionalFile> file = CPositionalFile::Open(path, fileError);
-            if (!file) return Refuse(why, DibError::fileError);
-            return OpenBmp(std::move(file), reading, why, &fileError);
+            if (!file) return Refuse(&why, DibError::fileError);
+            return OpenBmp(std::move(file), reading, &why, &fileError);
         },
-        reading.framing, why);
-    if (fileCause && fileError)
-        *fileCause = path.empty() ? CFileException::emptyName
-                                  : CFileException::CauseFromErrno(fileError.value(), path);
-    return opened;
+        reading.framing, &why);
+    if (opened) return opened;
+    if (!fileError) return PictureFailure(path, why);
+    return PictureFailure(
+        path, why,
+        path.empty() ? FileCauses::emptyName : FileCauses::CauseFromErrno(fileError.value(), path));
 }
 
-OpenedPicture OpenPictureFile(std::span<const std::uint8_t> bytes, DibError* why,
-                              const PictureReading& reading) {
+Result<OpenedPicture> OpenPictureFile(std::span<const std::uint8_t> bytes,
+                                      const PictureReading& reading) {
+    DibError why = DibError::none;
     // Read as from a file, so that the same bytes give the same picture or error.
-    return OpenPictureBySignature(
+    OpenedPicture opened = OpenPictureBySignature(
         OpenMemorySource(bytes),
-        [&] { return OpenBmp(std::make_unique<CMemorySource>(bytes), reading, why, nullptr); },
-        reading.framing, why);
+        [&] { return OpenBmp(std::make_unique<CMemorySource>(bytes), reading, &why, nullptr); },
+        reading.framing, &why);
+    if (opened) return opened;
+    return PictureFailure({}, why);
 }
 
 }  // namespace quorvel

@@ -79,7 +79,11 @@ Failure FileFailure(const std::filesystem::path& file, FileCause cause) {
 }
 
 Failure PictureFailure(const std::filesystem::path& file, DibError why, FileCause cause) {
-    if (why == DibError::fileError && cause != FileCauses::none) return FileFailure(file, cause);
+    if (why == DibError::fileError && cause != FileCauses::none) {
+        Failure failure = FileFailure(file, cause);
+        failure.picture = why;
+        return failure;
+    }
     std::string detail = why == DibError::tooManyPixels ? PixelLimitText() : std::string();
     return {Failure::Kind::formatError, FileCauses::none, file, std::move(detail), why};
 }

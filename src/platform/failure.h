@@ -50,9 +50,9 @@ private:
 };
 
 // The failures that a cause tells whole: a file the file system refused, with the cause's text as
-// the detail; a picture's content refused, where a fileError with the file system's cause is told
-// as that (a picture over the pixel limit keeps the limit's numbers, taken now, as its detail); a
-// failure told by its detail alone.
+// the detail; a picture refused, where a fileError with the file system's cause is a fileError
+// of that cause (a picture over the pixel limit keeps the limit's numbers, taken now, as its
+// detail); a failure told by its detail alone.
 Failure FileFailure(const std::filesystem::path& file, FileCause cause);
 Failure PictureFailure(const std::filesystem::path& file, DibError why,
                        FileCause cause = FileCauses::none);

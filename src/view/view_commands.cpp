@@ -55,10 +55,6 @@ QString RamFileCause(const RamFileError& why) {
     return Cause(FileFailure({}, why.fileCause));
 }
 
-QString PictureCause(DibError why, CFileException::Cause fileCause) {
-    return Cause(PictureFailure({}, why, fileCause));
-}
-
 // The dialog's path as the file system names it, on every platform.
 std::filesystem::path ToPath(const QString& path) {
     return std::filesystem::path(path.toStdU16String());
@@ -96,10 +92,9 @@ void CQuorvelView::OnEditLoadBmp() {
     RunFileCommand(
         kLoadBmpRequest,
         [this](const auto& path, QString& cause) {
-            DibError why = DibError::none;
-            CFileException::Cause fileCause = CFileException::none;
-            if (GetDocument().LoadBmpFile(path, &why, &fileCause)) return true;
-            cause = PictureCause(why, fileCause);
+            Failure why;
+            if (GetDocument().LoadBmpFile(path, &why)) return true;
+            cause = Cause(why);
             return false;
         },
         kLoadBmpFailed);
@@ -140,31 +135,31 @@ void CQuorvelView::OnEditCopy() {
 void CQuorvelView::OnEditPaste() {
     bool pasted = false;
     // Why the last form tried was refused; none while no form was there to try.
-    DibError why = DibError::none;
+    std::optional<Failure> why;
     {
         // The block stays the clipboard's, and the clipboard open, for the whole import.
         const CClipboardOpen open(Clipboard());
         if (!open) return ShowMessage(kPasteFailed, Text(kClipboardNotOpened));
         if (const CGlobalMemory* block = Clipboard().GetData(kCfDib))
-            pasted = GetDocument().ImportPackedDib(*block, &why);
+            pasted = GetDocument().ImportPackedDib(*block, &why.emplace());
         // A picture file goes through the decoders, also where a bitmap offered beside it was
         // refused (one over the bitmap import's size limit).
         if (!pasted) pasted = PastePictureFile(why);
     }
-    if (!pasted)
-        ShowMessage(kPasteFailed,
-                    why == DibError::none ? Text(kNothingToPaste) : Cause(PictureFailure({}, why)));
+    if (!pasted) ShowMessage(kPasteFailed, why ? Cause(*why) : Text(kNothingToPaste));
 }
 
-bool CQuorvelView::PastePictureFile(DibError& why) {
+bool CQuorvelView::PastePictureFile(std::optional<Failure>& why) {
     const CGlobalMemory* file = Clipboard().GetData(kCfPictureFile);
     if (file == nullptr) return false;
     const CGlobalLock lock = file->Lock();
     if (!lock) {
-        why = DibError::outOfMemory;
+        why = PictureFailure({}, DibError::outOfMemory);
         return false;
     }
-    return GetDocument().ImportPictureFile(lock.Bytes(), &why);
+    const Result<> imported = GetDocument().ImportPictureFile(lock.Bytes());
+    if (!imported) why = imported.failure();
+    return imported.ok();
 }
 
 void CQuorvelView::OnUpdateEditPaste(CCmdUI& ui) const {
