@@ -125,9 +125,9 @@ bool LoadDiskBytes(const std::filesystem::path& name, std::span<const std::uint8
 
 bool LoadSourcePicture(const std::filesystem::path& file, CQuorvelDoc& doc, std::ostream& err) {
     if (LowerExtension(file) == ".ram") {
-        RamFileError why;
+        Failure why;
         if (!doc.LoadRamFile(file, &why)) {
-            ReportFailure(err, RamFileFailure(file, why));
+            ReportFailure(err, NamedFailure(file, why));
             return false;
         }
         return true;

@@ -3,7 +3,6 @@
 #include <ostream>
 
 #include "cli/name_text.h"
-#include "doc/quorvel_doc.h"
 
 namespace quorvel::cli {
 
@@ -15,14 +14,6 @@ std::string FailureText(const Failure& failure) {
 
 void ReportFailure(std::ostream& err, const Failure& failure) {
     err << FailureText(failure) << '\n';
-}
-
-Failure RamFileFailure(const std::filesystem::path& file, const RamFileError& why) {
-    if (why.kind == RamFileError::Kind::tooShort)
-        return DetailFailure(Failure::Kind::formatError, file,
-                             "not a RAM file: holds " + std::to_string(why.bytesRead) +
-                                 " bytes, needs " + std::to_string(kVramImageBytes));
-    return FileFailure(file, why.fileCause);
 }
 
 Failure NamedFailure(const std::filesystem::path& file, Failure failure) {

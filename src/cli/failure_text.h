@@ -6,10 +6,6 @@
 
 #include "framework/document.h"
 
-namespace quorvel {
-struct RamFileError;
-}
-
 namespace quorvel::cli {
 
 // The one line every command prints for a failure, "quorvel-cli: FILE: REASON": the reason is the
@@ -17,8 +13,6 @@ namespace quorvel::cli {
 std::string FailureText(const Failure& failure);
 void ReportFailure(std::ostream& err, const Failure& failure);
 
-// A RAM file's failure, naming the file as the command line gave it.
-Failure RamFileFailure(const std::filesystem::path& file, const RamFileError& why);
 // The document's own failure names the file it opened or saved, which may be the full or the
 // resolved path.
 Failure NamedFailure(const std::filesystem::path& file, Failure failure);

@@ -19,14 +19,6 @@
 
 namespace quorvel {
 
-// Why a RAM file could not be loaded.
-struct RamFileError {
-    enum class Kind { none, fileError, tooShort };
-    Kind kind = Kind::none;
-    CFileException::Cause fileCause = CFileException::none;  // for fileError
-    std::uint64_t bytesRead = 0;                             // for tooShort
-};
-
 // Where the picture last came from, kept so that it can be converted again with other settings:
 // a picture file, a copy of a picture file held in memory, or a copy of a pasted packed DIB.
 // None once the picture came from anywhere else (a disk image, a RAM file, a new document, a
@@ -78,7 +70,7 @@ public:
     // Replaces the VRAM image with the first 131072 bytes of the file. A file that cannot be
     // opened or holds fewer bytes leaves the image and the modified flag as they were. The views
     // repaint whatever the result. On failure *why says what went wrong.
-    virtual bool LoadRamFile(const std::filesystem::path& path, RamFileError* why = nullptr);
+    virtual bool LoadRamFile(const std::filesystem::path& path, Failure* why = nullptr);
     // Fits a decoder's rows into the picture as ImportBitmap fits a bitmap of the same pixels,
     // reading only the rows it samples. When decoding fails on the way the picture, the modified
     // flag and the views are left as they were.

@@ -36,6 +36,7 @@ const char* JapaneseText(DibError error) {
         case DibError::truncatedSignature: return "画像ファイルが途中で切れています。";
         case DibError::unsupportedJpegProcess:
             return "対応していないJPEGの方式(ロスレスか階層型)です。";
+        case DibError::shortRamFile: return "RAMファイルではありません。";
     }
     return "不明なエラーです。";
 }
@@ -88,6 +89,14 @@ Failure PictureFailure(const std::filesystem::path& file, DibError why, FileCaus
     return {Failure::Kind::formatError, FileCauses::none, file, std::move(detail), why};
 }
 
+Failure ShortRamFileFailure(const std::filesystem::path& file, std::uint64_t held,
+                            std::uint64_t needed) {
+    Failure failure{Failure::Kind::formatError, FileCauses::none, file, {}, DibError::shortRamFile};
+    failure.bytesHeld = held;
+    failure.bytesNeeded = needed;
+    return failure;
+}
+
 Failure DetailFailure(Failure::Kind kind, const std::filesystem::path& file, std::string detail) {
     return {kind, FileCauses::none, file, std::move(detail)};
 }
@@ -98,6 +107,13 @@ std::string CauseText(const Failure& failure, Language language) {
         return english ? FileCauses::Reason(failure.fileCause) : JapaneseText(failure.fileCause);
     if (english && !failure.detail.empty()) return failure.detail;
     if (failure.picture == DibError::none) return {};
+    if (failure.picture == DibError::shortRamFile) {
+        const std::string held = std::to_string(failure.bytesHeld);
+        const std::string needed = std::to_string(failure.bytesNeeded);
+        return english ? "not a RAM file: holds " + held + " bytes, needs " + needed
+                       : "RAMファイルには " + needed + " バイトが要りますが、" + held +
+                             " バイトしかありません。";
+    }
     return english ? DibErrorText(failure.picture) : JapaneseText(failure.picture);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <type_traits>
@@ -26,6 +27,9 @@ struct Failure {
     std::filesystem::path path;
     std::string detail;
     DibError picture = DibError::none;
+    // Of a file too short for its form (shortRamFile): the bytes it holds and those it needs.
+    std::uint64_t bytesHeld = 0;
+    std::uint64_t bytesNeeded = 0;
 };
 
 // What a load or a save gives: its value (none for Result<>), or the failure.
@@ -56,6 +60,8 @@ private:
 Failure FileFailure(const std::filesystem::path& file, FileCause cause);
 Failure PictureFailure(const std::filesystem::path& file, DibError why,
                        FileCause cause = FileCauses::none);
+Failure ShortRamFileFailure(const std::filesystem::path& file, std::uint64_t held,
+                            std::uint64_t needed);
 Failure DetailFailure(Failure::Kind kind, const std::filesystem::path& file, std::string detail);
 
 enum class Language { english, japanese };

@@ -40,19 +40,11 @@ constexpr const char* kPasteFailed = "ペーストできないじょ(;_;)";
 constexpr const char* kClipboardNotOpened = "クリップボードを開けません。";
 constexpr const char* kClipboardRefused = "クリップボードが画像を受け取りませんでした。";
 constexpr const char* kNothingToPaste = "クリップボードに貼り付けられる画像がありません。";
-constexpr const char* kRamFileShort =
-    "RAMファイルには %1 バイトが要りますが、%2 バイトしかありません。";
 
 QString Text(const char* text) { return QString::fromUtf8(text); }
 
 QString Cause(const Failure& failure) {
     return QString::fromStdString(CauseText(failure, Language::japanese));
-}
-
-QString RamFileCause(const RamFileError& why) {
-    if (why.kind == RamFileError::Kind::tooShort)
-        return Text(kRamFileShort).arg(kVramImageBytes).arg(why.bytesRead);
-    return Cause(FileFailure({}, why.fileCause));
 }
 
 // The dialog's path as the file system names it, on every platform.
@@ -80,9 +72,9 @@ void CQuorvelView::OnFileLoadRam() {
     RunFileCommand(
         kLoadRamRequest,
         [this](const auto& path, QString& cause) {
-            RamFileError why;
+            Failure why;
             if (GetDocument().LoadRamFile(path, &why)) return true;
-            cause = RamFileCause(why);
+            cause = Cause(why);
             return false;
         },
         kLoadRamFailed);

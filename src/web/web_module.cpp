@@ -142,12 +142,9 @@ std::string PictureReason(Failure failure) {
 // Loads the input into doc as quorvel-cli convert loads it; the reason in its words otherwise.
 std::optional<std::string> LoadInput(CQuorvelDoc& doc, const std::filesystem::path& path) {
     if (IsRamFile(path)) {
-        RamFileError why;
+        Failure why;
         if (doc.LoadRamFile(path, &why)) return std::nullopt;
-        if (why.kind == RamFileError::Kind::tooShort)
-            return "not a RAM file: holds " + std::to_string(why.bytesRead) + " bytes, needs " +
-                   std::to_string(kVramImageBytes);
-        return CFileException::Reason(why.fileCause);
+        return CauseText(why, Language::english);
     }
     Failure why;
     if (doc.LoadBmpFile(path, &why)) return std::nullopt;

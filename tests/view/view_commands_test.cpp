@@ -33,7 +33,7 @@ namespace {
 // passes on to the real one.
 class RecordingDoc : public CQuorvelDoc {
 public:
-    bool LoadRamFile(const std::filesystem::path& path, RamFileError* why) override {
+    bool LoadRamFile(const std::filesystem::path& path, Failure* why) override {
         return Record("LoadRamFile", path, [&] { return CQuorvelDoc::LoadRamFile(path, why); });
     }
     bool LoadBmpFile(const std::filesystem::path& path, Failure* why) override {
