@@ -1,5 +1,7 @@
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <utility>
 
 #include "codecs/jpeg_decoder.h"
@@ -9,7 +11,9 @@
 // The bytes as a JPEG file, its rows read and skipped in turn.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     quorvel::DibError error = quorvel::DibError::none;
-    auto rows = quorvel::OpenJpegRows(quorvel::OpenMemorySource({data, size}), {320, 200}, &error);
+    auto rows = quorvel::OpenJpegRows(
+        std::make_unique<quorvel::CMemorySource>(std::span<const std::uint8_t>(data, size)),
+        {320, 200}, &error);
     quorvel::fuzz::ProbeRows(std::move(rows), error);
     return 0;
 }

@@ -1,5 +1,7 @@
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <utility>
 
 #include "codecs/png_decoder.h"
@@ -9,7 +11,9 @@
 // The bytes as a PNG file, its rows read and skipped in turn.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     quorvel::DibError error = quorvel::DibError::none;
-    auto rows = quorvel::OpenPngRows(quorvel::OpenMemorySource({data, size}), &error);
+    auto rows = quorvel::OpenPngRows(
+        std::make_unique<quorvel::CMemorySource>(std::span<const std::uint8_t>(data, size)),
+        &error);
     quorvel::fuzz::ProbeRows(std::move(rows), error);
     return 0;
 }

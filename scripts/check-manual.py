@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Fails when a manual page misses a command, an option or an option's value of its program, or
 when groff warns about the page. The commands, options and values of quorvel-cli are those of its
-table of commands, as CLI_TABLE_LISTING prints it; the switches of the desktop program are those
-its command-line parser matches.
+table of commands, as CLI_TABLE_LISTING prints it, and the section of convert names each picture
+format of the table of formats that the listing prints too; the switches of the desktop program
+are those its command-line parser matches.
 
 Usage: check-manual.py CLI_TABLE_LISTING MANUAL_PAGE
        check-manual.py --switches COMMAND_LINE_SOURCE MANUAL_PAGE
@@ -29,7 +30,7 @@ def table(listing: str):
     runner = [os.environ["QUORVEL_EMULATOR"]] if os.environ.get("QUORVEL_EMULATOR") else []
     lines = subprocess.run(runner + [listing], check=True, capture_output=True,
                            text=True).stdout.splitlines()
-    commands, options, choices = [], {}, {}
+    commands, options, choices, formats = [], {}, {}, []
     for line in lines:
         kind, *words = line.split()
         if kind == "command":
@@ -38,7 +39,9 @@ def table(listing: str):
             options[words[0]] = words
         elif kind == "choice" and words[1] not in choices.setdefault(words[0], []):
             choices[words[0]].append(words[1])
-    return commands, options, choices
+        elif kind == "format":
+            formats.append(words[0])
+    return commands, options, choices, formats
 
 
 def entries(manual: str) -> list:
@@ -56,8 +59,15 @@ def entries(manual: str) -> list:
     return [e for e in found if e]
 
 
+def section(manual: str, command: str) -> str:
+    """The text of the command's .SS section, up to the next section."""
+    match = re.search(r"^\.SS " + re.escape(command) + r"$(.*?)(?=^\.S[SH] |\Z)", manual,
+                      re.M | re.S)
+    return match.group(1) if match else ""
+
+
 def table_problems(listing: str, manual: str) -> list:
-    commands, options, choices = table(listing)
+    commands, options, choices, formats = table(listing)
     if not commands:
         return [f"{listing}: no commands listed"]
     problems = [f"no section for the command {c}" for c in commands
@@ -69,8 +79,13 @@ def table_problems(listing: str, manual: str) -> list:
         own = [e for e in described if mentions(e[0], option)]
         if not any(all(mentions(" ".join(e), v) for v in values) for e in own):
             problems.append(f"no entry for {option} names each of {', '.join(values)}")
+    if not formats:
+        problems.append(f"{listing}: no picture formats listed")
+    convert = section(manual, "convert")
+    problems += [f"the section of convert does not name the format {f}" for f in formats
+                 if not mentions(convert, f)]
     print(f"manual: {len(commands)} commands, {len(options)} options, "
-          f"{sum(map(len, choices.values()))} values checked")
+          f"{sum(map(len, choices.values()))} values, {len(formats)} picture formats checked")
     return problems
 
 

@@ -89,7 +89,7 @@ constexpr std::array kCommands{
     CommandSpec{"convert", "convert [OPTIONS] [--] INPUT...",
                 "Turns each INPUT into a bootable D88 disk image. An INPUT ending in .ram is a "
                 "RAM file (a raw 131072-byte VRAM image), taken as it is; any other INPUT is a "
-                "picture, BMP, PNG, JPEG, GIF or WebP as its content shows, fitted into 320x200 "
+                "picture, {formats} as its content shows, fitted into 320x200 "
                 "with its aspect ratio kept and reduced to 16-bit colour with serpentine error "
                 "diffusion, unless the conversion options choose otherwise. Each INPUT gives its "
                 "own output: its "

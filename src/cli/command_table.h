@@ -35,8 +35,8 @@ struct OptionSpec {
 
 struct CommandSpec {
     std::string_view name;
-    std::string_view synopsis;  // after "quorvel-cli "
-    std::string_view text;
+    std::string_view synopsis;            // after "quorvel-cli "
+    std::string_view text;                // the help; "{formats}" stands for the picture formats
     std::span<const OptionSpec> options;  // every option the command takes
     std::string_view exitStatus;
     int (*run)(const CommandLine& line);

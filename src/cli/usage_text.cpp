@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "cli/cli_commands.h"
+#include "codecs/picture_formats.h"
 
 namespace quorvel::cli {
 
@@ -66,7 +67,7 @@ std::string UsageLines(const CommandSpec& command) {
 std::string CommandHelpText(const CommandSpec& command) {
     std::string out = "quorvel-cli " + std::string(command.synopsis) + '\n';
     out.append(kTextIndent, ' ');
-    Wrap(out, command.text, kTextIndent, kTextIndent);
+    Wrap(out, CommandText(command), kTextIndent, kTextIndent);
     for (const OptionSpec& o : command.options) {
         std::string head(kTextIndent, ' ');
         head += OptionSpelling(o);
@@ -100,6 +101,24 @@ std::string OptionSpelling(const OptionSpec& option) {
     else if (option.choices)
         spelling += " " + ChoiceBar(option);
     return spelling;
+}
+
+std::string CommandText(const CommandSpec& command) {
+    std::string text(command.text);
+    constexpr std::string_view kFormats = "{formats}";
+    if (const std::size_t at = text.find(kFormats); at != std::string::npos)
+        text.replace(at, kFormats.size(), PictureFormatNames());
+    return text;
+}
+
+std::string PictureFormatNames() {
+    const std::span<const PictureFormatEntry> formats = PictureFormats();
+    std::string names;
+    for (std::size_t i = 0; i < formats.size(); ++i) {
+        if (i != 0) names += i + 1 == formats.size() ? " or " : ", ";
+        names += formats[i].name;
+    }
+    return names;
 }
 
 std::string OptionText(const OptionSpec& option) {

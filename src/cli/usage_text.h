@@ -14,6 +14,10 @@ std::string ProgramHelp();
 std::string CommandHelpText(const CommandSpec& command);
 // An option as the help heads its entry, "-o, --output FILE".
 std::string OptionSpelling(const OptionSpec& option);
+// A command's help, the picture formats put in.
+std::string CommandText(const CommandSpec& command);
+// The picture formats as the help names them: "BMP, PNG, JPEG, GIF or WebP".
+std::string PictureFormatNames();
 // An option's help, its choices put in.
 std::string OptionText(const OptionSpec& option);
 

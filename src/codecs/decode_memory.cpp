@@ -6,10 +6,10 @@
 #include <array>
 #include <vector>
 
-#include "codecs/byte_source.h"
 #include "codecs/picture_decoder.h"
 #include "platform/dib_format.h"
 #include "platform/pixel_limit.h"
+#include "platform/positional_file.h"
 
 namespace quorvel {
 
@@ -84,16 +84,16 @@ WholeDecode BmpNeed(std::span<const std::uint8_t> head) {
 }
 
 // Walks the markers up to the frame header.
-WholeDecode JpegNeed(ByteSource& source) {
+WholeDecode JpegNeed(SourceReader& source) {
     std::array<std::uint8_t, 4> marker{};
     std::vector<std::uint8_t> segment;
-    if (ReadHead(source, std::span(marker).first(2)) != 2) return {};
+    if (source.Read(std::span(marker).first(2)) != 2) return {};
     for (;;) {
-        if (ReadHead(source, marker) != marker.size() || marker[0] != 0xFF) return {};
+        if (source.Read(marker) != marker.size() || marker[0] != 0xFF) return {};
         const std::uint32_t length = Be16(&marker[2]);
         if (length < 2) return {};
         segment.resize(length - 2);
-        if (ReadHead(source, segment) != segment.size()) return {};
+        if (source.Read(segment) != segment.size()) return {};
         const std::uint8_t type = marker[1];
         const bool frame =
             type >= 0xC0 && type <= 0xCF && type != 0xC4 && type != 0xC8 && type != 0xCC;
@@ -109,19 +109,24 @@ WholeDecode JpegNeed(ByteSource& source) {
 }  // namespace
 
 std::uint64_t EstimateDecodeMemory(const std::filesystem::path& path) {
-    const std::unique_ptr<ByteSource> source = OpenFileSource(path);
-    if (!source) return kDecodeBaseBytes;
-    std::vector<std::uint8_t> head(kHeadBytes);
-    head.resize(ReadHead(*source, head));
+    std::error_code ec;
+    std::unique_ptr<CPositionalFile> file = CPositionalFile::Open(path, ec);
+    if (!file) return kDecodeBaseBytes;
+    SniffedPicture picture = SniffPicture(std::move(file), ec);
+    if (!picture.format) return kDecodeBaseBytes;
+    const std::span<const std::uint8_t> read = picture.source->Head();
+    const std::span<const std::uint8_t> head = read.first(std::min(read.size(), kHeadBytes));
     WholeDecode need;
-    switch (SniffPictureFormat(head)) {
+    switch (picture.format->format) {
         case PictureFormat::png: need = PngNeed(head); break;
         case PictureFormat::gif: need = GifNeed(head); break;
         case PictureFormat::webp: need = WebpNeed(head); break;
         case PictureFormat::bmp: need = BmpNeed(head); break;
-        case PictureFormat::jpeg:
-            if (source->Rewind()) need = JpegNeed(*source);
+        case PictureFormat::jpeg: {
+            SourceReader reader(std::move(picture.source));
+            need = JpegNeed(reader);
             break;
+        }
         case PictureFormat::unknown: break;
     }
     if (need.width * need.height > MaxPicturePixels()) return kDecodeBaseBytes;

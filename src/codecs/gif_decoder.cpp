@@ -6,6 +6,7 @@
 #include <array>
 #include <vector>
 
+#include "codecs/picture_source.h"
 #include "platform/dib_format.h"
 #include "platform/pixel_limit.h"
 
@@ -18,14 +19,14 @@ constexpr std::array<int, 4> kPassRowStart{0, 4, 2, 1};
 constexpr std::array<int, 4> kPassRowStep{8, 8, 4, 2};
 
 struct Input {
-    std::unique_ptr<ByteSource> source;
+    std::unique_ptr<SourceReader> source;
     bool ended = false;
 };
 
 int ReadInput(GifFileType* gif, GifByteType* buffer, int length) {
     auto& input = *static_cast<Input*>(gif->UserData);
     if (length <= 0) return 0;
-    const std::size_t got = ReadHead(*input.source, {buffer, static_cast<std::size_t>(length)});
+    const std::size_t got = input.source->Read({buffer, static_cast<std::size_t>(length)});
     if (got < static_cast<std::size_t>(length)) input.ended = true;
     return static_cast<int>(got);
 }
@@ -123,9 +124,10 @@ DibError FindFirstFrame(GifFileType* gif, const Input& input, int& transparent) 
 
 }  // namespace
 
-std::unique_ptr<PictureRows> OpenGifRows(std::unique_ptr<ByteSource> source, DibError* error) {
+std::unique_ptr<PictureRows> OpenGifRows(std::unique_ptr<CPositionalSource> source,
+                                         DibError* error) {
     auto input = std::make_unique<Input>();
-    input->source = std::move(source);
+    input->source = std::make_unique<SourceReader>(std::move(source));
     int code = 0;
     std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(input.get(), ReadInput, &code));
     if (!gif) return NoRows(error, FromGif(code, *input));

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "codecs/byte_source.h"
 #include "codecs/picture_rows.h"
+#include "platform/positional_source.h"
 
 namespace quorvel {
 
@@ -11,6 +11,7 @@ namespace quorvel {
 // hold the frame): the frame's transparent colour and the canvas around the frame are black. A
 // frame without interlacing streams; an interlaced one is decoded whole, one byte a pixel, within
 // kMaxWholeDecodeBytes. Null with *error set when no frame can be found.
-std::unique_ptr<PictureRows> OpenGifRows(std::unique_ptr<ByteSource> source, DibError* error);
+std::unique_ptr<PictureRows> OpenGifRows(std::unique_ptr<CPositionalSource> source,
+                                         DibError* error);
 
 }  // namespace quorvel

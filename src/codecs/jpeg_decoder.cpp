@@ -13,6 +13,7 @@
 #include "codecs/colour_profile.h"
 #include "codecs/exif_orientation.h"
 #include "codecs/held_picture.h"
+#include "codecs/picture_source.h"
 #include "codecs/pixel_compose.h"
 #include "platform/pixel_limit.h"
 
@@ -72,7 +73,7 @@ struct Decompressor {
     jpeg_source_mgr input{};
     std::jmp_buf jump{};
     DibError error = DibError::none;
-    std::unique_ptr<ByteSource> source;
+    std::unique_ptr<SourceReader> source;
     std::vector<JOCTET> buffer = std::vector<JOCTET>(kInputBufferBytes);
 };
 
@@ -104,7 +105,7 @@ void TermInput(j_decompress_ptr) {}
 
 boolean FillInput(j_decompress_ptr info) {
     Decompressor& d = Of(info);
-    const std::size_t got = ReadHead(*d.source, d.buffer);
+    const std::size_t got = d.source->Read(d.buffer);
     if (got == 0) Leave(d, d.source->Failed() ? DibError::fileError : DibError::truncatedPixels);
     d.input.next_input_byte = d.buffer.data();
     d.input.bytes_in_buffer = got;
@@ -258,10 +259,10 @@ int JpegScaleDenominator(std::int64_t width, std::int64_t height, const DecodeRe
     return 1;
 }
 
-std::unique_ptr<PictureRows> OpenJpegRows(std::unique_ptr<ByteSource> source,
+std::unique_ptr<PictureRows> OpenJpegRows(std::unique_ptr<CPositionalSource> source,
                                           const DecodeRequest& request, DibError* error) {
     auto d = std::make_unique<Decompressor>();
-    d->source = std::move(source);
+    d->source = std::make_unique<SourceReader>(std::move(source));
     d->info.err = jpeg_std_error(&d->errors);
     d->errors.error_exit = OnError;
     d->errors.emit_message = OnMessage;

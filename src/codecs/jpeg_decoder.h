@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "codecs/byte_source.h"
 #include "codecs/picture_rows.h"
+#include "platform/positional_source.h"
 
 namespace quorvel {
 
@@ -19,7 +19,7 @@ int JpegScaleDenominator(std::int64_t width, std::int64_t height, const DecodeRe
 // within kMaxWholeDecodeBytes together. An embedded ICC profile other than sRGB is converted to
 // sRGB; CMYK is taken as Adobe's inverted form. Data that ends early or is damaged is an error,
 // also where libjpeg itself would only warn. Null with *error set when the header cannot be read.
-std::unique_ptr<PictureRows> OpenJpegRows(std::unique_ptr<ByteSource> source,
+std::unique_ptr<PictureRows> OpenJpegRows(std::unique_ptr<CPositionalSource> source,
                                           const DecodeRequest& request, DibError* error);
 
 }  // namespace quorvel

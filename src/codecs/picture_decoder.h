@@ -1,32 +1,34 @@
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-#include <filesystem>
 #include <memory>
-#include <span>
+#include <system_error>
 
-#include "codecs/byte_source.h"
+#include "codecs/picture_formats.h"
 #include "codecs/picture_rows.h"
+#include "codecs/picture_source.h"
+#include "platform/positional_source.h"
 
 namespace quorvel {
 
-enum class PictureFormat { unknown, bmp, png, jpeg, gif, webp };
+// A picture's source with its head read once and the format the head shows.
+struct SniffedPicture {
+    std::unique_ptr<HeadedSource> source;        // null when the head could not be read
+    const PictureFormatEntry* format = nullptr;  // null for none known
 
-// Bytes at the start of a file that tell its format.
-inline constexpr std::size_t kFormatSignatureBytes = 12;
+    // Why a picture of no known format is refused: a file cut inside a signature, or none.
+    DibError Refusal() const;
+};
 
-// The format the first bytes of a file show; never guessed from a name.
-PictureFormat SniffPictureFormat(std::span<const std::uint8_t> head);
+// Reads the head of source and tells its format; ec is set when the head cannot be read.
+SniffedPicture SniffPicture(std::unique_ptr<CPositionalSource> source, std::error_code& ec);
 
-// Whether head, a whole file, ends inside the signature of a format other than BMP (whose own
-// loader tells how its header is cut).
-bool EndsInsideSignature(std::span<const std::uint8_t> head);
-
-// The streaming decoder of a PNG, JPEG, GIF or WebP picture, chosen by the source's content;
-// null with *error set when the picture cannot be opened, and notBmp when it is none of these
-// (a BMP file included: it has its own loader).
-std::unique_ptr<PictureRows> OpenPictureRows(std::unique_ptr<ByteSource> source,
+// The picture's rows through its format's opener, a BMP file's streamed; null with *error set
+// when the picture cannot be opened (as Refusal() says for a format none knows), with *fileError
+// the system's reason when a BMP file cannot be read.
+std::unique_ptr<PictureRows> OpenPictureRows(SniffedPicture picture, const DecodeRequest& request,
+                                             DibError* error, std::error_code* fileError = nullptr);
+// The same from a source not sniffed yet.
+std::unique_ptr<PictureRows> OpenPictureRows(std::unique_ptr<CPositionalSource> source,
                                              const DecodeRequest& request, DibError* error);
 
 }  // namespace quorvel

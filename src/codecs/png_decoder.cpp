@@ -12,6 +12,7 @@
 #include "codecs/bounded_inflate.h"
 #include "codecs/colour_profile.h"
 #include "codecs/held_picture.h"
+#include "codecs/picture_source.h"
 #include "codecs/pixel_compose.h"
 #include "platform/crc32.h"
 #include "platform/pixel_limit.h"
@@ -49,7 +50,7 @@ std::uint32_t LoadBe32(const std::uint8_t* p) {
 
 // The file as libspng reads it: the text and profile chunks left out.
 struct Input {
-    std::unique_ptr<ByteSource> source;
+    std::unique_ptr<SourceReader> source;
     bool ended = false;
     bool failed = false;
     std::size_t signatureLeft = kSignatureBytes;
@@ -62,7 +63,7 @@ struct Input {
 
     // Reads exactly into buffer; false at the end of the data or on a failure.
     bool Take(std::span<std::uint8_t> buffer) {
-        if (ReadHead(*source, buffer) == buffer.size()) return true;
+        if (source->Read(buffer) == buffer.size()) return true;
         (source->Failed() ? failed : ended) = true;
         return false;
     }
@@ -300,9 +301,10 @@ std::unique_ptr<PictureRows> DecodeInterlaced(std::unique_ptr<Decoder> d, DibErr
 
 }  // namespace
 
-std::unique_ptr<PictureRows> OpenPngRows(std::unique_ptr<ByteSource> source, DibError* error) {
+std::unique_ptr<PictureRows> OpenPngRows(std::unique_ptr<CPositionalSource> source,
+                                         DibError* error) {
     auto d = std::make_unique<Decoder>();
-    d->input.source = std::move(source);
+    d->input.source = std::make_unique<SourceReader>(std::move(source));
     t_allocationFailed = false;
     spng_alloc allocator{Allocate, Reallocate, AllocateZeroed, Release};
     d->context.reset(spng_ctx_new2(&allocator, 0));

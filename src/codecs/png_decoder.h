@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "codecs/byte_source.h"
 #include "codecs/picture_rows.h"
+#include "platform/positional_source.h"
 
 namespace quorvel {
 
@@ -11,6 +11,7 @@ namespace quorvel {
 // decoded whole within kMaxWholeDecodeBytes. Alpha and transparent colours are composed over
 // black, 16-bit channels rounded to 8 bits, and an ICC profile other than sRGB is converted to
 // sRGB (an sRGB chunk wins over a profile). Null with *error set when the header cannot be read.
-std::unique_ptr<PictureRows> OpenPngRows(std::unique_ptr<ByteSource> source, DibError* error);
+std::unique_ptr<PictureRows> OpenPngRows(std::unique_ptr<CPositionalSource> source,
+                                         DibError* error);
 
 }  // namespace quorvel

@@ -9,6 +9,7 @@
 
 #include "codecs/colour_profile.h"
 #include "codecs/held_picture.h"
+#include "codecs/picture_source.h"
 #include "codecs/pixel_compose.h"
 #include "platform/pixel_limit.h"
 
@@ -107,9 +108,11 @@ DibError DecodeFirstFrame(const WebPData& data, std::unique_ptr<HeldPicture>& pi
 
 }  // namespace
 
-std::unique_ptr<PictureRows> OpenWebpRows(std::unique_ptr<ByteSource> source, DibError* error) {
+std::unique_ptr<PictureRows> OpenWebpRows(std::unique_ptr<CPositionalSource> source,
+                                          DibError* error) {
     std::vector<std::uint8_t> bytes;
-    if (const DibError e = ReadAllBytes(*source, kMaxWholeDecodeBytes, bytes); e != DibError::none)
+    SourceReader reader(std::move(source));
+    if (const DibError e = ReadAllBytes(reader, kMaxWholeDecodeBytes, bytes); e != DibError::none)
         return NoRows(error, e);
     errno = 0;
     const WebPData data{bytes.data(), bytes.size()};

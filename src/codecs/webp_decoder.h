@@ -2,14 +2,15 @@
 
 #include <memory>
 
-#include "codecs/byte_source.h"
 #include "codecs/picture_rows.h"
+#include "platform/positional_source.h"
 
 namespace quorvel {
 
 // A WebP file (the first frame of an animation) through libwebp, decoded whole within
 // kMaxWholeDecodeBytes: libwebp decodes into a whole picture. Alpha is composed over black and
 // an ICC profile other than sRGB is converted to sRGB. Null with *error set on failure.
-std::unique_ptr<PictureRows> OpenWebpRows(std::unique_ptr<ByteSource> source, DibError* error);
+std::unique_ptr<PictureRows> OpenWebpRows(std::unique_ptr<CPositionalSource> source,
+                                          DibError* error);
 
 }  // namespace quorvel

@@ -10,6 +10,7 @@
 #include "convert/conversion_settings.h"
 #include "platform/dib_section.h"
 #include "platform/failure.h"
+#include "platform/positional_source.h"
 
 namespace quorvel {
 
@@ -42,5 +43,9 @@ Result<OpenedPicture> OpenPictureFile(const std::filesystem::path& path,
 // A picture file held in memory by the same rules.
 Result<OpenedPicture> OpenPictureFile(std::span<const std::uint8_t> bytes,
                                       const PictureReading& reading = {});
+// A picture file from any source by the same rules, its head read once: the format is told and
+// the picture opened from the same read.
+Result<OpenedPicture> OpenPictureFile(std::unique_ptr<CPositionalSource> source,
+                                      const PictureReading& reading);
 
 }  // namespace quorvel

@@ -17,6 +17,12 @@ public:
     // the bytes end, or when reading failed, which sets ec.
     virtual std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer,
                                std::error_code& ec) = 0;
+    // The bytes from offset on that are already in memory, for a reader to take without a copy;
+    // empty where there are none.
+    virtual std::span<const std::uint8_t> Held(std::uint64_t offset) const {
+        static_cast<void>(offset);
+        return {};
+    }
 };
 
 // Bytes held in memory, which must outlive the source.
@@ -33,6 +39,10 @@ public:
         const std::size_t n = std::min(buffer.size(), m_bytes.size() - at);
         std::copy_n(m_bytes.begin() + static_cast<std::ptrdiff_t>(at), n, buffer.begin());
         return n;
+    }
+    std::span<const std::uint8_t> Held(std::uint64_t offset) const override {
+        return offset < m_bytes.size() ? m_bytes.subspan(static_cast<std::size_t>(offset))
+                                       : std::span<const std::uint8_t>{};
     }
 
 private:

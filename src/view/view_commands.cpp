@@ -1,33 +1,61 @@
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <iterator>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include <QtGlobal>
 
+#include "codecs/picture_formats.h"
 #include "view/quorvel_view.h"
 
 namespace quorvel {
 
 namespace {
 
-// The names of the pictures that the import reads by content. Outside Windows a desktop's own
-// dialog (GTK's) may match the patterns case by case, so the capital forms are listed as well.
-#ifdef Q_OS_WIN
-constexpr const char* kPicturePatterns = "*.bmp *.dib *.png *.jpg *.jpeg *.jpe *.gif *.webp";
-#else
-constexpr const char* kPicturePatterns =
-    "*.bmp *.dib *.png *.jpg *.jpeg *.jpe *.gif *.webp "
-    "*.BMP *.DIB *.PNG *.JPG *.JPEG *.JPE *.GIF *.WEBP";
-#endif
-
 constexpr FileFilter kRamFilters[] = {{"RAMファイル(.ram)", "*.ram"}};
 constexpr FileFilter kBmpFilters[] = {{"BMPファイル(.bmp)", "*.bmp"}};
-constexpr FileFilter kPictureFilters[] = {
-    kBmpFilters[0], {"画像ファイル(.bmp;.png;.jpg;.gif;.webp)", kPicturePatterns}};
+
+// The filter of every picture that the import reads by content, from the table of formats: its
+// text names each format's usual extension, its patterns every extension. Outside Windows a
+// desktop's own dialog (GTK's) may match the patterns case by case, so the capital forms are
+// listed as well.
+struct PictureFilter {
+    std::string text = "画像ファイル(";
+    std::string patterns;
+
+    PictureFilter() {
+        std::string capitals;
+        for (const PictureFormatEntry& format : PictureFormats()) {
+            if (&format != PictureFormats().data()) text += ';';
+            text += '.' + std::string(format.extensions.front());
+            for (const std::string_view extension : format.extensions) {
+                patterns += (patterns.empty() ? "*." : " *.") + std::string(extension);
+                capitals += " *.";
+                std::transform(extension.begin(), extension.end(), std::back_inserter(capitals),
+                               [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+            }
+        }
+        text += ')';
+#ifndef Q_OS_WIN
+        patterns += capitals;
+#endif
+    }
+};
+
+const FileDialogRequest& LoadBmpRequest() {
+    static const PictureFilter picture;
+    static const FileFilter filters[] = {kBmpFilters[0],
+                                         {picture.text.c_str(), picture.patterns.c_str()}};
+    static const FileDialogRequest request{
+        FileDialogRequest::Kind::open, "BMP読み込み", filters, "bmp", true, false};
+    return request;
+}
 
 const FileDialogRequest kLoadRamRequest{
     FileDialogRequest::Kind::open, "RAM読み込み", kRamFilters, "ram", true, false};
-const FileDialogRequest kLoadBmpRequest{
-    FileDialogRequest::Kind::open, "BMP読み込み", kPictureFilters, "bmp", true, false};
 const FileDialogRequest kSaveBmpRequest{
     FileDialogRequest::Kind::save, "BMP書き出し", kBmpFilters, "bmp", false, true};
 
@@ -82,7 +110,7 @@ void CQuorvelView::OnFileLoadRam() {
 
 void CQuorvelView::OnEditLoadBmp() {
     RunFileCommand(
-        kLoadBmpRequest,
+        LoadBmpRequest(),
         [this](const auto& path, QString& cause) {
             Failure why;
             if (GetDocument().LoadBmpFile(path, &why)) return true;

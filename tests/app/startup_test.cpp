@@ -253,8 +253,10 @@ void StartupTest::aSecondStartHandsItsPathToTheRunningCopy() {
         // The path as typed in the second copy's working folder, which the first does not share.
         QProcess second;
         second.setWorkingDirectory(Native(dir.path()));
+        // In text mode, so that Windows' line ends read as the newlines the second start prints.
         second.start(QCoreApplication::applicationFilePath(),
-                     QStringList{kSecondStart, Native(m_settings.path())} + c.arguments);
+                     QStringList{kSecondStart, Native(m_settings.path())} + c.arguments,
+                     QIODevice::ReadWrite | QIODevice::Text);
         QVERIFY(second.waitForStarted(30000));
         QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, 30000);
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
@@ -269,8 +271,7 @@ void StartupTest::aSecondStartHandsItsPathToTheRunningCopy() {
             QCOMPARE(first.app->GetRecentFileList().Entries().front(), dir / "handed.d88");
             QCOMPARE(printed, QByteArray());
         } else {
-            // Standard output is text: Windows ends the line with a carriage return too.
-            QCOMPARE(printed.trimmed(), QByteArray("a window of its own"));
+            QCOMPARE(printed, QByteArray("a window of its own\n"));
             QCoreApplication::processEvents();
             QVERIFY(first.app->GetDocument()->GetPathName().empty());
         }

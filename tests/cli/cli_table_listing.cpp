@@ -1,8 +1,10 @@
 // Prints the command-line tool's table of commands for the manual-page check, one line each:
-// "command NAME", "option NAME [ALIAS]", "choice OPTION VALUE".
+// "command NAME", "option NAME [ALIAS]", "choice OPTION VALUE", and for each picture format that
+// convert reads "format NAME EXTENSION...".
 #include <iostream>
 
 #include "cli/command_table.h"
+#include "codecs/picture_formats.h"
 
 namespace {
 
@@ -22,6 +24,11 @@ int main() {
     for (const auto& command : quorvel::cli::Commands()) {
         std::cout << "command " << command.name << '\n';
         for (const auto& option : command.options) PrintOption(option);
+    }
+    for (const auto& format : quorvel::PictureFormats()) {
+        std::cout << "format " << format.name;
+        for (const auto extension : format.extensions) std::cout << ' ' << extension;
+        std::cout << '\n';
     }
     return 0;
 }

@@ -37,7 +37,7 @@ struct Decoded {
 
 Decoded Decode(const std::vector<std::uint8_t>& file, DecodeRequest request = {}) {
     Decoded d;
-    auto rows = OpenPictureRows(OpenMemorySource(file), request, &d.error);
+    auto rows = OpenPictureRows(std::make_unique<CMemorySource>(file), request, &d.error);
     if (!rows) return d;
     d.width = rows->Width();
     d.height = rows->Height();

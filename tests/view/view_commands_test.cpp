@@ -345,7 +345,11 @@ void ViewCommandsTest::pictureLoadListsEveryFormat() {
     QCOMPARE(m_requests.size(), std::size_t{1});
     const QStringList filters = Filters(m_requests.front());
     QCOMPARE(filters.size(), 2);
-    QVERIFY(filters[1].startsWith(QStringLiteral("画像ファイル(")));
+    QCOMPARE(QString::fromUtf8(m_requests.front().filters[0].text),
+             QStringLiteral("BMPファイル(.bmp)"));
+    QCOMPARE(QString::fromUtf8(m_requests.front().filters[0].patterns), QStringLiteral("*.bmp"));
+    QCOMPARE(QString::fromUtf8(m_requests.front().filters[1].text),
+             QStringLiteral("画像ファイル(.bmp;.png;.jpg;.gif;.webp)"));
     const QStringList patterns = QString::fromUtf8(m_requests.front().filters[1].patterns)
                                      .split(QLatin1Char(' '), Qt::SkipEmptyParts);
     for (const char* extension : {"bmp", "dib", "png", "jpg", "jpeg", "jpe", "gif", "webp"}) {

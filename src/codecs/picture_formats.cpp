@@ -1,0 +1,108 @@
+#include "codecs/picture_formats.h"
+
+#include <algorithm>
+#include <new>
+
+#include "codecs/gif_decoder.h"
+#include "codecs/jpeg_decoder.h"
+#include "codecs/png_decoder.h"
+#include "codecs/webp_decoder.h"
+
+namespace quorvel {
+
+namespace {
+
+constexpr FormatSignature kBmpSignatures[] = {{{'B', 'M'}, 2}};
+constexpr FormatSignature kPngSignatures[] = {{{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}, 8}};
+constexpr FormatSignature kJpegSignatures[] = {{{0xFF, 0xD8, 0xFF}, 3}};
+constexpr FormatSignature kGifSignatures[] = {{{'G', 'I', 'F', '8', '7', 'a'}, 6},
+                                              {{'G', 'I', 'F', '8', '9', 'a'}, 6}};
+constexpr FormatSignature kWebpSignatures[] = {
+    {{'R', 'I', 'F', 'F', kAnyByte, kAnyByte, kAnyByte, kAnyByte, 'W', 'E', 'B', 'P'}, 12}};
+
+constexpr std::string_view kBmpExtensions[] = {"bmp", "dib"};
+constexpr std::string_view kPngExtensions[] = {"png"};
+constexpr std::string_view kJpegExtensions[] = {"jpg", "jpeg", "jpe"};
+constexpr std::string_view kGifExtensions[] = {"gif"};
+constexpr std::string_view kWebpExtensions[] = {"webp"};
+
+// The decoders' own objects and buffers are allocated as they open; their callers are told of a
+// failure there as of any other.
+template <typename Open>
+std::unique_ptr<PictureRows> Decoding(DibError* error, Open open) {
+    try {
+        return open();
+    } catch (const std::bad_alloc&) {
+        return NoRows(error, DibError::outOfMemory);
+    }
+}
+
+std::unique_ptr<PictureRows> BmpRows(std::unique_ptr<CPositionalSource> source,
+                                     const DecodeRequest&, DibError* error,
+                                     std::error_code* fileError) {
+    return OpenBmpRows(std::move(source), error, fileError);
+}
+std::unique_ptr<CDibSection> BmpBitmap(CPositionalSource& source, DibError* error,
+                                       std::error_code* fileError, const RowSelection& rows) {
+    return LoadBmpImage(source, error, fileError, rows);
+}
+std::unique_ptr<PictureRows> PngRows(std::unique_ptr<CPositionalSource> source,
+                                     const DecodeRequest&, DibError* error, std::error_code*) {
+    return Decoding(error, [&] { return OpenPngRows(std::move(source), error); });
+}
+std::unique_ptr<PictureRows> JpegRows(std::unique_ptr<CPositionalSource> source,
+                                      const DecodeRequest& request, DibError* error,
+                                      std::error_code*) {
+    return Decoding(error, [&] { return OpenJpegRows(std::move(source), request, error); });
+}
+std::unique_ptr<PictureRows> GifRows(std::unique_ptr<CPositionalSource> source,
+                                     const DecodeRequest&, DibError* error, std::error_code*) {
+    return Decoding(error, [&] { return OpenGifRows(std::move(source), error); });
+}
+std::unique_ptr<PictureRows> WebpRows(std::unique_ptr<CPositionalSource> source,
+                                      const DecodeRequest&, DibError* error, std::error_code*) {
+    return Decoding(error, [&] { return OpenWebpRows(std::move(source), error); });
+}
+
+constexpr PictureFormatEntry kFormats[] = {
+    {PictureFormat::bmp, "BMP", kBmpSignatures, kBmpExtensions, false, BmpRows, BmpBitmap},
+    {PictureFormat::png, "PNG", kPngSignatures, kPngExtensions, true, PngRows, nullptr},
+    {PictureFormat::jpeg, "JPEG", kJpegSignatures, kJpegExtensions, true, JpegRows, nullptr},
+    {PictureFormat::gif, "GIF", kGifSignatures, kGifExtensions, true, GifRows, nullptr},
+    {PictureFormat::webp, "WebP", kWebpSignatures, kWebpExtensions, true, WebpRows, nullptr},
+};
+
+// Whether the bytes of head agree with the signature as far as both go.
+bool Agrees(std::span<const std::uint8_t> head, const FormatSignature& s) {
+    const std::size_t n = std::min(head.size(), s.length);
+    for (std::size_t i = 0; i < n; ++i)
+        if (s.bytes[i] != kAnyByte && s.bytes[i] != head[i]) return false;
+    return true;
+}
+
+}  // namespace
+
+std::span<const PictureFormatEntry> PictureFormats() { return kFormats; }
+
+const PictureFormatEntry* FindPictureFormat(std::span<const std::uint8_t> head) {
+    for (const PictureFormatEntry& entry : kFormats)
+        for (const FormatSignature& s : entry.signatures)
+            if (head.size() >= s.length && Agrees(head, s)) return &entry;
+    return nullptr;
+}
+
+PictureFormat SniffPictureFormat(std::span<const std::uint8_t> head) {
+    const PictureFormatEntry* entry = FindPictureFormat(head);
+    return entry ? entry->format : PictureFormat::unknown;
+}
+
+bool EndsInsideSignature(std::span<const std::uint8_t> head) {
+    if (head.empty()) return false;
+    for (const PictureFormatEntry& entry : kFormats)
+        if (entry.refusesCutSignature)
+            for (const FormatSignature& s : entry.signatures)
+                if (head.size() < s.length && Agrees(head, s)) return true;
+    return false;
+}
+
+}  // namespace quorvel
