@@ -11,7 +11,7 @@ constexpr int kMessageLeft = 6;
 
 }  // namespace
 
-void CIdleLabel::paintEvent(QPaintEvent*) {
+void IdleLabel::paintEvent(QPaintEvent*) {
     const QWidget* bar = parentWidget();
     if (bar == nullptr) return;
     QPainter painter(this);

@@ -6,7 +6,7 @@ namespace quorvel {
 
 // The status bar's idle text, drawn where the bar draws its prompts, so that the text stays put
 // when a prompt takes its place.
-class CIdleLabel : public QLabel {
+class IdleLabel : public QLabel {
     Q_OBJECT
 
 public:

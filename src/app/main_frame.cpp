@@ -177,7 +177,7 @@ bool CMainFrame::CreateStatusBar() {
     m_wndStatusBar = new QStatusBar(this);
     m_wndStatusBar->setObjectName(QStringLiteral("statusbar"));
     // Shown while no prompt is; a prompt covers it and takes its place.
-    auto* idle = new CIdleLabel(ResourceText(IDS_IDLE_MESSAGE), m_wndStatusBar);
+    auto* idle = new IdleLabel(ResourceText(IDS_IDLE_MESSAGE), m_wndStatusBar);
     idle->setObjectName(QStringLiteral("idle"));
     m_wndStatusBar->addWidget(idle, 1);
     for (std::size_t i = 0; i < kIndicators.size(); ++i) {

@@ -20,7 +20,7 @@ void SendEscape(QWidget* target) {
 }
 
 // Draws the current title of a menu bar that has the focus as the title of an open menu.
-class CMenuBarStyle : public QProxyStyle {
+class MenuBarStyle : public QProxyStyle {
 public:
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override {
@@ -60,7 +60,7 @@ void ToggleMenuBarKeyboard(QMenuBar& bar) {
 
 void EnableMenuBarKeyboard(QMainWindow& frame) {
     QMenuBar* bar = frame.menuBar();
-    auto* style = new CMenuBarStyle;
+    auto* style = new MenuBarStyle;
     style->setParent(bar);
     bar->setStyle(style);
     auto* key = new QShortcut(QKeySequence(Qt::Key_F10), &frame);

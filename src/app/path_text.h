@@ -6,23 +6,10 @@
 
 namespace quorvel {
 
-// File-system paths and Qt text: UTF-8 names where paths are bytes, wide names on Windows.
-inline std::filesystem::path ToPath(const QString& text) {
-#ifdef _WIN32
-    return std::filesystem::path(text.toStdWString());
-#else
-    return std::filesystem::path(text.toStdString());
-#endif
-}
-
-inline QString PathText(const std::filesystem::path& path) {
-#ifdef _WIN32
-    // Shown with the system's own separators, as every other Windows program shows a path.
-    return QString::fromStdWString(std::filesystem::path(path).make_preferred().wstring());
-#else
-    return QString::fromStdString(path.string());
-#endif
-}
+// File-system paths and Qt text: UTF-8 names where paths are bytes, wide names on Windows
+// (path_text_posix.cpp, path_text_win.cpp).
+std::filesystem::path ToPath(const QString& text);
+QString PathText(const std::filesystem::path& path);
 
 // A path as the shell may hand it over: a quote at the start dropped, cut at the last quote.
 inline QString CleanShellPath(QString path) {

@@ -1,7 +1,7 @@
 #include "app/peer_user.h"
 
 #include "app/process_user_win.h"
-#include "app/windows_api.h"
+#include "platform/windows_api.h"
 
 namespace quorvel {
 

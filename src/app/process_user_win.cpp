@@ -1,6 +1,6 @@
 #include "app/process_user_win.h"
 
-#include "app/windows_api.h"
+#include "platform/windows_api.h"
 // After <windows.h>, which it needs.
 #include <sddl.h>
 

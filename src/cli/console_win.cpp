@@ -1,12 +1,6 @@
 #include "cli/console.h"
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "platform/windows_api.h"
 // After <windows.h>, which it needs.
 #include <shellapi.h>
 

@@ -139,7 +139,7 @@ std::unique_ptr<CDibSection> LoadBmpImage(CPositionalSource& source, DibError* e
 std::unique_ptr<CDibSection> LoadBmpImage(const std::filesystem::path& path, DibError* error,
                                           std::error_code* fileError, const RowSelection& rows) {
     std::error_code ec;
-    const std::unique_ptr<CPositionalFile> file = CPositionalFile::Open(path, ec);
+    const std::unique_ptr<PositionalFile> file = PositionalFile::Open(path, ec);
     if (!file) {
         if (fileError) *fileError = ec;
         return Fail(error, DibError::fileError);

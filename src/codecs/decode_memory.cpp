@@ -110,7 +110,7 @@ WholeDecode JpegNeed(SourceReader& source) {
 
 std::uint64_t EstimateDecodeMemory(const std::filesystem::path& path) {
     std::error_code ec;
-    std::unique_ptr<CPositionalFile> file = CPositionalFile::Open(path, ec);
+    std::unique_ptr<PositionalFile> file = PositionalFile::Open(path, ec);
     if (!file) return kDecodeBaseBytes;
     SniffedPicture picture = SniffPicture(std::move(file), ec);
     if (!picture.format) return kDecodeBaseBytes;

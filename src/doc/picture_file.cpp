@@ -63,7 +63,7 @@ Result<OpenedPicture> OpenPictureFile(const std::filesystem::path& path,
     if (path.empty()) return PictureFailure(path, DibError::fileError, FileCauses::emptyName);
     DibError why = DibError::none;
     std::error_code fileError;
-    std::unique_ptr<CPositionalFile> file = CPositionalFile::Open(path, fileError);
+    std::unique_ptr<PositionalFile> file = PositionalFile::Open(path, fileError);
     OpenedPicture opened = file ? OpenFromSource(std::move(file), &why, &fileError, reading)
                                 : Refuse(&why, DibError::fileError);
     return Opened(std::move(opened), why, fileError, path);

@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
-#include <windows.h>
+#include "platform/windows_api.h"
 
 #include <cerrno>
 #include <string>

@@ -1,6 +1,6 @@
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
+#include "platform/windows_api.h"
 // <windows.h> names ReplaceFileW so; os_save.h declares os::ReplaceFile.
 #undef ReplaceFile
 

@@ -10,8 +10,8 @@
 
 namespace quorvel {
 
-std::unique_ptr<CPositionalFile> CPositionalFile::Open(const std::filesystem::path& path,
-                                                       std::error_code& ec) {
+std::unique_ptr<PositionalFile> PositionalFile::Open(const std::filesystem::path& path,
+                                                     std::error_code& ec) {
     // Without waiting for a writer, should it be a FIFO; it is refused below.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
@@ -31,14 +31,14 @@ std::unique_ptr<CPositionalFile> CPositionalFile::Open(const std::filesystem::pa
         return nullptr;
     }
     ec.clear();
-    return std::unique_ptr<CPositionalFile>(
-        new CPositionalFile(fd, static_cast<std::uint64_t>(info.st_size)));
+    return std::unique_ptr<PositionalFile>(
+        new PositionalFile(fd, static_cast<std::uint64_t>(info.st_size)));
 }
 
-CPositionalFile::~CPositionalFile() { ::close(static_cast<int>(m_handle)); }
+PositionalFile::~PositionalFile() { ::close(static_cast<int>(m_handle)); }
 
-std::size_t CPositionalFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer,
-                                    std::error_code& ec) {
+std::size_t PositionalFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer,
+                                   std::error_code& ec) {
     ec.clear();
     std::size_t got = 0;
     while (got < buffer.size()) {

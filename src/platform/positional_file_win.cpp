@@ -4,14 +4,14 @@
 #include <cerrno>
 #include <limits>
 
-#include <windows.h>
+#include "platform/windows_api.h"
 
 #include "platform/system_path.h"
 
 namespace quorvel {
 
-std::unique_ptr<CPositionalFile> CPositionalFile::Open(const std::filesystem::path& path,
-                                                       std::error_code& ec) {
+std::unique_ptr<PositionalFile> PositionalFile::Open(const std::filesystem::path& path,
+                                                     std::error_code& ec) {
     const std::filesystem::path name = SystemPath(path);
     HANDLE file = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -34,14 +34,14 @@ std::unique_ptr<CPositionalFile> CPositionalFile::Open(const std::filesystem::pa
         return nullptr;
     }
     ec.clear();
-    return std::unique_ptr<CPositionalFile>(new CPositionalFile(
+    return std::unique_ptr<PositionalFile>(new PositionalFile(
         reinterpret_cast<std::intptr_t>(file), static_cast<std::uint64_t>(size.QuadPart)));
 }
 
-CPositionalFile::~CPositionalFile() { CloseHandle(reinterpret_cast<HANDLE>(m_handle)); }
+PositionalFile::~PositionalFile() { CloseHandle(reinterpret_cast<HANDLE>(m_handle)); }
 
-std::size_t CPositionalFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer,
-                                    std::error_code& ec) {
+std::size_t PositionalFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer,
+                                   std::error_code& ec) {
     ec.clear();
     std::size_t got = 0;
     while (got < buffer.size()) {

@@ -1,6 +1,6 @@
 #include "platform/system_path.h"
 
-#include <windows.h>
+#include "platform/windows_api.h"
 
 #include <string>
 

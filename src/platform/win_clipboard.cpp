@@ -1,6 +1,6 @@
 #include "platform/win_clipboard.h"
 
-#include <windows.h>
+#include "platform/windows_api.h"
 
 #include <array>
 #include <utility>

@@ -39,8 +39,8 @@ CQuorvelView::CQuorvelView(CQuorvelDoc& document, QWidget* parent)
     : QAbstractScrollArea(parent),
       m_document(document),
       m_pClipboard(MakeDesktopClipboard(*this)),
-      m_pHorizontalBar(new CShareScrollBar(Qt::Horizontal)),
-      m_pVerticalBar(new CShareScrollBar(Qt::Vertical)) {
+      m_pHorizontalBar(new ShareScrollBar(Qt::Horizontal)),
+      m_pVerticalBar(new ShareScrollBar(Qt::Vertical)) {
     setHorizontalScrollBar(m_pHorizontalBar);
     setVerticalScrollBar(m_pVerticalBar);
     // The picture's rectangle is never erased: the paint covers it, so it does not flicker.
@@ -128,8 +128,8 @@ void CQuorvelView::UpdateScrollBars() {
     QSize client = viewport()->size();
     if (withoutBars.expandedTo(m_sizes.total) == withoutBars) client = withoutBars;
 
-    CShareScrollBar* h = m_pHorizontalBar;
-    CShareScrollBar* v = m_pVerticalBar;
+    ShareScrollBar* h = m_pHorizontalBar;
+    ShareScrollBar* v = m_pVerticalBar;
     h->setRange(0, std::max(0, m_sizes.total.width() - client.width()));
     v->setRange(0, std::max(0, m_sizes.total.height() - client.height()));
     h->setPageStep(m_sizes.page.width());

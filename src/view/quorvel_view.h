@@ -20,7 +20,7 @@ class QPainter;
 
 namespace quorvel {
 
-class CShareScrollBar;
+class ShareScrollBar;
 
 // The one view: the picture at 1, 2 or 4 times its size in a scrolling window, the rest of the
 // window in the workspace colour. It keeps no copy of the picture; every paint asks the document.
@@ -107,8 +107,8 @@ private:
 
     CQuorvelDoc& m_document;
     std::unique_ptr<CClipboard> m_pClipboard;
-    CShareScrollBar* m_pHorizontalBar;
-    CShareScrollBar* m_pVerticalBar;
+    ShareScrollBar* m_pHorizontalBar;
+    ShareScrollBar* m_pVerticalBar;
     ScrollSizes m_sizes;
     int m_wheelRemainder = 0;
 };

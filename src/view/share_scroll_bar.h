@@ -7,7 +7,7 @@ namespace quorvel {
 
 // A scroll bar whose thumb shows the visible share of the scrolled area, while a click on the
 // shaft still moves by the page step, which may be much smaller.
-class CShareScrollBar : public QScrollBar {
+class ShareScrollBar : public QScrollBar {
 public:
     using QScrollBar::QScrollBar;
 

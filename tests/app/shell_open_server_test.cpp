@@ -1,5 +1,5 @@
 #ifdef _WIN32
-#include "app/windows_api.h"
+#include "platform/windows_api.h"
 // After <windows.h>, which it needs.
 #include <aclapi.h>
 #else

@@ -7,8 +7,8 @@
 namespace quorvel {
 namespace {
 
-using testing::CommandLine;
 using testing::Bmp24;
+using testing::CommandLine;
 using testing::Gradient;
 using testing::ReadBytes;
 using testing::RunCli;

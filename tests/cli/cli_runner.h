@@ -1,10 +1,7 @@
 #pragma once
 
 #ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/windows_api.h"
 #else
 #include <sys/wait.h>
 #include <unistd.h>
@@ -123,7 +120,7 @@ inline CliResult RunCli(const TempDir& dir, const std::vector<std::string>& args
         if (attempt > 0) Sleep(200);
         started = CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0,
                                  nullptr, dir.path().c_str(), &startup, &process) != 0;
-        if (!started) why = "CreateProcessW failed: error " + std::to_string(GetLastError());
+        why = started ? "" : "CreateProcessW failed: error " + std::to_string(GetLastError());
     }
     if (started) {
         if (WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0) {

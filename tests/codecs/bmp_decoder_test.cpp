@@ -431,7 +431,7 @@ TEST(DibCodec, ALoadedSectionOutlivesItsFile) {
 class ShrinkingFile : public CPositionalSource {
 public:
     ShrinkingFile(const std::filesystem::path& path, std::uint64_t keep)
-        : m_path(path), m_keep(keep), m_file(CPositionalFile::Open(path, m_ec)) {}
+        : m_path(path), m_keep(keep), m_file(PositionalFile::Open(path, m_ec)) {}
     std::uint64_t Size() const override { return m_file->Size(); }
     std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer,
                        std::error_code& ec) override {
@@ -444,7 +444,7 @@ private:
     std::filesystem::path m_path;
     std::uint64_t m_keep;
     std::error_code m_ec;
-    std::unique_ptr<CPositionalFile> m_file;
+    std::unique_ptr<PositionalFile> m_file;
 };
 
 TEST(DibCodec, AFileCutShortWhileBeingReadHasTruncatedPixels) {

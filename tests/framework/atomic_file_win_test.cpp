@@ -1,12 +1,12 @@
 // The safe save on Windows: what the system has instead of modes, owners and FIFOs.
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <string>
 
 #include "framework/atomic_file.h"
 #include "framework/exceptions.h"
 #include "framework/utf8_path.h"
+#include "platform/windows_api.h"
 #include "support/temp_dir.h"
 
 namespace quorvel {

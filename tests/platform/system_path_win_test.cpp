@@ -1,10 +1,10 @@
 // The form of a path that the wide calls take past the old limit of 260 characters.
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <string>
 
 #include "platform/system_path.h"
+#include "platform/windows_api.h"
 
 namespace quorvel {
 namespace {
