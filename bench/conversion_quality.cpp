@@ -139,13 +139,15 @@ int main(int argc, char** argv) {
             double psnr[2] = {0, 0};
             for (Resampling resampling : {Resampling::point, Resampling::area}) {
                 const auto vram = Convert(file, {resampling, row.dithering, row.linear, {}});
-                PictureQuality quality;
-                if (!vram || !MeasurePictureFileQuality(
-                                 file, std::span(*vram).first<kPictureBytes>(), quality)) {
+                const Result<PictureQuality> quality =
+                    vram ? MeasurePictureFileQuality(file, std::span(*vram).first<kPictureBytes>())
+                         : Result<PictureQuality>(
+                               DetailFailure(Failure::Kind::loadFailed, file, ""));
+                if (!quality) {
                     std::fprintf(stderr, "%s: cannot be read\n", file.string().c_str());
                     return 1;
                 }
-                psnr[resampling == Resampling::area] = quality.psnr;
+                psnr[resampling == Resampling::area] = quality.value().psnr;
             }
             std::printf("%-28s %-26s %8.2f %8.2f %+8.2f\n", file.filename().string().c_str(),
                         row.label, psnr[0], psnr[1], psnr[1] - psnr[0]);

@@ -45,7 +45,7 @@ void CDocumentFileDialog::accept() {
         const QFileInfo file(chosen);
         if (!chosen.isEmpty() && !file.isDir() && !QFileInfo(file.absolutePath()).isDir()) {
             m_showMessage(DocumentFailureMessage(
-                {DocumentFailure::Kind::fileError, CFileException::badPath, ToPath(chosen), ""}));
+                {Failure::Kind::fileError, CFileException::badPath, ToPath(chosen), ""}));
             return;
         }
     }

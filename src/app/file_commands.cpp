@@ -85,14 +85,14 @@ bool CQuorvelApp::OpenDocumentFile(const QString& path) {
 }
 
 CQuorvelApp::OpenResult CQuorvelApp::DoOpenDocumentFile(const QString& path) {
-    std::optional<DocumentFailure> failure;
+    std::optional<Failure> failure;
     const OpenResult result = TryOpenDocumentFile(path, failure);
     if (failure) m_showMessage(DocumentFailureMessage(*failure), DocumentFailureCause(*failure));
     return result;
 }
 
 CQuorvelApp::OpenResult CQuorvelApp::TryOpenDocumentFile(const QString& path,
-                                                         std::optional<DocumentFailure>& failure) {
+                                                         std::optional<Failure>& failure) {
     const std::filesystem::path full = ResolveDocumentPath(ToPath(CleanShellPath(path)));
     // The file that is open already: nothing is read or asked, changes included.
     if (!m_pDocument->GetPathName().empty() &&
@@ -102,7 +102,7 @@ CQuorvelApp::OpenResult CQuorvelApp::TryOpenDocumentFile(const QString& path,
     }
     if (!SaveModified()) return OpenResult::cancelled;
 
-    DocumentResult result;
+    Result<> result;
     {
         WaitCursor wait;
         result = m_pDocument->OnOpenDocument(full);
@@ -145,7 +145,7 @@ bool CQuorvelApp::DoSaveAs() {
 }
 
 bool CQuorvelApp::DoSave(const std::filesystem::path& path) {
-    DocumentResult result;
+    Result<> result;
     {
         WaitCursor wait;
         result = m_pDocument->OnSaveDocument(path);

@@ -5,7 +5,6 @@
 
 #include "app/path_text.h"
 #include "app/resource_text.h"
-#include "view/failure_cause_text.h"
 
 namespace quorvel {
 
@@ -38,10 +37,10 @@ SaveAnswer AskSaveChanges(QWidget* parent, const QString& text) {
     }
 }
 
-QString DocumentFailureMessage(const DocumentFailure& failure) {
+QString DocumentFailureMessage(const Failure& failure) {
     switch (failure.kind) {
-        case DocumentFailure::Kind::formatError: return ResourceText(IDS_FILE_FORMAT_ERROR);
-        case DocumentFailure::Kind::fileError: {
+        case Failure::Kind::formatError: return ResourceText(IDS_FILE_FORMAT_ERROR);
+        case Failure::Kind::fileError: {
             // The standard causes follow one another from "generic", as their texts do.
             const int cause = failure.fileCause == CFileException::none
                                   ? CFileException::genericException
@@ -50,17 +49,17 @@ QString DocumentFailureMessage(const DocumentFailure& failure) {
             const QString path = PathText(failure.path);
             return ResourceText(id).arg(path);
         }
-        case DocumentFailure::Kind::loadFailed: return ResourceText(IDS_FAILED_TO_OPEN_DOC);
-        case DocumentFailure::Kind::saveFailed: return ResourceText(IDS_FAILED_TO_SAVE_DOC);
+        case Failure::Kind::loadFailed: return ResourceText(IDS_FAILED_TO_OPEN_DOC);
+        case Failure::Kind::saveFailed: return ResourceText(IDS_FAILED_TO_SAVE_DOC);
     }
     return ResourceText(IDS_FAILED_TO_OPEN_DOC);
 }
 
-QString DocumentFailureCause(const DocumentFailure& failure) {
-    if (failure.kind != DocumentFailure::Kind::fileError ||
+QString DocumentFailureCause(const Failure& failure) {
+    if (failure.kind != Failure::Kind::fileError ||
         CFileException::StandardCause(failure.fileCause) == failure.fileCause)
         return {};
-    return QString::fromUtf8(CauseText(failure.fileCause));
+    return QString::fromStdString(CauseText(failure, Language::japanese));
 }
 
 }  // namespace quorvel

@@ -26,9 +26,9 @@ enum class SaveAnswer { yes, no, cancel };
 SaveAnswer AskSaveChanges(QWidget* parent, const QString& text);
 
 // The text that reports a failed open or save.
-QString DocumentFailureMessage(const DocumentFailure& failure);
+QString DocumentFailureMessage(const Failure& failure);
 // What that text leaves unsaid: the exact cause of a file error that is told by the text of a
 // broader one (a FIFO is "access denied"); empty otherwise.
-QString DocumentFailureCause(const DocumentFailure& failure);
+QString DocumentFailureCause(const Failure& failure);
 
 }  // namespace quorvel

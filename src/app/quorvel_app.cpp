@@ -16,7 +16,6 @@
 #include "app/shell_open_server.h"
 #include "framework/command_ids.h"
 #include "framework/file.h"
-#include "view/failure_cause_text.h"
 #include "view/quorvel_view.h"
 
 namespace quorvel {
@@ -140,8 +139,7 @@ void CQuorvelApp::OpenSettings() {
                     for (const QString& key : stored.allKeys())
                         m_pSettings->setValue(key, stored.value(key));
                 }
-                const DocumentFailure failure{DocumentFailure::Kind::fileError, e.m_cause,
-                                              e.m_strFileName, CFileException::Reason(e.m_cause)};
+                const Failure failure = FileExceptionFailure(e);
                 m_showMessage(DocumentFailureMessage(failure),
                               DocumentFailureCause(failure) + QLatin1Char('\n') +
                                   ResourceText(IDS_SETTINGS_NOT_USED));
@@ -175,9 +173,9 @@ void CQuorvelApp::OnEditConversionSettings() {
     m_pDocument->m_conversion = *chosen;
     WriteConversionSettings(*m_pSettings, *chosen);
     if (m_pDocument->GetPictureSource().IsNone()) return;
-    DibError why = DibError::none;
-    if (!m_pDocument->ReconvertPictureSource(&why))
-        m_showMessage(ResourceText(IDS_SOURCE_RELOAD_FAILED), QString::fromUtf8(CauseText(why)));
+    if (const Result<> reconverted = m_pDocument->ReconvertPictureSource(); !reconverted)
+        m_showMessage(ResourceText(IDS_SOURCE_RELOAD_FAILED),
+                      QString::fromStdString(CauseText(reconverted.failure(), Language::japanese)));
 }
 
 }  // namespace quorvel

@@ -84,7 +84,7 @@ private:
 
     OpenResult DoOpenDocumentFile(const QString& path);
     // The open step without its failure message: a failure is left in failure.
-    OpenResult TryOpenDocumentFile(const QString& path, std::optional<DocumentFailure>& failure);
+    OpenResult TryOpenDocumentFile(const QString& path, std::optional<Failure>& failure);
     // Saves to the document's file, or through the save-as dialog where there is none to write.
     bool DoFileSave();
     // Asks for a name and saves there; false when cancelled or failed.

@@ -79,7 +79,7 @@ void CQuorvelApp::Unregister(bool quiet) {
     if (removed)
         m_showMessage(ResourceText(IDS_UNREG_DONE), {});
     else
-        m_showMessage(DocumentFailureMessage({DocumentFailure::Kind::fileError,
+        m_showMessage(DocumentFailureMessage({Failure::Kind::fileError,
                                               CFileException::accessDenied, ToPath(fileName), ""}),
                       {});
 }
@@ -133,13 +133,13 @@ void CQuorvelApp::ServeShellOpenRequests() {
     }
     m_bServingShellOpenRequests = true;
     // The failures of the requests taken one after another are told in one box at the end.
-    std::vector<DocumentFailure> failures;
+    std::vector<Failure> failures;
     while (!m_shellOpenRequests.empty()) {
         const QString path = m_shellOpenRequests.front();
         m_shellOpenRequests.pop_front();
         if (!m_pMainWnd->isVisible()) ShowMainWindow();
         m_pMainWnd->ActivateFrame();
-        std::optional<DocumentFailure> failure;
+        std::optional<Failure> failure;
         TryOpenDocumentFile(path, failure);
         if (failure) failures.push_back(std::move(*failure));
         if (!m_shellOpenRequests.empty() || failures.empty()) continue;

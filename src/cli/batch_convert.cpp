@@ -74,10 +74,9 @@ JobOutput RunJob(const ConvertRequest& job, MemoryBudget& budget) {
         const MemoryBudget::Share share = budget.Take(JobMemory(job));
         status = RunConvert(job, out, err);
     } catch (const std::bad_alloc&) {
-        ReportFailure(err,
-                      DetailFailure(DocumentFailure::Kind::loadFailed, job.input, "out of memory"));
+        ReportFailure(err, DetailFailure(Failure::Kind::loadFailed, job.input, "out of memory"));
     } catch (const std::exception& e) {
-        ReportFailure(err, DetailFailure(DocumentFailure::Kind::loadFailed, job.input,
+        ReportFailure(err, DetailFailure(Failure::Kind::loadFailed, job.input,
                                          NameText(std::string_view(e.what()))));
     }
     return {status, out.str(), err.str()};

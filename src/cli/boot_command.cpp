@@ -29,8 +29,8 @@ constexpr std::uintmax_t kMaxDiskFileBytes = 16 * 1024 * 1024;
 
 // The file's bytes, or why they cannot be had. The file is read to its end, so a pipe or a device
 // works too, and a file of unknown size is stopped at the limit.
-std::optional<DocumentFailure> ReadDiskFile(const std::filesystem::path& path,
-                                            std::vector<std::uint8_t>& bytes) {
+std::optional<Failure> ReadDiskFile(const std::filesystem::path& path,
+                                    std::vector<std::uint8_t>& bytes) {
     constexpr std::size_t kChunkBytes = 64 * 1024;
     try {
         CStdioFile file(path, CStdioFile::Mode::read);
@@ -40,7 +40,7 @@ std::optional<DocumentFailure> ReadDiskFile(const std::filesystem::path& path,
         for (;;) {
             const std::size_t got = bytes.size();
             if (got > kMaxDiskFileBytes)
-                return DetailFailure(DocumentFailure::Kind::formatError, path,
+                return DetailFailure(Failure::Kind::formatError, path,
                                      "too large for a disk image (over " +
                                          std::to_string(kMaxDiskFileBytes) + " bytes)");
             bytes.resize(got + kChunkBytes);
@@ -90,7 +90,7 @@ int RunBoot(const BootRequest& request, std::ostream& out, std::ostream& err) {
     if (run.error != BootError::none) {
         ReportFailure(
             err,
-            DetailFailure(DocumentFailure::Kind::loadFailed, request.disk,
+            DetailFailure(Failure::Kind::loadFailed, request.disk,
                           "boot failed reading cylinder " +
                               std::to_string(run.errorTrack / d88::kSides) + ", side " +
                               std::to_string(run.errorTrack % d88::kSides) + ", sector " +
@@ -99,7 +99,7 @@ int RunBoot(const BootRequest& request, std::ostream& out, std::ostream& err) {
     }
     if (!run.reachedFinalLoop) {
         ReportFailure(err,
-                      DetailFailure(DocumentFailure::Kind::loadFailed, request.disk,
+                      DetailFailure(Failure::Kind::loadFailed, request.disk,
                                     "the loader did not reach its final loop within " +
                                         std::to_string(kBootInstructionLimit) + " instructions"));
         return kExitBadInput;
@@ -112,8 +112,7 @@ int RunBoot(const BootRequest& request, std::ostream& out, std::ostream& err) {
         ReportFailure(err, FileFailure(request.output, e.m_cause));
         return kExitBadInput;
     } catch (const PngError& e) {
-        ReportFailure(err,
-                      DetailFailure(DocumentFailure::Kind::saveFailed, request.output, e.what()));
+        ReportFailure(err, DetailFailure(Failure::Kind::saveFailed, request.output, e.what()));
         return kExitBadInput;
     }
     out << "board picture: " << NameText(request.output) << " (" << kPictureWidth * request.scale
@@ -133,7 +132,7 @@ int RunBoot(const BootRequest& request, std::ostream& out, std::ostream& err) {
     if (count != 0) {
         out << "board memory: differs from the disk's VRAM image\n";
         ReportFailure(err,
-                      DetailFailure(DocumentFailure::Kind::loadFailed, request.disk,
+                      DetailFailure(Failure::Kind::loadFailed, request.disk,
                                     "the board's memory differs from the disk's VRAM image in " +
                                         std::to_string(count) + " bytes, the first at offset " +
                                         std::to_string(first)));

@@ -35,7 +35,7 @@ bool ReadDiskFrom(const std::filesystem::path& input, std::ostream& err, Open op
         ReportFailure(err, FileFailure(input, e.m_cause));
         return false;
     } catch (const CArchiveException& e) {
-        ReportFailure(err, DetailFailure(DocumentFailure::Kind::formatError, input, e.what()));
+        ReportFailure(err, DetailFailure(Failure::Kind::formatError, input, e.what()));
         return false;
     }
     return true;
@@ -60,7 +60,7 @@ bool WriteOutput(CQuorvelDoc& doc, const std::filesystem::path& output, std::ost
                  CommitMode mode = CommitMode::replace) {
     const std::string ext = LowerExtension(output);
     if (ext == ".bmp") {
-        DocumentFailure why{DocumentFailure::Kind::saveFailed, CFileException::none, output, {}};
+        Failure why{Failure::Kind::saveFailed, CFileException::none, output, {}};
         if (!doc.SaveBmpFile(output, &why, mode)) {
             ReportFailure(err, NamedFailure(output, why));
             return false;
@@ -68,7 +68,7 @@ bool WriteOutput(CQuorvelDoc& doc, const std::filesystem::path& output, std::ost
         return true;
     }
     if (ext == ".d88") {
-        if (const DocumentResult result = doc.OnSaveDocument(output, mode); !result.ok()) {
+        if (const Result<> result = doc.OnSaveDocument(output, mode); !result.ok()) {
             ReportFailure(err, NamedFailure(output, result.failure()));
             return false;
         }
@@ -93,14 +93,13 @@ bool OpenDisk(const std::filesystem::path& file, CQuorvelDoc& doc, std::ostream&
 // and prints one line "name: readout"; false after reporting why it could not.
 bool PrintReadout(const std::filesystem::path& original, const CQuorvelDoc& doc, Framing framing,
                   const std::filesystem::path& name, std::ostream& out, std::ostream& err) {
-    PictureQuality quality;
-    DibError why = DibError::none;
-    CFileException::Cause fileCause = CFileException::none;
-    if (!MeasurePictureFileQuality(original, std::span(doc.m_vram).first<kPictureBytes>(), quality,
-                                   &why, &fileCause, framing)) {
-        ReportFailure(err, PictureFailure(original, why, fileCause));
+    const Result<PictureQuality> measured =
+        MeasurePictureFileQuality(original, std::span(doc.m_vram).first<kPictureBytes>(), framing);
+    if (!measured) {
+        ReportFailure(err, NamedFailure(original, measured.failure()));
         return false;
     }
+    const PictureQuality& quality = measured.value();
     // A picture too thin to cover a pixel once fitted leaves only margins: nothing is wrong with
     // either file, there is only nothing to measure.
     if (quality.pixels == 0)
@@ -126,17 +125,16 @@ bool LoadDiskBytes(const std::filesystem::path& name, std::span<const std::uint8
 
 bool LoadSourcePicture(const std::filesystem::path& file, CQuorvelDoc& doc, std::ostream& err) {
     if (LowerExtension(file) == ".ram") {
-        RamFileError why;
+        Failure why;
         if (!doc.LoadRamFile(file, &why)) {
-            ReportFailure(err, RamFileFailure(file, why));
+            ReportFailure(err, NamedFailure(file, why));
             return false;
         }
         return true;
     }
-    DibError why = DibError::none;
-    CFileException::Cause fileCause = CFileException::none;
-    if (!doc.LoadBmpFile(file, &why, &fileCause)) {
-        ReportFailure(err, PictureFailure(file, why, fileCause));
+    Failure why;
+    if (!doc.LoadBmpFile(file, &why)) {
+        ReportFailure(err, NamedFailure(file, why));
         return false;
     }
     return true;

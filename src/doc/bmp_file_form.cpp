@@ -17,10 +17,7 @@ std::optional<PackedDibLayout> Measure(std::span<const std::uint8_t> packed) {
     return MeasurePackedDib(ReadBitmapInfoHeader(packed.first<kBitmapInfoHeaderBytes>()));
 }
 
-CGlobalMemory Refuse(DibError* why, DibError error) {
-    if (why) *why = error;
-    return {};
-}
+Failure Refuse(DibError error) { return PictureFailure({}, error); }
 
 }  // namespace
 
@@ -46,14 +43,14 @@ std::vector<std::uint8_t> BmpFileFromPackedDib(std::span<const std::uint8_t> pac
     return file;
 }
 
-CGlobalMemory PackedDibFromBmpFile(std::span<const std::uint8_t> file, DibError* why) {
+Result<CGlobalMemory> PackedDibFromBmpFile(std::span<const std::uint8_t> file) {
     if (file.size() < sizeof(std::uint16_t) || LoadLe16(file.data()) != kBitmapFileType)
-        return Refuse(why, DibError::notBmp);
-    if (file.size() < kBitmapFileHeaderBytes) return Refuse(why, DibError::truncatedHeader);
+        return Refuse(DibError::notBmp);
+    if (file.size() < kBitmapFileHeaderBytes) return Refuse(DibError::truncatedHeader);
     const std::uint32_t offBits = LoadLe32(file.data() + kFileOffBitsOffset);
-    if (offBits < kBitmapFileHeaderBytes) return Refuse(why, DibError::badPixelOffset);
+    if (offBits < kBitmapFileHeaderBytes) return Refuse(DibError::badPixelOffset);
     const std::span<const std::uint8_t> body = file.subspan(kBitmapFileHeaderBytes);
-    if (body.size() < kBitmapInfoHeaderBytes) return Refuse(why, DibError::truncatedHeader);
+    if (body.size() < kBitmapInfoHeaderBytes) return Refuse(DibError::truncatedHeader);
     const std::uint64_t rowsAt = offBits - kBitmapFileHeaderBytes;
 
     // A header the layout cannot measure goes on as it stands, for the import to refuse.
@@ -62,22 +59,21 @@ CGlobalMemory PackedDibFromBmpFile(std::span<const std::uint8_t> file, DibError*
     std::uint64_t gap = 0;
     if (layout && rowsAt != layout->pixelOffset) {
         if (rowsAt < layout->pixelOffset || rowsAt > body.size())
-            return Refuse(why, DibError::badPixelOffset);
+            return Refuse(DibError::badPixelOffset);
         tableEnd = layout->pixelOffset;
         gap = rowsAt - tableEnd;
     }
 
     CGlobalMemory block = CGlobalMemory::Alloc(body.size() - gap);
-    if (!block) return Refuse(why, DibError::outOfMemory);
+    if (!block) return Refuse(DibError::outOfMemory);
     {
         const CGlobalLock lock = block.Lock();
-        if (!lock) return Refuse(why, DibError::outOfMemory);
+        if (!lock) return Refuse(DibError::outOfMemory);
         const auto head = body.first(static_cast<std::size_t>(tableEnd));
         const auto rows = body.subspan(static_cast<std::size_t>(tableEnd + gap));
         std::copy(rows.begin(), rows.end(),
                   std::copy(head.begin(), head.end(), lock.Bytes().begin()));
     }
-    if (why) *why = DibError::none;
     return block;
 }
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/bitmap_info.h"
-#include "platform/dib_error.h"
+#include "platform/failure.h"
 #include "platform/global_memory.h"
 
 namespace quorvel {
@@ -24,9 +24,9 @@ BmpFileHeaderBytes MakeBmpFileHeader(std::uint32_t pixelOffset, std::uint32_t pa
 std::vector<std::uint8_t> BmpFileFromPackedDib(std::span<const std::uint8_t> packed);
 
 // The packed DIB inside a BMP file: header, masks and colour table, then the rows from the file
-// header's pixel offset, any gap before them left out. Empty, with *why set, when the bytes do not
-// start with a file header or the pixel offset lies inside the header and colour table or past the
-// end. The DIB itself is not judged here: the import checks it.
-CGlobalMemory PackedDibFromBmpFile(std::span<const std::uint8_t> file, DibError* why = nullptr);
+// header's pixel offset, any gap before them left out. A failure when the bytes do not start with
+// a file header or the pixel offset lies inside the header and colour table or past the end. The
+// DIB itself is not judged here: the import checks it.
+Result<CGlobalMemory> PackedDibFromBmpFile(std::span<const std::uint8_t> file);
 
 }  // namespace quorvel

@@ -4,8 +4,8 @@
 #include "codecs/bmp_decoder.h"
 #include "convert/dib_pixel_source.h"
 #include "convert/picture_conversion.h"
-#include "convert/pixel_source.h"
 #include "convert/picture_framing.h"
+#include "convert/pixel_source.h"
 #include "convert/streamed_pixel_source.h"
 #include "doc/packed_dib_layout.h"
 #include "doc/picture_file.h"
@@ -15,34 +15,28 @@ namespace quorvel {
 
 namespace {
 
-bool Refuse(DibError* why, DibError error) {
-    if (why) *why = error;
+bool Refuse(Failure* why, Failure failure) {
+    if (why) *why = std::move(failure);
     return false;
 }
 
-std::unique_ptr<CDibSection> NoSection(DibError* why, DibError error) {
-    Refuse(why, error);
-    return nullptr;
-}
-
 // The section a packed DIB describes, its pixels copied in, after checking that the block holds
-// what its header describes; null with *why set otherwise.
-std::unique_ptr<CDibSection> SectionOfPackedDib(std::span<const std::uint8_t> bytes,
-                                                DibError* why) {
+// what its header describes.
+Result<std::unique_ptr<CDibSection>> SectionOfPackedDib(std::span<const std::uint8_t> bytes) {
     const std::uint64_t blockSize = bytes.size();
-    if (blockSize < kBitmapInfoHeaderBytes) return NoSection(why, DibError::truncatedHeader);
+    if (blockSize < kBitmapInfoHeaderBytes) return PictureFailure({}, DibError::truncatedHeader);
     const BitmapInfoHeader header = ReadBitmapInfoHeader(bytes.first<kBitmapInfoHeaderBytes>());
     const std::optional<PackedDibLayout> layout = MeasurePackedDib(header);
-    if (!layout) return NoSection(why, DibError::unsupportedHeader);
-    if (blockSize < layout->RequiredBytes()) return NoSection(why, DibError::truncatedPixels);
+    if (!layout) return PictureFailure({}, DibError::unsupportedHeader);
+    if (blockSize < layout->RequiredBytes()) return PictureFailure({}, DibError::truncatedPixels);
 
-    std::unique_ptr<CDibSection> section = CDibSection::Create(bytes, why);
-    if (!section) return nullptr;
+    DibError why = DibError::none;
+    std::unique_ptr<CDibSection> section = CDibSection::Create(bytes, &why);
+    if (!section) return PictureFailure({}, why);
     const std::span<std::uint8_t> bits = section->Bits();
     const std::uint64_t count =
         std::min({layout->pixelBytes, blockSize - layout->pixelOffset, std::uint64_t{bits.size()}});
     std::copy_n(bytes.data() + layout->pixelOffset, static_cast<std::size_t>(count), bits.data());
-    if (why) *why = DibError::none;
     return section;
 }
 
@@ -81,83 +75,98 @@ bool CQuorvelDoc::ImportBitmap(const CDibSection* bitmap) {
     return true;
 }
 
-bool CQuorvelDoc::ImportPackedDib(const CGlobalMemory& block, DibError* why) {
-    if (block.Size() < kBitmapInfoHeaderBytes) return Refuse(why, DibError::truncatedHeader);
+bool CQuorvelDoc::ImportPackedDib(const CGlobalMemory& block, Failure* why) {
+    if (block.Size() < kBitmapInfoHeaderBytes)
+        return Refuse(why, PictureFailure({}, DibError::truncatedHeader));
     const CGlobalLock lock = block.Lock();
-    if (!lock) return Refuse(why, DibError::outOfMemory);
+    if (!lock) return Refuse(why, PictureFailure({}, DibError::outOfMemory));
     const std::span<const std::uint8_t> bytes = lock.Bytes();
-    const std::unique_ptr<CDibSection> section = SectionOfPackedDib(bytes, why);
-    if (!section || !ImportBitmap(section.get())) return false;
+    const Result<std::unique_ptr<CDibSection>> section = SectionOfPackedDib(bytes);
+    if (!section) return Refuse(why, section.failure());
+    if (!ImportBitmap(section.value().get())) return false;
     m_pictureSource.packedDib.assign(bytes.begin(), bytes.end());
     return true;
 }
 
-bool CQuorvelDoc::ImportPictureRows(PictureRows& rows, DibError* why) {
+Result<> CQuorvelDoc::ImportPictureRows(PictureRows& rows) {
     auto picture = std::make_unique<std::array<std::uint8_t, kPictureBytes>>();
     if (const DibError error = ConvertRows(rows, m_conversion, m_bDiffusion, *picture);
         error != DibError::none)
-        return Refuse(why, error);
+        return PictureFailure({}, error);
     std::copy(picture->begin(), picture->end(), m_vram.begin());
-    if (why) *why = DibError::none;
     m_pictureSource = {};
     SetModifiedFlag(true);
     UpdateAllViews(nullptr, 0);
-    return true;
+    return {};
 }
 
-bool CQuorvelDoc::LoadBmpFile(const std::filesystem::path& path, DibError* why,
-                              CFileException::Cause* fileCause) {
-    if (!ImportOpenedPicture(OpenPictureFile(path, why, fileCause, ReadingFor(m_conversion)), why))
-        return false;
+bool CQuorvelDoc::LoadBmpFile(const std::filesystem::path& path, Failure* why) {
+    const Result<> imported = ImportOpenedPicture(OpenPictureFile(path, ReadingFor(m_conversion)));
+    if (!imported) {
+        Failure failure = imported.failure();
+        failure.path = path;
+        return Refuse(why, std::move(failure));
+    }
     m_pictureSource.file = path;
     return true;
 }
 
-bool CQuorvelDoc::ImportPictureFile(std::span<const std::uint8_t> bytes, DibError* why) {
-    if (!ImportOpenedPicture(OpenPictureFile(bytes, why, ReadingFor(m_conversion)), why))
-        return false;
-    m_pictureSource.fileBytes.assign(bytes.begin(), bytes.end());
-    return true;
+Result<> CQuorvelDoc::ImportPictureFile(std::span<const std::uint8_t> bytes) {
+    Result<> imported = ImportOpenedPicture(OpenPictureFile(bytes, ReadingFor(m_conversion)));
+    if (imported) m_pictureSource.fileBytes.assign(bytes.begin(), bytes.end());
+    return imported;
 }
 
-bool CQuorvelDoc::ImportOpenedPicture(OpenedPicture opened, DibError* why) {
-    if (opened.bitmap) return ImportBitmap(opened.bitmap.get());
-    if (opened.rows) return ImportPictureRows(*opened.rows, why);
-    return false;
+Result<> CQuorvelDoc::ImportOpenedPicture(Result<OpenedPicture> opened) {
+    if (!opened) return opened.failure();
+    // An override of ImportBitmap may refuse the bitmap, for no cause the picture has.
+    if (opened.value().bitmap) {
+        if (ImportBitmap(opened.value().bitmap.get())) return {};
+        return PictureFailure({}, DibError::none);
+    }
+    return ImportPictureRows(*opened.value().rows);
 }
 
-bool CQuorvelDoc::ReconvertPictureSource(DibError* why) {
+Result<> CQuorvelDoc::ReconvertPictureSource() {
     if (m_pictureSource.IsFile()) {
         const std::filesystem::path file = m_pictureSource.file;
-        return LoadBmpFile(file, why);
+        Failure why;
+        if (LoadBmpFile(file, &why)) return {};
+        return why;
     }
     if (m_pictureSource.IsHeldFile()) {
         // The import keeps a copy of its own when it succeeds.
         const std::vector<std::uint8_t> bytes = std::move(m_pictureSource.fileBytes);
-        if (ImportPictureFile(bytes, why)) return true;
-        m_pictureSource.fileBytes = bytes;
-        return false;
+        Result<> imported = ImportPictureFile(bytes);
+        if (!imported) m_pictureSource.fileBytes = bytes;
+        return imported;
     }
-    if (!m_pictureSource.IsPackedDib()) return Refuse(why, DibError::none);
+    if (!m_pictureSource.IsPackedDib()) return PictureFailure({}, DibError::none);
     // The import forgets the source; the same block stays it.
     std::vector<std::uint8_t> block = std::move(m_pictureSource.packedDib);
-    const std::unique_ptr<CDibSection> section = SectionOfPackedDib(block, why);
-    const bool converted = section && ImportBitmap(section.get());
+    const Result<std::unique_ptr<CDibSection>> section = SectionOfPackedDib(block);
+    const bool converted = section && ImportBitmap(section.value().get());
     m_pictureSource = {};
     m_pictureSource.packedDib = std::move(block);
-    return converted;
+    if (!section) return section.failure();
+    if (!converted) return PictureFailure({}, DibError::none);
+    return {};
 }
 
 bool CQuorvelDoc::PreviewPictureSource(const ConversionSettings& settings,
                                        std::span<std::uint8_t, kPictureBytes> picture) const {
     const PictureSource& source = m_pictureSource;
     OpenedPicture opened;
-    if (source.IsFile())
-        opened = OpenPictureFile(source.file, nullptr, nullptr, ReadingFor(settings));
-    else if (source.IsHeldFile())
-        opened = OpenPictureFile(source.fileBytes, nullptr, ReadingFor(settings));
-    else if (source.IsPackedDib())
-        opened.bitmap = SectionOfPackedDib(source.packedDib, nullptr);
+    if (source.IsFile()) {
+        if (Result<OpenedPicture> file = OpenPictureFile(source.file, ReadingFor(settings)))
+            opened = std::move(file.value());
+    } else if (source.IsHeldFile()) {
+        if (Result<OpenedPicture> file = OpenPictureFile(source.fileBytes, ReadingFor(settings)))
+            opened = std::move(file.value());
+    } else if (source.IsPackedDib()) {
+        if (Result<std::unique_ptr<CDibSection>> section = SectionOfPackedDib(source.packedDib))
+            opened.bitmap = std::move(section.value());
+    }
     if (opened.bitmap) {
         ConvertIntoPicture(DibPixelSource(*opened.bitmap), settings, m_bDiffusion, picture);
         return true;

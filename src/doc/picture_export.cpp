@@ -75,14 +75,13 @@ CGlobalMemory CQuorvelDoc::CreatePackedDib(std::uint32_t* headerSize, std::uint3
     return block;
 }
 
-bool CQuorvelDoc::SaveBmpFile(const std::filesystem::path& path, DocumentFailure* why,
-                              CommitMode mode) {
-    auto fail = [&](DocumentFailure failure) {
+bool CQuorvelDoc::SaveBmpFile(const std::filesystem::path& path, Failure* why, CommitMode mode) {
+    auto fail = [&](Failure failure) {
         if (why) *why = std::move(failure);
         return false;
     };
-    const DocumentFailure outOfMemory{DocumentFailure::Kind::saveFailed, CFileException::none, path,
-                                      "out of memory"};
+    const Failure outOfMemory{Failure::Kind::saveFailed, CFileException::none, path,
+                              "out of memory"};
     std::uint32_t headerSize = 0;
     std::uint32_t dataSize = 0;
     const CGlobalMemory block = CreatePackedDib(&headerSize, &dataSize);
@@ -97,7 +96,7 @@ bool CQuorvelDoc::SaveBmpFile(const std::filesystem::path& path, DocumentFailure
         file.Write(lock.Bytes().first(static_cast<std::size_t>(packedBytes)));
         file.Commit(mode);
     } catch (const CFileException& e) {
-        return fail(DocumentFailure::FromFileException(e));
+        return fail(FileExceptionFailure(e));
     }
     return true;
 }

@@ -4,14 +4,12 @@
 #include <filesystem>
 #include <memory>
 #include <span>
-#include <system_error>
 
 #include "codecs/bmp_decoder.h"
 #include "codecs/picture_rows.h"
 #include "convert/conversion_settings.h"
-#include "framework/exceptions.h"
-#include "platform/dib_error.h"
 #include "platform/dib_section.h"
+#include "platform/failure.h"
 #include "platform/positional_source.h"
 
 namespace quorvel {
@@ -38,17 +36,16 @@ struct PictureReading {
 };
 
 // Reads the format from the file's first bytes, never from its name. A file of no known format
-// (or one that cannot be opened) goes to the BMP loader, which says why it refuses it; when *why
-// is fileError, *fileCause says why the file could not be read. Empty with *why set on failure.
-OpenedPicture OpenPictureFile(const std::filesystem::path& path, DibError* why = nullptr,
-                              CFileException::Cause* fileCause = nullptr,
-                              const PictureReading& reading = {});
+// (or one that cannot be opened) goes to the BMP loader, which says why it refuses it; a file
+// that cannot be read fails as a fileError with the file system's cause.
+Result<OpenedPicture> OpenPictureFile(const std::filesystem::path& path,
+                                      const PictureReading& reading = {});
 // A picture file held in memory by the same rules.
-OpenedPicture OpenPictureFile(std::span<const std::uint8_t> bytes, DibError* why = nullptr,
-                              const PictureReading& reading = {});
+Result<OpenedPicture> OpenPictureFile(std::span<const std::uint8_t> bytes,
+                                      const PictureReading& reading = {});
 // A picture file from any source by the same rules, its head read once: the format is told and
-// the picture opened from the same read; *fileError is the system's reason for a fileError.
-OpenedPicture OpenPictureFile(std::unique_ptr<CPositionalSource> source, DibError* why,
-                              std::error_code* fileError, const PictureReading& reading);
+// the picture opened from the same read.
+Result<OpenedPicture> OpenPictureFile(std::unique_ptr<CPositionalSource> source,
+                                      const PictureReading& reading);
 
 }  // namespace quorvel

@@ -8,36 +8,27 @@
 
 namespace quorvel {
 
-bool FitPictureFile(const std::filesystem::path& original, FittedPicture& fitted, DibError* why,
-                    CFileException::Cause* fileCause, Framing framing) {
+Result<FittedPicture> FitPictureFile(const std::filesystem::path& original, Framing framing) {
     // Every row is read, streamed, so that a picture of any size can be fitted.
     PictureReading reading;
     reading.streamBmp = true;
     reading.framing = framing;
-    const OpenedPicture opened = OpenPictureFile(original, why, fileCause, reading);
-    if (opened.bitmap) {
-        fitted = FitByAreaAverage(DibPixelSource(*opened.bitmap), framing);
-        return true;
-    }
-    if (!opened.rows) return false;
-    const StreamedPixelSource source(*opened.rows);
-    FittedPicture result = FitByAreaAverage(source, framing);
-    if (source.Error() != DibError::none) {
-        if (why) *why = source.Error();
-        return false;
-    }
-    fitted = std::move(result);
-    return true;
+    const Result<OpenedPicture> opened = OpenPictureFile(original, reading);
+    if (!opened) return opened.failure();
+    if (opened.value().bitmap)
+        return FitByAreaAverage(DibPixelSource(*opened.value().bitmap), framing);
+    const StreamedPixelSource source(*opened.value().rows);
+    FittedPicture fitted = FitByAreaAverage(source, framing);
+    if (source.Error() != DibError::none) return PictureFailure(original, source.Error());
+    return fitted;
 }
 
-bool MeasurePictureFileQuality(const std::filesystem::path& original,
-                               std::span<const std::uint8_t, kPictureBytes> picture,
-                               PictureQuality& quality, DibError* why,
-                               CFileException::Cause* fileCause, Framing framing) {
-    FittedPicture fitted;
-    if (!FitPictureFile(original, fitted, why, fileCause, framing)) return false;
-    quality = MeasurePictureQuality(fitted, picture);
-    return true;
+Result<PictureQuality> MeasurePictureFileQuality(
+    const std::filesystem::path& original, std::span<const std::uint8_t, kPictureBytes> picture,
+    Framing framing) {
+    const Result<FittedPicture> fitted = FitPictureFile(original, framing);
+    if (!fitted) return fitted.failure();
+    return MeasurePictureQuality(fitted.value(), picture);
 }
 
 }  // namespace quorvel

@@ -7,28 +7,23 @@
 #include "convert/area_average.h"
 #include "convert/conversion_settings.h"
 #include "convert/picture_format.h"
-#include "framework/exceptions.h"
 #include "measure/picture_quality.h"
-#include "platform/dib_error.h"
+#include "platform/failure.h"
 
 namespace quorvel {
 
 // Reads the original picture file as the document's import reads it (any format it knows, by
 // content, a JPEG at the scale the import decodes it at) and fits it by area average under the
-// framing; false with *why set when the file cannot be read, and when *why is fileError,
-// *fileCause saying why.
-bool FitPictureFile(const std::filesystem::path& original, FittedPicture& fitted,
-                    DibError* why = nullptr, CFileException::Cause* fileCause = nullptr,
-                    Framing framing = Framing::fit);
+// framing; the failure when the file cannot be read.
+Result<FittedPicture> FitPictureFile(const std::filesystem::path& original,
+                                     Framing framing = Framing::fit);
 
 // Reads the original picture file as the document's import reads it (any format it knows, by
 // content, a JPEG at the scale the import decodes it at), fits it by area average under the
-// framing the picture was made with and measures picture against it; false with *why set when
-// the file cannot be read, and when *why is fileError, *fileCause saying why.
-bool MeasurePictureFileQuality(const std::filesystem::path& original,
-                               std::span<const std::uint8_t, kPictureBytes> picture,
-                               PictureQuality& quality, DibError* why = nullptr,
-                               CFileException::Cause* fileCause = nullptr,
-                               Framing framing = Framing::fit);
+// framing the picture was made with and measures picture against it; the failure when the file
+// cannot be read.
+Result<PictureQuality> MeasurePictureFileQuality(
+    const std::filesystem::path& original, std::span<const std::uint8_t, kPictureBytes> picture,
+    Framing framing = Framing::fit);
 
 }  // namespace quorvel

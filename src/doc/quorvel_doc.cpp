@@ -24,9 +24,9 @@ void CQuorvelDoc::Serialize(CArchive& ar) {
     ReadD88Image(ar, m_vram);
 }
 
-bool CQuorvelDoc::LoadRamFile(const std::filesystem::path& path, RamFileError* why) {
+bool CQuorvelDoc::LoadRamFile(const std::filesystem::path& path, Failure* why) {
     bool result = false;
-    RamFileError error;
+    Failure error;
     try {
         CStdioFile file(path, CStdioFile::Mode::read);
         // Read into a buffer of its own, so a short file leaves the image as it was.
@@ -43,12 +43,12 @@ bool CQuorvelDoc::LoadRamFile(const std::filesystem::path& path, RamFileError* w
             SetModifiedFlag(true);
             result = true;
         } else {
-            error = {RamFileError::Kind::tooShort, CFileException::none, got};
+            error = ShortRamFileFailure(path, got, incoming.size());
         }
     } catch (const CFileException& e) {
-        error = {RamFileError::Kind::fileError, e.m_cause, 0};
+        error = FileExceptionFailure(e);
     }
-    if (why) *why = error;
+    if (why && !result) *why = std::move(error);
     UpdateAllViews(nullptr, 0);
     return result;
 }

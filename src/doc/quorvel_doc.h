@@ -19,14 +19,6 @@
 
 namespace quorvel {
 
-// Why a RAM file could not be loaded.
-struct RamFileError {
-    enum class Kind { none, fileError, tooShort };
-    Kind kind = Kind::none;
-    CFileException::Cause fileCause = CFileException::none;  // for fileError
-    std::uint64_t bytesRead = 0;                             // for tooShort
-};
-
 // Where the picture last came from, kept so that it can be converted again with other settings:
 // a picture file, a copy of a picture file held in memory, or a copy of a pasted packed DIB.
 // None once the picture came from anywhere else (a disk image, a RAM file, a new document, a
@@ -63,33 +55,33 @@ public:
     // header and pixel-data sizes (52 and 128000) are stored once the section was described.
     virtual CGlobalMemory CreatePackedDib(std::uint32_t* headerSize = nullptr,
                                           std::uint32_t* dataSize = nullptr);
-    // Imports a packed DIB after checking that the block holds what its header describes.
-    virtual bool ImportPackedDib(const CGlobalMemory& block, DibError* why = nullptr);
+    // Imports a packed DIB after checking that the block holds what its header describes; on
+    // failure *why says why.
+    virtual bool ImportPackedDib(const CGlobalMemory& block, Failure* why = nullptr);
     // Imports a picture file, BMP, PNG, JPEG, GIF or WebP as its content shows: a BMP file
-    // through ImportBitmap, the others streamed through ImportPictureRows. When *why is
-    // fileError, *fileCause says why the file could not be read.
-    virtual bool LoadBmpFile(const std::filesystem::path& path, DibError* why = nullptr,
-                             CFileException::Cause* fileCause = nullptr);
+    // through ImportBitmap, the others streamed through ImportPictureRows. On failure *why says
+    // why, naming path.
+    virtual bool LoadBmpFile(const std::filesystem::path& path, Failure* why = nullptr);
     // Writes the picture as a 128066-byte BMP file. The file is replaced whole or, on any failure,
     // left as it was, and *why says what failed; with noReplace a file already at path is left
     // and the save fails with alreadyExists.
-    virtual bool SaveBmpFile(const std::filesystem::path& path, DocumentFailure* why = nullptr,
+    virtual bool SaveBmpFile(const std::filesystem::path& path, Failure* why = nullptr,
                              CommitMode mode = CommitMode::replace);
     // Replaces the VRAM image with the first 131072 bytes of the file. A file that cannot be
     // opened or holds fewer bytes leaves the image and the modified flag as they were. The views
     // repaint whatever the result. On failure *why says what went wrong.
-    virtual bool LoadRamFile(const std::filesystem::path& path, RamFileError* why = nullptr);
+    virtual bool LoadRamFile(const std::filesystem::path& path, Failure* why = nullptr);
     // Fits a decoder's rows into the picture as ImportBitmap fits a bitmap of the same pixels,
     // reading only the rows it samples. When decoding fails on the way the picture, the modified
-    // flag and the views are left as they were, and *why says why.
-    virtual bool ImportPictureRows(PictureRows& rows, DibError* why = nullptr);
+    // flag and the views are left as they were.
+    virtual Result<> ImportPictureRows(PictureRows& rows);
     // Imports a picture file held in memory (an image from the clipboard) by the rules of
     // LoadBmpFile.
-    virtual bool ImportPictureFile(std::span<const std::uint8_t> bytes, DibError* why = nullptr);
+    virtual Result<> ImportPictureFile(std::span<const std::uint8_t> bytes);
 
-    // Converts the picture's source again, as m_conversion and the switch now ask; false, with
-    // nothing changed, when there is none or it no longer loads (*why then says why).
-    bool ReconvertPictureSource(DibError* why = nullptr);
+    // Converts the picture's source again, as m_conversion and the switch now ask; a failure,
+    // with nothing changed, when there is none (a picture cause of none) or it no longer loads.
+    Result<> ReconvertPictureSource();
     // The picture's source converted as settings and the switch ask, into picture rather than
     // the document; false when there is none or it no longer loads.
     bool PreviewPictureSource(const ConversionSettings& settings,
@@ -102,9 +94,9 @@ public:
     ConversionSettings m_conversion;
 
 private:
-    // A bitmap through ImportBitmap, a decoder's rows through ImportPictureRows; false when
-    // nothing was opened.
-    bool ImportOpenedPicture(OpenedPicture opened, DibError* why);
+    // A bitmap through ImportBitmap, a decoder's rows through ImportPictureRows; the opening's
+    // failure when nothing was opened.
+    Result<> ImportOpenedPicture(Result<OpenedPicture> opened);
 
     PictureSource m_pictureSource;
 };

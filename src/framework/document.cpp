@@ -10,8 +10,9 @@
 
 namespace quorvel {
 
-DocumentFailure DocumentFailure::FromFileException(const CFileException& e) {
-    return {Kind::fileError, e.m_cause, e.m_strFileName, CFileException::Reason(e.m_cause)};
+Failure FileExceptionFailure(const CFileException& e) {
+    return {Failure::Kind::fileError, e.m_cause, e.m_strFileName,
+            CFileException::Reason(e.m_cause)};
 }
 
 std::filesystem::path CDocument::FullPath(const std::filesystem::path& path) {
@@ -49,7 +50,7 @@ bool CDocument::OnNewDocument() {
     return true;
 }
 
-DocumentResult CDocument::OnOpenDocument(const std::filesystem::path& path) {
+Result<> CDocument::OnOpenDocument(const std::filesystem::path& path) {
     const bool wasModified = IsModified();
     SetModifiedFlag(false);
     std::unique_ptr<CStdioFile> file;
@@ -61,26 +62,25 @@ DocumentResult CDocument::OnOpenDocument(const std::filesystem::path& path) {
         empty = file->Length() == 0 && file->ReadsNothing();
     } catch (const CFileException& e) {
         SetModifiedFlag(wasModified);
-        return DocumentFailure::FromFileException(e);
+        return FileExceptionFailure(e);
     }
 
     // Marked modified while the contents are mixed, so a failure below renews the document.
     SetModifiedFlag(true);
     DeleteContents();
-    std::optional<DocumentFailure> failure;
+    std::optional<Failure> failure;
     try {
         if (!empty) {
             CArchive ar(*file, CArchive::load);
             Serialize(ar);
         }
     } catch (const CArchiveException& e) {
-        failure = DocumentFailure{DocumentFailure::Kind::formatError, CFileException::none,
-                                  file->Path(), e.what()};
+        failure = Failure{Failure::Kind::formatError, CFileException::none, file->Path(), e.what()};
     } catch (const CFileException& e) {
-        failure = DocumentFailure::FromFileException(e);
+        failure = FileExceptionFailure(e);
     } catch (const std::bad_alloc&) {
-        failure = DocumentFailure{DocumentFailure::Kind::loadFailed, CFileException::none,
-                                  file->Path(), "out of memory"};
+        failure =
+            Failure{Failure::Kind::loadFailed, CFileException::none, file->Path(), "out of memory"};
     }
     file.reset();
     if (failure) {
@@ -92,20 +92,18 @@ DocumentResult CDocument::OnOpenDocument(const std::filesystem::path& path) {
     return {};
 }
 
-DocumentResult CDocument::OnSaveDocument(const std::filesystem::path& path, CommitMode mode) {
+Result<> CDocument::OnSaveDocument(const std::filesystem::path& path, CommitMode mode) {
     try {
         CAtomicFile file(path);
         CArchive ar(file, CArchive::store);
         Serialize(ar);
         file.Commit(mode);
     } catch (const CFileException& e) {
-        return DocumentFailure::FromFileException(e);
+        return FileExceptionFailure(e);
     } catch (const CArchiveException& e) {
-        return DocumentFailure{DocumentFailure::Kind::saveFailed, CFileException::none, path,
-                               e.what()};
+        return Failure{Failure::Kind::saveFailed, CFileException::none, path, e.what()};
     } catch (const std::bad_alloc&) {
-        return DocumentFailure{DocumentFailure::Kind::saveFailed, CFileException::none, path,
-                               "out of memory"};
+        return Failure{Failure::Kind::saveFailed, CFileException::none, path, "out of memory"};
     }
     SetModifiedFlag(false);
     SetPathName(path);

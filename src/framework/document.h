@@ -1,13 +1,13 @@
 #pragma once
 
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "framework/archive.h"
 #include "framework/commit_mode.h"
 #include "framework/exceptions.h"
+#include "platform/failure.h"
 
 namespace quorvel {
 
@@ -23,36 +23,8 @@ public:
     virtual void OnInitialUpdate() {}
 };
 
-// Why opening or saving a document failed.
-struct DocumentFailure {
-    enum class Kind {
-        formatError,  // the reader refused the file's layout
-        fileError,    // opening, reading, writing or closing the file failed
-        loadFailed,   // any other failure while loading
-        saveFailed,   // any other failure while saving
-    };
-    Kind kind;
-    CFileException::Cause fileCause = CFileException::none;
-    std::filesystem::path path;
-    std::string detail;  // a short English reason
-
-    // A fileError with the exception's cause, file and reason.
-    static DocumentFailure FromFileException(const CFileException& e);
-};
-
-// The outcome of opening or saving a document: ok(), or the failure.
-class [[nodiscard]] DocumentResult {
-public:
-    DocumentResult() = default;
-    DocumentResult(DocumentFailure failure) : m_failure(std::move(failure)) {}
-
-    bool ok() const { return !m_failure.has_value(); }
-    // Only when !ok().
-    const DocumentFailure& failure() const { return *m_failure; }
-
-private:
-    std::optional<DocumentFailure> m_failure;
-};
+// A fileError with the exception's cause, file and reason.
+Failure FileExceptionFailure(const CFileException& e);
 
 // The document framework: modified flag, path and title, the views, and the new, open and save
 // sequences around OnNewDocument and Serialize.
@@ -82,12 +54,12 @@ public:
     // Reads the document from path. A regular file of 0 bytes is taken without reading. When the
     // file cannot be opened the document keeps its content, path, title and modified flag; when it
     // was opened but reading failed the document is renewed through OnNewDocument.
-    DocumentResult OnOpenDocument(const std::filesystem::path& path);
+    Result<> OnOpenDocument(const std::filesystem::path& path);
     // Writes the document to path without damaging what is there on failure. On success the
     // modified flag is cleared and the document takes the path; on failure both are kept. With
     // noReplace a file already at path fails the save with alreadyExists and stays as it is.
-    DocumentResult OnSaveDocument(const std::filesystem::path& path,
-                                  CommitMode mode = CommitMode::replace);
+    Result<> OnSaveDocument(const std::filesystem::path& path,
+                            CommitMode mode = CommitMode::replace);
 
     // The path as a document keeps it: absolute and normalised, so that two spellings of one
     // file compare equal.

@@ -30,6 +30,7 @@ const char* DibErrorText(DibError error) {
             return "unsupported JPEG process (lossless or hierarchical)";
         case DibError::tooManyPixels: return "picture too large";
         case DibError::tooManyScans: return "too many scans in progressive JPEG";
+        case DibError::shortRamFile: return "not a RAM file";
     }
     return "unknown bitmap error";
 }

@@ -2,7 +2,8 @@
 
 namespace quorvel {
 
-// Why a bitmap could not be created or loaded; one kind for each way the input can be wrong.
+// Why a picture could not be created or loaded, whatever its form (a bitmap, a PNG, JPEG, GIF or
+// WebP file, a RAM file); one kind for each way the input can be wrong.
 enum class DibError {
     none,
     notBmp,                  // no "BM" file header
@@ -28,6 +29,7 @@ enum class DibError {
     unsupportedJpegProcess,  // a lossless or hierarchical JPEG, which libjpeg does not decode
     tooManyPixels,           // more pixels than the readers' limit, as the header says
     tooManyScans,            // a progressive JPEG of more scans than any encoder writes
+    shortRamFile,            // a RAM file that holds fewer bytes than the VRAM image
 };
 
 // One short English line for each error, for messages.

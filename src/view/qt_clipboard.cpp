@@ -71,8 +71,10 @@ bool OffersOnlyImage(const QMimeData& mime) {
 CGlobalMemory FetchPackedDib() {
     const QMimeData* mime = Content();
     if (mime == nullptr) return {};
-    if (mime->hasFormat(BmpMimeType()))
-        return PackedDibFromBmpFile(Bytes(mime->data(BmpMimeType())));
+    if (mime->hasFormat(BmpMimeType())) {
+        Result<CGlobalMemory> packed = PackedDibFromBmpFile(Bytes(mime->data(BmpMimeType())));
+        return packed ? std::move(packed.value()) : CGlobalMemory();
+    }
     if (!OffersOnlyImage(*mime)) return {};
     if (mime->hasImage()) return PackedDibFromImage(qvariant_cast<QImage>(mime->imageData()));
     return PackedDibFromImage(QImage::fromData(mime->data(ReadableImageType(*mime))));

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QAbstractScrollArea>
 #include <QColor>
@@ -102,7 +103,7 @@ private:
     void ShowMessage(const char* text, const QString& cause) const;
     // Imports the clipboard's picture file, the clipboard open; false when there is none, and
     // then why is left as it was.
-    bool PastePictureFile(DibError& why);
+    bool PastePictureFile(std::optional<Failure>& why);
 
     CQuorvelDoc& m_document;
     std::unique_ptr<CClipboard> m_pClipboard;

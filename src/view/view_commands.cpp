@@ -9,7 +9,6 @@
 #include <QtGlobal>
 
 #include "codecs/picture_formats.h"
-#include "view/failure_cause_text.h"
 #include "view/quorvel_view.h"
 
 namespace quorvel {
@@ -69,19 +68,11 @@ constexpr const char* kPasteFailed = "ペーストできないじょ(;_;)";
 constexpr const char* kClipboardNotOpened = "クリップボードを開けません。";
 constexpr const char* kClipboardRefused = "クリップボードが画像を受け取りませんでした。";
 constexpr const char* kNothingToPaste = "クリップボードに貼り付けられる画像がありません。";
-constexpr const char* kRamFileShort =
-    "RAMファイルには %1 バイトが要りますが、%2 バイトしかありません。";
 
 QString Text(const char* text) { return QString::fromUtf8(text); }
 
-QString RamFileCause(const RamFileError& why) {
-    if (why.kind == RamFileError::Kind::tooShort)
-        return Text(kRamFileShort).arg(kVramImageBytes).arg(why.bytesRead);
-    return Text(CauseText(why.fileCause));
-}
-
-QString PictureCause(DibError why, CFileException::Cause fileCause) {
-    return Text(why == DibError::fileError ? CauseText(fileCause) : CauseText(why));
+QString Cause(const Failure& failure) {
+    return QString::fromStdString(CauseText(failure, Language::japanese));
 }
 
 // The dialog's path as the file system names it, on every platform.
@@ -109,9 +100,9 @@ void CQuorvelView::OnFileLoadRam() {
     RunFileCommand(
         kLoadRamRequest,
         [this](const auto& path, QString& cause) {
-            RamFileError why;
+            Failure why;
             if (GetDocument().LoadRamFile(path, &why)) return true;
-            cause = RamFileCause(why);
+            cause = Cause(why);
             return false;
         },
         kLoadRamFailed);
@@ -121,10 +112,9 @@ void CQuorvelView::OnEditLoadBmp() {
     RunFileCommand(
         LoadBmpRequest(),
         [this](const auto& path, QString& cause) {
-            DibError why = DibError::none;
-            CFileException::Cause fileCause = CFileException::none;
-            if (GetDocument().LoadBmpFile(path, &why, &fileCause)) return true;
-            cause = PictureCause(why, fileCause);
+            Failure why;
+            if (GetDocument().LoadBmpFile(path, &why)) return true;
+            cause = Cause(why);
             return false;
         },
         kLoadBmpFailed);
@@ -134,10 +124,9 @@ void CQuorvelView::OnEditSaveBmp() {
     RunFileCommand(
         kSaveBmpRequest,
         [this](const auto& path, QString& cause) {
-            DocumentFailure why;
+            Failure why;
             if (GetDocument().SaveBmpFile(path, &why)) return true;
-            if (why.kind == DocumentFailure::Kind::fileError)
-                cause = Text(CauseText(why.fileCause));
+            if (why.kind == Failure::Kind::fileError) cause = Cause(why);
             return false;
         },
         kSaveBmpFailed);
@@ -152,7 +141,7 @@ void CQuorvelView::OnUpdateEditDiffusion(CCmdUI& ui) const {
 
 void CQuorvelView::OnEditCopy() {
     CGlobalMemory block = GetDocument().CreatePackedDib(nullptr, nullptr);
-    if (!block) return ShowMessage(kCopyFailed, Text(CauseText(DibError::outOfMemory)));
+    if (!block) return ShowMessage(kCopyFailed, Cause(PictureFailure({}, DibError::outOfMemory)));
     bool taken = false;
     {
         const CClipboardOpen open(Clipboard());
@@ -166,31 +155,31 @@ void CQuorvelView::OnEditCopy() {
 void CQuorvelView::OnEditPaste() {
     bool pasted = false;
     // Why the last form tried was refused; none while no form was there to try.
-    DibError why = DibError::none;
+    std::optional<Failure> why;
     {
         // The block stays the clipboard's, and the clipboard open, for the whole import.
         const CClipboardOpen open(Clipboard());
         if (!open) return ShowMessage(kPasteFailed, Text(kClipboardNotOpened));
         if (const CGlobalMemory* block = Clipboard().GetData(kCfDib))
-            pasted = GetDocument().ImportPackedDib(*block, &why);
+            pasted = GetDocument().ImportPackedDib(*block, &why.emplace());
         // A picture file goes through the decoders, also where a bitmap offered beside it was
         // refused (one over the bitmap import's size limit).
         if (!pasted) pasted = PastePictureFile(why);
     }
-    if (!pasted)
-        ShowMessage(kPasteFailed,
-                    why == DibError::none ? Text(kNothingToPaste) : Text(CauseText(why)));
+    if (!pasted) ShowMessage(kPasteFailed, why ? Cause(*why) : Text(kNothingToPaste));
 }
 
-bool CQuorvelView::PastePictureFile(DibError& why) {
+bool CQuorvelView::PastePictureFile(std::optional<Failure>& why) {
     const CGlobalMemory* file = Clipboard().GetData(kCfPictureFile);
     if (file == nullptr) return false;
     const CGlobalLock lock = file->Lock();
     if (!lock) {
-        why = DibError::outOfMemory;
+        why = PictureFailure({}, DibError::outOfMemory);
         return false;
     }
-    return GetDocument().ImportPictureFile(lock.Bytes(), &why);
+    const Result<> imported = GetDocument().ImportPictureFile(lock.Bytes());
+    if (!imported) why = imported.failure();
+    return imported.ok();
 }
 
 void CQuorvelView::OnUpdateEditPaste(CCmdUI& ui) const {

@@ -132,22 +132,23 @@ std::optional<ConversionSettings> Settings(const char* resampling, const char* d
     return settings;
 }
 
+// A picture's failure in the page's words: those of quorvel-cli, but a picture over the pixel
+// limit without the limit's numbers.
+std::string PictureReason(Failure failure) {
+    failure.detail.clear();
+    return CauseText(failure, Language::english);
+}
+
 // Loads the input into doc as quorvel-cli convert loads it; the reason in its words otherwise.
 std::optional<std::string> LoadInput(CQuorvelDoc& doc, const std::filesystem::path& path) {
     if (IsRamFile(path)) {
-        RamFileError why;
+        Failure why;
         if (doc.LoadRamFile(path, &why)) return std::nullopt;
-        if (why.kind == RamFileError::Kind::tooShort)
-            return "not a RAM file: holds " + std::to_string(why.bytesRead) + " bytes, needs " +
-                   std::to_string(kVramImageBytes);
-        return CFileException::Reason(why.fileCause);
+        return CauseText(why, Language::english);
     }
-    DibError why = DibError::none;
-    CFileException::Cause cause = CFileException::none;
-    if (doc.LoadBmpFile(path, &why, &cause)) return std::nullopt;
-    if (why == DibError::fileError && cause != CFileException::none)
-        return CFileException::Reason(cause);
-    return DibErrorText(why);
+    Failure why;
+    if (doc.LoadBmpFile(path, &why)) return std::nullopt;
+    return PictureReason(why);
 }
 
 // A copy of the held picture's rows, for one conversion.
@@ -165,9 +166,9 @@ std::unique_ptr<PictureRows> HeldRows(HeldPicture& held) {
 std::unique_ptr<HeldPicture> DecodeWhole(const std::filesystem::path& path, Framing framing) {
     PictureReading reading;
     reading.framing = framing;
-    const OpenedPicture opened = OpenPictureFile(path, nullptr, nullptr, reading);
-    if (!opened.rows) return nullptr;
-    PictureRows& rows = *opened.rows;
+    const Result<OpenedPicture> opened = OpenPictureFile(path, reading);
+    if (!opened || !opened.value().rows) return nullptr;
+    PictureRows& rows = *opened.value().rows;
     DibError error = DibError::none;
     std::unique_ptr<HeldPicture> held = HeldPicture::Create(rows.Width(), rows.Height(), &error);
     if (!held) return nullptr;
@@ -236,16 +237,15 @@ EMSCRIPTEN_KEEPALIVE int quorvel_convert(const char* resampling, const char* dit
         HeldSource& held = session.held;
         std::unique_ptr<PictureRows> rows;
         if (held.picture && held.framing == settings->framing) rows = HeldRows(*held.picture);
-        DibError why = DibError::none;
         if (rows) {
-            if (!doc.ImportPictureRows(*rows, &why)) return Fail(DibErrorText(why));
+            if (const Result<> imported = doc.ImportPictureRows(*rows); !imported)
+                return Fail(PictureReason(imported.failure()));
         } else if (auto reason = LoadInput(doc, session.inputPath)) {
             return Fail(*reason);
         }
-        if (const DocumentResult saved = doc.OnSaveDocument(kDiskPath); !saved.ok())
+        if (const Result<> saved = doc.OnSaveDocument(kDiskPath); !saved.ok())
             return Fail(saved.failure().detail);
-        DocumentFailure failure{
-            DocumentFailure::Kind::saveFailed, CFileException::none, kBmpPath, {}};
+        Failure failure{Failure::Kind::saveFailed, CFileException::none, kBmpPath, {}};
         if (!doc.SaveBmpFile(kBmpPath, &failure)) return Fail(failure.detail);
         session.outputs[kDisk] = ReadWhole(kDiskPath);
         session.outputs[kBmp] = ReadWhole(kBmpPath);
@@ -286,8 +286,6 @@ EMSCRIPTEN_KEEPALIVE int quorvel_readout(const char* framing) {
             return 2;
         }
         FittedPicture fitted;
-        DibError why = DibError::none;
-        CFileException::Cause cause = CFileException::none;
         HeldSource& held = session.held;
         if (held.picture && held.framing == *frame) {
             // The held picture is the decode the readout would make: the import's, whole.
@@ -295,10 +293,10 @@ EMSCRIPTEN_KEEPALIVE int quorvel_readout(const char* framing) {
             if (!rows) return Fail(DibErrorText(DibError::outOfMemory));
             const StreamedPixelSource source(*rows);
             fitted = FitByAreaAverage(source, *frame);
-        } else if (!FitPictureFile(session.inputPath, fitted, &why, &cause, *frame)) {
-            return Fail(why == DibError::fileError && cause != CFileException::none
-                            ? CFileException::Reason(cause)
-                            : DibErrorText(why));
+        } else if (Result<FittedPicture> file = FitPictureFile(session.inputPath, *frame)) {
+            fitted = std::move(file.value());
+        } else {
+            return Fail(PictureReason(file.failure()));
         }
         // A picture too thin to cover a pixel once fitted leaves nothing to measure.
         if (fitted.InsideCount() == 0) {

@@ -132,7 +132,7 @@ void StartupTest::pathThatFailsEndsWithoutAWindow() {
 }
 
 void StartupTest::failureMessages() {
-    using Kind = DocumentFailure::Kind;
+    using Kind = Failure::Kind;
     // A file's message names it as the program prints paths, with the platform's separators.
     const std::filesystem::path file = "/d/a.d88";
     struct Case {

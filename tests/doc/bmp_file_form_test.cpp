@@ -23,6 +23,13 @@ std::vector<std::uint8_t> BlockBytes(const CGlobalMemory& block) {
     return {lock.Bytes().begin(), lock.Bytes().end()};
 }
 
+// The block's bytes, or a failed test and none when the file was refused.
+std::vector<std::uint8_t> BlockBytes(const Result<CGlobalMemory>& block) {
+    if (block) return BlockBytes(block.value());
+    ADD_FAILURE() << CauseText(block.failure(), Language::english);
+    return {};
+}
+
 // A small 24-bit DIB: header, then two rows of three pixels.
 struct SmallDib {
     BmpForm form{};
@@ -50,9 +57,7 @@ TEST(BmpFileForm, TheProgramsDibBecomesTheExportedFileAndBack) {
     const std::vector<std::uint8_t> file = BmpFileFromPackedDib(packed);
     EXPECT_EQ(file.size(), kPictureBmpFileBytes);
     EXPECT_EQ(file, testing::ReadBytes(dir / "out.bmp"));
-    DibError why = DibError::notBmp;
-    EXPECT_EQ(BlockBytes(PackedDibFromBmpFile(file, &why)), packed);
-    EXPECT_EQ(why, DibError::none);
+    EXPECT_EQ(BlockBytes(PackedDibFromBmpFile(file)), packed);
 }
 
 TEST(BmpFileForm, FileHeaderPointsPastTheColourTable) {
@@ -127,9 +132,9 @@ TEST(BmpFileForm, MalformedFilesAreRefusedByName) {
         {"largest offset", withOffBits(0xFFFFFFFF), DibError::badPixelOffset},
     };
     for (const Case& c : cases) {
-        DibError why = DibError::none;
-        EXPECT_FALSE(PackedDibFromBmpFile(c.file, &why)) << c.name;
-        EXPECT_EQ(why, c.why) << c.name;
+        const Result<CGlobalMemory> block = PackedDibFromBmpFile(c.file);
+        ASSERT_FALSE(block) << c.name;
+        EXPECT_EQ(block.failure().picture, c.why) << c.name;
     }
 }
 

@@ -79,9 +79,9 @@ TEST_F(DocImport, OwnPackedDibRoundTripsWithoutDiffusion) {
     ASSERT_TRUE(block);
     doc.m_vram.fill(0);
     std::copy(before.begin() + kPictureBytes, before.end(), doc.m_vram.begin() + kPictureBytes);
-    DibError why = DibError::notBmp;
+    Failure why;
     ASSERT_TRUE(doc.ImportPackedDib(block, &why));
-    EXPECT_EQ(why, DibError::none);
+    EXPECT_EQ(why.picture, DibError::none);
     EXPECT_EQ(doc.m_vram, before);
     EXPECT_EQ(block.LockCount(), 0);
 
@@ -143,12 +143,13 @@ TEST_P(PackedDibSizes, ExactSizeIsAcceptedAndOneByteLessRefused) {
     EXPECT_EQ(layout->pixelOffset, c.pixelOffset);
     EXPECT_EQ(layout->pixelBytes, c.pixelBytes);
 
-    DibError why = DibError::none;
+    Failure why;
     EXPECT_FALSE(doc.ImportPackedDib(
         CGlobalMemory::FromBytes(std::span(exact).first(exact.size() - 1)), &why));
-    EXPECT_EQ(why, DibError::truncatedPixels);
+    EXPECT_EQ(why.picture, DibError::truncatedPixels);
     ExpectUntouched();
-    EXPECT_TRUE(doc.ImportPackedDib(CGlobalMemory::FromBytes(exact), &why)) << DibErrorText(why);
+    EXPECT_TRUE(doc.ImportPackedDib(CGlobalMemory::FromBytes(exact), &why))
+        << CauseText(why, Language::english);
     EXPECT_TRUE(doc.IsModified());
 }
 
@@ -240,13 +241,15 @@ TEST_F(DocImport, PictureBytesAndPictureFilesFollowTheSameRules) {
     cut.resize(cut.size() - 100);
     for (const auto& bytes : {Bmp24(900, 700, Gradient), big, cut}) {
         WriteBytes(dir / "pic.bmp", bytes);
-        DibError fromFile = DibError::none;
+        Failure fromFile;
         const bool loaded = doc.LoadBmpFile(dir / "pic.bmp", &fromFile);
         const VramImage fileImage = doc.m_vram;
-        DibError fromMemory = DibError::none;
-        EXPECT_EQ(doc.ImportPictureFile(bytes, &fromMemory), loaded);
-        EXPECT_EQ(fromMemory, fromFile)
-            << DibErrorText(fromMemory) << " / " << DibErrorText(fromFile);
+        const Result<> fromMemory = doc.ImportPictureFile(bytes);
+        EXPECT_EQ(fromMemory.ok(), loaded);
+        const Failure memoryFailure = fromMemory ? Failure{} : fromMemory.failure();
+        EXPECT_EQ(memoryFailure.picture, fromFile.picture)
+            << CauseText(memoryFailure, Language::english) << " / "
+            << CauseText(fromFile, Language::english);
         EXPECT_EQ(doc.m_vram, fileImage);
     }
 }
@@ -263,9 +266,10 @@ TEST_F(DocImport, UnloadableBmpFilesChangeNothing) {
                        {"text.bmp", DibError::notBmp},
                        {"cut.bmp", DibError::truncatedPixels}};
     for (const auto& c : cases) {
-        DibError why = DibError::none;
+        Failure why;
         EXPECT_FALSE(doc.LoadBmpFile(dir / c.file, &why)) << c.file;
-        EXPECT_EQ(why, c.error) << c.file << ": " << DibErrorText(why);
+        EXPECT_EQ(why.picture, c.error) << c.file << ": " << CauseText(why, Language::english);
+        EXPECT_EQ(why.path, dir / c.file);
         ExpectUntouched();
     }
 }

@@ -23,9 +23,9 @@ std::optional<VramImage> Import(const std::filesystem::path& file,
     CQuorvelDoc doc;
     doc.OnNewDocument();
     doc.m_conversion = settings;
-    DibError why = DibError::none;
+    Failure why;
     if (!doc.LoadBmpFile(file, &why)) {
-        ADD_FAILURE() << file << ": " << DibErrorText(why);
+        ADD_FAILURE() << file << ": " << CauseText(why, Language::english);
         return std::nullopt;
     }
     return doc.m_vram;
@@ -122,17 +122,16 @@ TEST_F(PhotoImport, PictureFilesInMemoryAreChosenByContent) {
     const auto expected = Import(dir / "same.bmp");
     ASSERT_TRUE(expected);
     for (const auto& bytes : {png, bmp}) {
-        DibError why = DibError::notBmp;
-        ASSERT_TRUE(doc.ImportPictureFile(bytes, &why)) << DibErrorText(why);
-        EXPECT_EQ(why, DibError::none);
+        const Result<> imported = doc.ImportPictureFile(bytes);
+        ASSERT_TRUE(imported) << CauseText(imported.failure(), Language::english);
         EXPECT_TRUE(
             std::equal(expected->begin(), expected->begin() + kPictureBytes, doc.m_vram.begin()));
     }
     CQuorvelDoc other;
     other.OnNewDocument();
-    DibError why = DibError::none;
-    EXPECT_FALSE(other.ImportPictureFile(std::vector<std::uint8_t>(30, 'x'), &why));
-    EXPECT_EQ(why, DibError::notBmp);
+    const Result<> refused = other.ImportPictureFile(std::vector<std::uint8_t>(30, 'x'));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.failure().picture, DibError::notBmp);
     EXPECT_FALSE(other.IsModified());
 }
 
@@ -142,18 +141,21 @@ TEST_F(PhotoImport, DecodingFailureHalfWayChangesNothing) {
         testing::EncodePng(400, 400, [](int x, int y) { return testing::Opaque(Gradient(x, y)); });
     png.resize(png.size() * 2 / 3);
     WriteBytes(dir / "cut.png", png);
-    DibError why = DibError::none;
+    Failure why;
     EXPECT_FALSE(doc.LoadBmpFile(dir / "cut.png", &why));
-    EXPECT_EQ(why, DibError::truncatedPixels) << DibErrorText(why);
+    EXPECT_EQ(why.picture, DibError::truncatedPixels) << CauseText(why, Language::english);
+    EXPECT_EQ(why.path, dir / "cut.png");
     ExpectUntouched();
     doc.m_conversion.resampling = Resampling::area;
+    why = {};
     EXPECT_FALSE(doc.LoadBmpFile(dir / "cut.png", &why));
-    EXPECT_EQ(why, DibError::truncatedPixels) << DibErrorText(why);
+    EXPECT_EQ(why.picture, DibError::truncatedPixels) << CauseText(why, Language::english);
     ExpectUntouched();
 
     WriteBytes(dir / "good.png", testing::EncodePng(40, 40, [](int, int) { return Rgba{}; }));
+    why = {};
     ASSERT_TRUE(doc.LoadBmpFile(dir / "good.png", &why));
-    EXPECT_EQ(why, DibError::none);
+    EXPECT_EQ(why.picture, DibError::none);
     EXPECT_TRUE(doc.IsModified());
     EXPECT_EQ(view.updates, 1);
 }

@@ -20,12 +20,13 @@ using testing::TempDir;
 using testing::WriteBytes;
 
 PictureQuality MeasureFile(const std::filesystem::path& original, const VramImage& converted) {
-    PictureQuality quality;
-    DibError why = DibError::none;
-    EXPECT_TRUE(MeasurePictureFileQuality(original, std::span(converted).first<kPictureBytes>(),
-                                          quality, &why))
-        << original << ": " << DibErrorText(why);
-    return quality;
+    const Result<PictureQuality> measured =
+        MeasurePictureFileQuality(original, std::span(converted).first<kPictureBytes>());
+    if (!measured) {
+        ADD_FAILURE() << original << ": " << CauseText(measured.failure(), Language::english);
+        return {};
+    }
+    return measured.value();
 }
 
 // The original is read as the import reads it: by its content, whatever its name, and a JPEG at
@@ -96,13 +97,13 @@ TEST(PictureFileQuality, AnOriginalThatCannotBeReadSaysWhy) {
     };
     const VramImage picture{};
     for (const auto& c : cases) {
-        PictureQuality quality;
-        DibError why = DibError::none;
-        CFileException::Cause cause = CFileException::genericException;
-        EXPECT_FALSE(MeasurePictureFileQuality(
-            dir / c.file, std::span(picture).first<kPictureBytes>(), quality, &why, &cause));
-        EXPECT_EQ(why, c.why) << c.file << ": " << DibErrorText(why);
-        EXPECT_EQ(cause, c.cause) << c.file;
+        const Result<PictureQuality> measured =
+            MeasurePictureFileQuality(dir / c.file, std::span(picture).first<kPictureBytes>());
+        ASSERT_FALSE(measured) << c.file;
+        const Failure& why = measured.failure();
+        EXPECT_EQ(why.picture, c.why) << c.file << ": " << CauseText(why, Language::english);
+        EXPECT_EQ(why.fileCause, c.cause) << c.file;
+        EXPECT_EQ(why.path, dir / c.file);
     }
 }
 

@@ -60,14 +60,12 @@ TEST(PictureFileReads, NoByteOfAPictureIsReadTwice) {
         const auto reads = source->Reads();
         PictureReading reading;
         reading.streamBmp = c.streamBmp;
-        DibError why = DibError::fileError;
-        const OpenedPicture opened = OpenPictureFile(std::move(source), &why, nullptr, reading);
-        ASSERT_TRUE(opened);
-        EXPECT_EQ(why, DibError::none);
-        const std::vector<std::uint8_t> rgb = AllRows(opened);
+        const Result<OpenedPicture> opened = OpenPictureFile(std::move(source), reading);
+        ASSERT_TRUE(opened) << CauseText(opened.failure(), Language::english);
+        const std::vector<std::uint8_t> rgb = AllRows(opened.value());
         EXPECT_LE(*std::max_element(reads->begin(), reads->end()), 1);
         EXPECT_EQ((*reads)[0], 1);
-        EXPECT_EQ(rgb, AllRows(OpenPictureFile(std::span(c.file), nullptr, reading)));
+        EXPECT_EQ(rgb, AllRows(OpenPictureFile(std::span(c.file), reading).value()));
     }
     // Some file goes on past the head, so that its reads are handed from the head to the file.
     EXPECT_TRUE(pastHead);

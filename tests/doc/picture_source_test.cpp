@@ -93,7 +93,7 @@ TEST_F(PictureSourceTest, PhotosAreConvertedAgainFromTheirFileOrTheirBytes) {
     const VramImage expected = ConvertedFresh(bmp, AreaFloydSteinberg());
     for (bool held : {false, true}) {
         doc.m_conversion = {};
-        ASSERT_TRUE(held ? doc.ImportPictureFile(png) : doc.LoadBmpFile(dir / "photo.png"));
+        ASSERT_TRUE(held ? doc.ImportPictureFile(png).ok() : doc.LoadBmpFile(dir / "photo.png"));
         EXPECT_EQ(doc.GetPictureSource().IsHeldFile(), held);
         doc.m_conversion = AreaFloydSteinberg();
         std::array<std::uint8_t, kPictureBytes> preview{};
@@ -124,9 +124,9 @@ TEST_F(PictureSourceTest, OtherPicturesMakeTheSourceStale) {
         EXPECT_TRUE(doc.GetPictureSource().IsNone()) << i;
         const VramImage now = doc.m_vram;
         Settle();
-        DibError why = DibError::notBmp;
-        EXPECT_FALSE(doc.ReconvertPictureSource(&why)) << i;
-        EXPECT_EQ(why, DibError::none);
+        const Result<> reconverted = doc.ReconvertPictureSource();
+        ASSERT_FALSE(reconverted) << i;
+        EXPECT_EQ(reconverted.failure().picture, DibError::none);
         EXPECT_EQ(doc.m_vram, now);
         EXPECT_FALSE(doc.IsModified());
         EXPECT_EQ(view.updates, 0);
@@ -144,9 +144,10 @@ TEST_F(PictureSourceTest, FailedLoadsKeepTheSourceAndAVanishedFileChangesNothing
     std::filesystem::remove(dir / "photo.bmp");
     const VramImage now = doc.m_vram;
     Settle();
-    DibError why = DibError::none;
-    EXPECT_FALSE(doc.ReconvertPictureSource(&why));
-    EXPECT_EQ(why, DibError::fileError);
+    const Result<> reconverted = doc.ReconvertPictureSource();
+    ASSERT_FALSE(reconverted);
+    EXPECT_EQ(reconverted.failure().picture, DibError::fileError);
+    EXPECT_EQ(reconverted.failure().fileCause, FileCauses::fileNotFound);
     EXPECT_EQ(doc.m_vram, now);
     EXPECT_FALSE(doc.IsModified());
     std::array<std::uint8_t, kPictureBytes> preview{};

@@ -100,9 +100,9 @@ TEST_F(DocTest, FailedDiskOpenLeavesANewBlackDocument) {
     image[d88::RecordOffset(300) + d88::kSectorDeletedOffset] = 0x10;  // a deleted-data mark
     WriteBytes(dir / "bad.d88", image);
     doc.SetModifiedFlag(true);
-    const DocumentResult failure = doc.OnOpenDocument(dir / "bad.d88");
+    const Result<> failure = doc.OnOpenDocument(dir / "bad.d88");
     ASSERT_FALSE(failure.ok());
-    EXPECT_EQ(failure.failure().kind, DocumentFailure::Kind::formatError);
+    EXPECT_EQ(failure.failure().kind, Failure::Kind::formatError);
     EXPECT_EQ(doc.m_vram, VramImage{});
     EXPECT_TRUE(doc.GetTitle().empty());
     EXPECT_TRUE(doc.GetPathName().empty());

@@ -84,21 +84,21 @@ TEST(DocumentOpen, ReadsOnlyRegularFilesAndTrustsNoSizeOfZero) {
 
     struct Case {
         std::filesystem::path path;
-        DocumentFailure::Kind kind;
+        Failure::Kind kind;
         CFileException::Cause cause;
         bool renewed;
     };
     const Case cases[] = {
-        {fifo, DocumentFailure::Kind::fileError, CFileException::notRegularFile, false},
-        {"/dev/zero", DocumentFailure::Kind::fileError, CFileException::notRegularFile, false},
-        {"/proc/self/mem", DocumentFailure::Kind::fileError, CFileException::hardIO, false},
-        {"/proc/self/status", DocumentFailure::Kind::formatError, CFileException::none, true},
+        {fifo, Failure::Kind::fileError, CFileException::notRegularFile, false},
+        {"/dev/zero", Failure::Kind::fileError, CFileException::notRegularFile, false},
+        {"/proc/self/mem", Failure::Kind::fileError, CFileException::hardIO, false},
+        {"/proc/self/status", Failure::Kind::formatError, CFileException::none, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         FourByteDoc doc;
         doc.SetModifiedFlag(true);
-        const DocumentResult result = doc.OnOpenDocument(c.path);
+        const Result<> result = doc.OnOpenDocument(c.path);
         ASSERT_FALSE(result.ok());
         EXPECT_EQ(result.failure().kind, c.kind);
         EXPECT_EQ(result.failure().fileCause, c.cause);
@@ -115,9 +115,9 @@ TEST(DocumentOpen, FormatErrorRenewsTheDocument) {
     WriteBytes(dir / "bad.bin", std::vector<std::uint8_t>{'N', 'O', '!', '!'});
     FourByteDoc doc;
     doc.SetTitle("before");
-    const DocumentResult failure = doc.OnOpenDocument(dir / "bad.bin");
+    const Result<> failure = doc.OnOpenDocument(dir / "bad.bin");
     ASSERT_FALSE(failure.ok());
-    EXPECT_EQ(failure.failure().kind, DocumentFailure::Kind::formatError);
+    EXPECT_EQ(failure.failure().kind, Failure::Kind::formatError);
     EXPECT_EQ(doc.m_newCount, 1);
     EXPECT_EQ(doc.m_data, (std::array<std::uint8_t, 4>{}));
     EXPECT_TRUE(doc.GetTitle().empty());
@@ -130,16 +130,16 @@ TEST(DocumentOpen, UnopenableFileKeepsEverything) {
     FourByteDoc doc;
     doc.SetModifiedFlag(true);
     doc.SetTitle("kept");
-    const DocumentResult failure = doc.OnOpenDocument(dir / "missing.bin");
+    const Result<> failure = doc.OnOpenDocument(dir / "missing.bin");
     ASSERT_FALSE(failure.ok());
-    EXPECT_EQ(failure.failure().kind, DocumentFailure::Kind::fileError);
+    EXPECT_EQ(failure.failure().kind, Failure::Kind::fileError);
     EXPECT_EQ(failure.failure().fileCause, CFileException::fileNotFound);
     EXPECT_EQ(doc.m_newCount, 0);
     EXPECT_TRUE(doc.IsModified());
     EXPECT_EQ(doc.GetTitle(), "kept");
     EXPECT_EQ(doc.m_data, (std::array<std::uint8_t, 4>{'X', 'X', 'X', 'X'}));
 
-    const DocumentResult folder = doc.OnOpenDocument(dir.path());
+    const Result<> folder = doc.OnOpenDocument(dir.path());
     ASSERT_FALSE(folder.ok());
     EXPECT_EQ(folder.failure().fileCause, CFileException::isDirectory);
 }
@@ -176,17 +176,17 @@ TEST(DocumentSave, FailureLeavesExistingFileAndDocumentState) {
     doc.SetModifiedFlag(true);
     doc.SetTitle("mine");
     doc.m_failWrite = true;
-    const DocumentResult failure = doc.OnSaveDocument(target);
+    const Result<> failure = doc.OnSaveDocument(target);
     ASSERT_FALSE(failure.ok());
-    EXPECT_EQ(failure.failure().kind, DocumentFailure::Kind::saveFailed);
+    EXPECT_EQ(failure.failure().kind, Failure::Kind::saveFailed);
     EXPECT_EQ(ReadBytes(target), original);
     EXPECT_TRUE(doc.IsModified());
     EXPECT_EQ(doc.GetTitle(), "mine");
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"keep.bin"});
 
-    const DocumentResult missingFolder = doc.OnSaveDocument(dir / "no-such-folder" / "x.bin");
+    const Result<> missingFolder = doc.OnSaveDocument(dir / "no-such-folder" / "x.bin");
     ASSERT_FALSE(missingFolder.ok());
-    EXPECT_EQ(missingFolder.failure().kind, DocumentFailure::Kind::fileError);
+    EXPECT_EQ(missingFolder.failure().kind, Failure::Kind::fileError);
 }
 
 TEST(DocumentSave, NewFileLeavesNothingBehindOnFailure) {

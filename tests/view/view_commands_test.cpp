@@ -33,15 +33,13 @@ namespace {
 // passes on to the real one.
 class RecordingDoc : public CQuorvelDoc {
 public:
-    bool LoadRamFile(const std::filesystem::path& path, RamFileError* why) override {
+    bool LoadRamFile(const std::filesystem::path& path, Failure* why) override {
         return Record("LoadRamFile", path, [&] { return CQuorvelDoc::LoadRamFile(path, why); });
     }
-    bool LoadBmpFile(const std::filesystem::path& path, DibError* why,
-                     CFileException::Cause* fileCause) override {
-        return Record("LoadBmpFile", path,
-                      [&] { return CQuorvelDoc::LoadBmpFile(path, why, fileCause); });
+    bool LoadBmpFile(const std::filesystem::path& path, Failure* why) override {
+        return Record("LoadBmpFile", path, [&] { return CQuorvelDoc::LoadBmpFile(path, why); });
     }
-    bool SaveBmpFile(const std::filesystem::path& path, DocumentFailure* why = nullptr,
+    bool SaveBmpFile(const std::filesystem::path& path, Failure* why = nullptr,
                      CommitMode mode = CommitMode::replace) override {
         return Record("SaveBmpFile", path,
                       [&] { return CQuorvelDoc::SaveBmpFile(path, why, mode); });
@@ -52,13 +50,13 @@ public:
                                   : CQuorvelDoc::CreatePackedDib(headerSize, dataSize);
         });
     }
-    bool ImportPackedDib(const CGlobalMemory& block, DibError* why) override {
+    bool ImportPackedDib(const CGlobalMemory& block, Failure* why) override {
         return Record("ImportPackedDib", {},
                       [&] { return CQuorvelDoc::ImportPackedDib(block, why); });
     }
-    bool ImportPictureFile(std::span<const std::uint8_t> bytes, DibError* why) override {
+    Result<> ImportPictureFile(std::span<const std::uint8_t> bytes) override {
         return Record("ImportPictureFile", {},
-                      [&] { return CQuorvelDoc::ImportPictureFile(bytes, why); });
+                      [&] { return CQuorvelDoc::ImportPictureFile(bytes); });
     }
 
     std::vector<std::string> m_calls;
@@ -451,7 +449,7 @@ void ViewCommandsTest::diffusionAppliesToTheNextImport() {
 
     CMemoryClipboard& clipboard = UseMemoryClipboard();
     const auto file = ReadBytes(m_dir / "gradient.bmp");
-    clipboard.Offer(kCfDib, PackedDibFromBmpFile(file));
+    clipboard.Offer(kCfDib, std::move(PackedDibFromBmpFile(file).value()));
     m_view->OnEditDiffusion();
     m_view->OnEditPaste();
     QVERIFY(m_doc->m_vram == *diffused);

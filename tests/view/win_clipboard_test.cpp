@@ -257,9 +257,9 @@ void WinClipboardTest::zeroSizeBlockIsRefusedUnlocked() {
         const CGlobalMemory block = GlobalHandle::Borrow(empty);
         QVERIFY(block);
         QCOMPARE(block.Size(), std::size_t{0});
-        DibError why = DibError::none;
+        Failure why;
         QVERIFY(!m_doc->ImportPackedDib(block, &why));
-        QCOMPARE(why, DibError::truncatedHeader);
+        QCOMPARE(why.picture, DibError::truncatedHeader);
         QCOMPARE(block.LockCount(), 0);
     }
     QVERIFY(!m_doc->IsModified());

@@ -1,8 +1,12 @@
-#include "view/failure_cause_text.h"
+#include "platform/failure.h"
+
+#include "platform/pixel_limit.h"
 
 namespace quorvel {
 
-const char* CauseText(DibError error) {
+namespace {
+
+const char* JapaneseText(DibError error) {
     switch (error) {
         case DibError::none: return "エラーはありません。";
         case DibError::notBmp: return "BMPファイルではありません。";
@@ -32,12 +36,13 @@ const char* CauseText(DibError error) {
         case DibError::truncatedSignature: return "画像ファイルが途中で切れています。";
         case DibError::unsupportedJpegProcess:
             return "対応していないJPEGの方式(ロスレスか階層型)です。";
+        case DibError::shortRamFile: return "RAMファイルではありません。";
     }
     return "不明なエラーです。";
 }
 
-const char* CauseText(CFileException::Cause cause) {
-    using C = CFileException;
+const char* JapaneseText(FileCause cause) {
+    using C = FileCauses;
     switch (cause) {
         case C::none: return "エラーはありません。";
         case C::genericException: return "不明なファイルエラーです。";
@@ -66,6 +71,50 @@ const char* CauseText(CFileException::Cause cause) {
         case C::alreadyExists: return "同じ名前のファイルがあるので、置き換えませんでした。";
     }
     return "不明なファイルエラーです。";
+}
+
+}  // namespace
+
+Failure FileFailure(const std::filesystem::path& file, FileCause cause) {
+    return {Failure::Kind::fileError, cause, file, FileCauses::Reason(cause)};
+}
+
+Failure PictureFailure(const std::filesystem::path& file, DibError why, FileCause cause) {
+    if (why == DibError::fileError && cause != FileCauses::none) {
+        Failure failure = FileFailure(file, cause);
+        failure.picture = why;
+        return failure;
+    }
+    std::string detail = why == DibError::tooManyPixels ? PixelLimitText() : std::string();
+    return {Failure::Kind::formatError, FileCauses::none, file, std::move(detail), why};
+}
+
+Failure ShortRamFileFailure(const std::filesystem::path& file, std::uint64_t held,
+                            std::uint64_t needed) {
+    Failure failure{Failure::Kind::formatError, FileCauses::none, file, {}, DibError::shortRamFile};
+    failure.bytesHeld = held;
+    failure.bytesNeeded = needed;
+    return failure;
+}
+
+Failure DetailFailure(Failure::Kind kind, const std::filesystem::path& file, std::string detail) {
+    return {kind, FileCauses::none, file, std::move(detail)};
+}
+
+std::string CauseText(const Failure& failure, Language language) {
+    const bool english = language == Language::english;
+    if (failure.fileCause != FileCauses::none)
+        return english ? FileCauses::Reason(failure.fileCause) : JapaneseText(failure.fileCause);
+    if (english && !failure.detail.empty()) return failure.detail;
+    if (failure.picture == DibError::none) return {};
+    if (failure.picture == DibError::shortRamFile) {
+        const std::string held = std::to_string(failure.bytesHeld);
+        const std::string needed = std::to_string(failure.bytesNeeded);
+        return english ? "not a RAM file: holds " + held + " bytes, needs " + needed
+                       : "RAMファイルには " + needed + " バイトが要りますが、" + held +
+                             " バイトしかありません。";
+    }
+    return english ? DibErrorText(failure.picture) : JapaneseText(failure.picture);
 }
 
 }  // namespace quorvel
