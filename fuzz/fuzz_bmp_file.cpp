@@ -79,18 +79,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     quorvel::CQuorvelDoc& fromFile = state->fromFile;
     fromFile.OnNewDocument();
     fromFile.m_bDiffusion = diffusion;
-    quorvel::DibError fileError = quorvel::DibError::none;
-    quorvel::CFileException::Cause cause = quorvel::CFileException::none;
-    const bool loaded = fromFile.LoadBmpFile(state->scratch.Write(bytes), &fileError, &cause);
-    if (fileError == quorvel::DibError::fileError || cause != quorvel::CFileException::none)
+    quorvel::Failure fileFailure;
+    const bool loaded = fromFile.LoadBmpFile(state->scratch.Write(bytes), &fileFailure);
+    const quorvel::DibError fileError = loaded ? quorvel::DibError::none : fileFailure.picture;
+    if (!loaded && (fileError == quorvel::DibError::fileError ||
+                    fileFailure.fileCause != quorvel::FileCauses::none))
         __builtin_trap();
 
     quorvel::CQuorvelDoc& fromMemory = state->fromMemory;
     fromMemory.OnNewDocument();
     fromMemory.m_bDiffusion = diffusion;
-    quorvel::DibError memoryError = quorvel::DibError::none;
-    if (fromMemory.ImportPictureFile(bytes, &memoryError) != loaded || memoryError != fileError)
-        __builtin_trap();
+    const quorvel::Result<> imported = fromMemory.ImportPictureFile(bytes);
+    const quorvel::DibError memoryError =
+        imported ? quorvel::DibError::none : imported.failure().picture;
+    if (imported.ok() != loaded || memoryError != fileError) __builtin_trap();
     if (!loaded) return 0;
     if (!SameImage(fromFile, fromMemory)) __builtin_trap();
 
