@@ -10,11 +10,6 @@ namespace quorvel {
 
 namespace {
 
-std::unique_ptr<CDibSection> Fail(DibError* error, DibError e) {
-    if (error) *error = e;
-    return nullptr;
-}
-
 // Reads the rows of an uncompressed image that held selects (as stored, bottom row first unless
 // the image is top-down), from offBits on, one after another into pixels; neighbouring rows in
 // one read each.
@@ -83,14 +78,9 @@ DibError ReadBmpLayout(CPositionalSource& source, BmpLayout& layout, std::error_
     return DibError::none;
 }
 
-std::unique_ptr<CDibSection> LoadBmpImage(CPositionalSource& source, DibError* error,
-                                          std::error_code* fileError, const RowSelection& rows) {
+BitmapResult LoadBmpImage(CPositionalSource& source, const RowSelection& rows) {
     std::error_code ec;
-    auto failed = [&](DibError e) {
-        if (e == DibError::fileError && fileError) *fileError = ec;
-        return Fail(error, e);
-    };
-    if (fileError) fileError->clear();
+    auto failed = [&](DibError e) { return SourceFailure(e, ec); };
 
     BmpLayout layout;
     if (const DibError e = ReadBmpLayout(source, layout, ec); e != DibError::none) return failed(e);
@@ -110,7 +100,6 @@ std::unique_ptr<CDibSection> LoadBmpImage(CPositionalSource& source, DibError* e
         format.header.biCompression = kBiRgb;
         auto section = CDibSection::Adopt(format, bits, pixels);
         if (!section) return failed(DibError::outOfMemory);
-        if (error) *error = DibError::none;
         return section;
     }
 
@@ -132,25 +121,19 @@ std::unique_ptr<CDibSection> LoadBmpImage(CPositionalSource& source, DibError* e
     auto section = allRows ? CDibSection::Adopt(format, bits, pixels)
                            : CDibSection::AdoptRows(format, bits, held, pixels);
     if (!section) return failed(DibError::outOfMemory);
-    if (error) *error = DibError::none;
     return section;
 }
 
-std::unique_ptr<CDibSection> LoadBmpImage(const std::filesystem::path& path, DibError* error,
-                                          std::error_code* fileError, const RowSelection& rows) {
+BitmapResult LoadBmpImage(const std::filesystem::path& path, const RowSelection& rows) {
     std::error_code ec;
     const std::unique_ptr<PositionalFile> file = PositionalFile::Open(path, ec);
-    if (!file) {
-        if (fileError) *fileError = ec;
-        return Fail(error, DibError::fileError);
-    }
-    return LoadBmpImage(*file, error, fileError, rows);
+    if (!file) return NoRows(DibError::fileError, FileCauses::CauseFromErrno(ec.value(), path));
+    return LoadBmpImage(*file, rows);
 }
 
-std::unique_ptr<CDibSection> LoadBmpImage(std::span<const std::uint8_t> fileBytes,
-                                          DibError* error) {
+BitmapResult LoadBmpImage(std::span<const std::uint8_t> fileBytes) {
     CMemorySource source(fileBytes);
-    return LoadBmpImage(source, error);
+    return LoadBmpImage(source);
 }
 
 }  // namespace quorvel

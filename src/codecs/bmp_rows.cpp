@@ -107,9 +107,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<PictureRows> OpenBmpRows(std::unique_ptr<CPositionalSource> source, DibError* error,
-                                         std::error_code* fileError) {
-    if (fileError) fileError->clear();
+RowsResult OpenBmpRows(std::unique_ptr<CPositionalSource> source) {
     std::error_code ec;
     BmpLayout layout;
     DibError e = ReadBmpLayout(*source, layout, ec);
@@ -117,16 +115,12 @@ std::unique_ptr<PictureRows> OpenBmpRows(std::unique_ptr<CPositionalSource> sour
     if (e == DibError::none && f.compression != kBiRle8 && f.compression != kBiRle4 &&
         source->Size() - layout.offBits < f.pixelBytes)
         e = DibError::truncatedPixels;
-    if (e != DibError::none) {
-        if (e == DibError::fileError && fileError) *fileError = ec;
-        return NoRows(error, e);
-    }
+    if (e != DibError::none) return SourceFailure(e, ec);
     if (f.compression == kBiRle8 || f.compression == kBiRle4) {
-        std::unique_ptr<CDibSection> section = LoadBmpImage(*source, error, fileError);
-        if (!section) return nullptr;
-        return std::make_unique<SectionRows>(std::move(section));
+        BitmapResult section = LoadBmpImage(*source);
+        if (!section) return section.failure();
+        return std::make_unique<SectionRows>(std::move(section.value()));
     }
-    if (error) *error = DibError::none;
     return std::make_unique<StoredBmpRows>(std::move(source), layout);
 }
 

@@ -124,29 +124,26 @@ DibError FindFirstFrame(GifFileType* gif, const Input& input, int& transparent) 
 
 }  // namespace
 
-std::unique_ptr<PictureRows> OpenGifRows(std::unique_ptr<CPositionalSource> source,
-                                         DibError* error) {
+RowsResult OpenGifRows(std::unique_ptr<CPositionalSource> source) {
     auto input = std::make_unique<Input>();
     input->source = std::make_unique<SourceReader>(std::move(source));
     int code = 0;
     std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(input.get(), ReadInput, &code));
-    if (!gif) return NoRows(error, FromGif(code, *input));
+    if (!gif) return NoRows(FromGif(code, *input));
     int transparent = NO_TRANSPARENT_COLOR;
     if (const DibError e = FindFirstFrame(gif.get(), *input, transparent); e != DibError::none)
-        return NoRows(error, e);
+        return NoRows(e);
 
     const GifImageDesc& image = gif->Image;
     Frame frame{image.Left, image.Top, image.Width, image.Height, image.Interlace, {}};
-    if (frame.width <= 0 || frame.height <= 0) return NoRows(error, DibError::badDimensions);
+    if (frame.width <= 0 || frame.height <= 0) return NoRows(DibError::badDimensions);
     const std::int32_t width = std::max(gif->SWidth, frame.left + frame.width);
     const std::int32_t height = std::max(gif->SHeight, frame.top + frame.height);
-    if (width > kMaxDibDimension || height > kMaxDibDimension)
-        return NoRows(error, DibError::tooLarge);
+    if (width > kMaxDibDimension || height > kMaxDibDimension) return NoRows(DibError::tooLarge);
     // The whole screen is given, row by row, however small the frame on it.
-    if (const DibError e = CheckPicturePixels(width, height); e != DibError::none)
-        return NoRows(error, e);
+    if (const DibError e = CheckPicturePixels(width, height); e != DibError::none) return NoRows(e);
     const ColorMapObject* map = image.ColorMap ? image.ColorMap : gif->SColorMap;
-    if (!map || !map->Colors) return NoRows(error, DibError::badColorTable);
+    if (!map || !map->Colors) return NoRows(DibError::badColorTable);
     const int entries = std::min<int>(map->ColorCount, static_cast<int>(frame.palette.size()));
     for (int i = 0; i < entries; ++i) {
         const GifColorType& c = map->Colors[i];
@@ -160,22 +157,21 @@ std::unique_ptr<PictureRows> OpenGifRows(std::unique_ptr<CPositionalSource> sour
     if (frame.interlaced) {
         const std::uint64_t bytes =
             static_cast<std::uint64_t>(frame.width) * static_cast<std::uint64_t>(frame.height);
-        if (bytes > kMaxWholeDecodeBytes) return NoRows(error, DibError::overDecodeLimit);
+        if (bytes > kMaxWholeDecodeBytes) return NoRows(DibError::overDecodeLimit);
         try {
             indexes.resize(static_cast<std::size_t>(bytes));
         } catch (const std::bad_alloc&) {
-            return NoRows(error, DibError::outOfMemory);
+            return NoRows(DibError::outOfMemory);
         }
         for (std::size_t pass = 0; pass < kPassRowStart.size(); ++pass) {
             for (std::int32_t y = kPassRowStart[pass]; y < frame.height; y += kPassRowStep[pass]) {
                 GifPixelType* row =
                     &indexes[static_cast<std::size_t>(y) * static_cast<std::size_t>(frame.width)];
                 if (DGifGetLine(gif.get(), row, frame.width) != GIF_OK)
-                    return NoRows(error, FromGif(gif->Error, *input));
+                    return NoRows(FromGif(gif->Error, *input));
             }
         }
     }
-    if (error) *error = DibError::none;
     return std::make_unique<GifRows>(width, height, std::move(input), std::move(gif), frame,
                                      std::move(indexes));
 }

@@ -53,24 +53,15 @@ private:
 
 }  // namespace
 
-std::unique_ptr<HeldPicture> HeldPicture::Create(std::int32_t width, std::int32_t height,
-                                                 DibError* error, std::size_t decodedPixelBytes) {
+Result<std::unique_ptr<HeldPicture>> HeldPicture::Create(std::int32_t width, std::int32_t height,
+                                                         std::size_t decodedPixelBytes) {
     const std::uint64_t bytes = static_cast<std::uint64_t>(std::max(width, 1)) *
                                 static_cast<std::uint64_t>(std::max(height, 1)) *
                                 std::max(decodedPixelBytes, kRgbPixelBytes);
-    if (width <= 0 || height <= 0) {
-        if (error) *error = DibError::badDimensions;
-        return nullptr;
-    }
-    if (bytes > kMaxWholeDecodeBytes) {
-        if (error) *error = DibError::overDecodeLimit;
-        return nullptr;
-    }
+    if (width <= 0 || height <= 0) return NoRows(DibError::badDimensions);
+    if (bytes > kMaxWholeDecodeBytes) return NoRows(DibError::overDecodeLimit);
     auto pixels = AllocDibPixels(bytes);
-    if (!pixels) {
-        if (error) *error = DibError::outOfMemory;
-        return nullptr;
-    }
+    if (!pixels) return NoRows(DibError::outOfMemory);
     return std::unique_ptr<HeldPicture>(
         new HeldPicture(width, height, std::move(pixels), static_cast<std::size_t>(bytes)));
 }

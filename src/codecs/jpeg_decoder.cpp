@@ -259,15 +259,14 @@ int JpegScaleDenominator(std::int64_t width, std::int64_t height, const DecodeRe
     return 1;
 }
 
-std::unique_ptr<PictureRows> OpenJpegRows(std::unique_ptr<CPositionalSource> source,
-                                          const DecodeRequest& request, DibError* error) {
+RowsResult OpenJpegRows(std::unique_ptr<CPositionalSource> source, const DecodeRequest& request) {
     auto d = std::make_unique<Decompressor>();
     d->source = std::make_unique<SourceReader>(std::move(source));
     d->info.err = jpeg_std_error(&d->errors);
     d->errors.error_exit = OnError;
     d->errors.emit_message = OnMessage;
     d->info.client_data = d.get();
-    if (const DibError e = Create(*d); e != DibError::none) return NoRows(error, e);
+    if (const DibError e = Create(*d); e != DibError::none) return NoRows(e);
 
     // From here the JpegRows, or this guard, destroys the decompressor.
     struct Guard {
@@ -288,19 +287,16 @@ std::unique_ptr<PictureRows> OpenJpegRows(std::unique_ptr<CPositionalSource> sou
     std::free(header.icc);
     bool whole = false;
     if (e == DibError::none) e = Start(*d, header, request, whole);
-    if (e != DibError::none) return NoRows(error, e);
+    if (e != DibError::none) return NoRows(e);
 
     guard.d = nullptr;
     auto rows = std::make_unique<JpegRows>(std::move(d), std::move(conversion), header.cmyk);
-    if (!whole) {
-        if (error) *error = DibError::none;
-        return rows;
-    }
-    auto picture = HeldPicture::Create(rows->Width(), rows->Height(), &e);
-    if (!picture) return NoRows(error, e);
+    if (!whole) return rows;
+    auto held = HeldPicture::Create(rows->Width(), rows->Height());
+    if (!held) return held.failure();
+    std::unique_ptr<HeldPicture> picture = std::move(held.value());
     for (std::int32_t y = 0; y < picture->Height(); ++y)
-        if (e = rows->ReadRow(picture->Row(y)); e != DibError::none) return NoRows(error, e);
-    if (error) *error = DibError::none;
+        if (e = rows->ReadRow(picture->Row(y)); e != DibError::none) return NoRows(e);
     return HeldPictureRows(std::move(picture), header.orientation);
 }
 

@@ -54,4 +54,9 @@ DibError PictureRows::DiscardRows(std::int32_t count) {
     return DibError::none;
 }
 
+Failure SourceFailure(DibError e, const std::error_code& ec) {
+    return NoRows(
+        e, e == DibError::fileError ? FileCauses::CauseFromErrno(ec.value()) : FileCauses::none);
+}
+
 }  // namespace quorvel

@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <system_error>
 #include <vector>
 
 #include "platform/dib_error.h"
 #include "platform/dib_format.h"
+#include "platform/failure.h"
 
 namespace quorvel {
 
@@ -68,11 +70,16 @@ private:
     std::vector<std::uint8_t> m_viewRow;
 };
 
-// A decoder's way out: no rows, with *error set.
-inline std::unique_ptr<PictureRows> NoRows(DibError* error, DibError e) {
-    if (error) *error = e;
-    return nullptr;
+// A decoder's rows, or why it gives none: the picture's cause, with the file system's when the
+// file could not be read. The failure names no file; the caller that knows it adds it.
+using RowsResult = Result<std::unique_ptr<PictureRows>>;
+
+// A decoder's way out: no rows, for the picture's cause.
+inline Failure NoRows(DibError e, FileCause cause = FileCauses::none) {
+    return PictureFailure({}, e, cause);
 }
+// The same for a source read: for a fileError, the file system's cause that ec tells.
+Failure SourceFailure(DibError e, const std::error_code& ec);
 
 // How a picture is fitted to the box it is decoded for, its aspect ratio kept: inside the box,
 // or covering it (what reaches beyond is cut, or the picture is stretched to the box).

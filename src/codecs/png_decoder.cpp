@@ -273,23 +273,21 @@ DibError ChooseColours(Decoder& d) {
 }
 
 // Decodes an interlaced picture whole: each pass row lands in its own columns.
-std::unique_ptr<PictureRows> DecodeInterlaced(std::unique_ptr<Decoder> d, DibError& e) {
-    auto picture = HeldPicture::Create(d->Width(), static_cast<std::int32_t>(d->header.height), &e);
-    if (!picture) return nullptr;
+RowsResult DecodeInterlaced(std::unique_ptr<Decoder> d) {
+    auto held = HeldPicture::Create(d->Width(), static_cast<std::int32_t>(d->header.height));
+    if (!held) return held.failure();
+    std::unique_ptr<HeldPicture> picture = std::move(held.value());
     std::vector<std::uint8_t> row(static_cast<std::size_t>(d->Width()) * kRgbPixelBytes);
     for (;;) {
         spng_row_info info{};
         if (const int r = spng_get_row_info(d->context.get(), &info); r != 0) {
             if (r == SPNG_EOI) break;
-            e = FromSpng(r, d->input);
-            return nullptr;
+            return NoRows(FromSpng(r, d->input));
         }
         if (info.pass < 0 || info.pass >= static_cast<int>(kPassColumnStart.size()) ||
-            info.row_num >= d->header.height) {
-            e = DibError::corruptData;
-            return nullptr;
-        }
-        if (e = d->NextRow(row); e != DibError::none) return nullptr;
+            info.row_num >= d->header.height)
+            return NoRows(DibError::corruptData);
+        if (const DibError e = d->NextRow(row); e != DibError::none) return NoRows(e);
         const std::span<std::uint8_t> out = picture->Row(static_cast<std::int32_t>(info.row_num));
         const auto step = static_cast<std::size_t>(kPassColumnStep[info.pass]);
         for (auto x = static_cast<std::size_t>(kPassColumnStart[info.pass]); x < d->header.width;
@@ -301,44 +299,37 @@ std::unique_ptr<PictureRows> DecodeInterlaced(std::unique_ptr<Decoder> d, DibErr
 
 }  // namespace
 
-std::unique_ptr<PictureRows> OpenPngRows(std::unique_ptr<CPositionalSource> source,
-                                         DibError* error) {
+RowsResult OpenPngRows(std::unique_ptr<CPositionalSource> source) {
     auto d = std::make_unique<Decoder>();
     d->input.source = std::make_unique<SourceReader>(std::move(source));
     t_allocationFailed = false;
     spng_alloc allocator{Allocate, Reallocate, AllocateZeroed, Release};
     d->context.reset(spng_ctx_new2(&allocator, 0));
-    if (!d->context) return NoRows(error, DibError::outOfMemory);
+    if (!d->context) return NoRows(DibError::outOfMemory);
     spng_ctx* c = d->context.get();
     spng_set_image_limits(c, kMaxDibDimension, kMaxDibDimension);
     spng_set_chunk_limits(c, kMaxChunkBytes, kMaxCachedChunkBytes);
     if (const int r = spng_set_png_stream(c, ReadInput, &d->input); r != 0)
-        return NoRows(error, FromSpng(r, d->input));
-    if (const int r = spng_get_ihdr(c, &d->header); r != 0)
-        return NoRows(error, FromSpng(r, d->input));
+        return NoRows(FromSpng(r, d->input));
+    if (const int r = spng_get_ihdr(c, &d->header); r != 0) return NoRows(FromSpng(r, d->input));
     if (const DibError e = CheckPicturePixels(d->header.width, d->header.height);
         e != DibError::none)
-        return NoRows(error, e);
-    if (const DibError e = ChooseColours(*d); e != DibError::none) return NoRows(error, e);
-    if (d->input.failed || d->input.ended) return NoRows(error, FromSpng(SPNG_EIO, d->input));
+        return NoRows(e);
+    if (const DibError e = ChooseColours(*d); e != DibError::none) return NoRows(e);
+    if (d->input.failed || d->input.ended) return NoRows(FromSpng(SPNG_EIO, d->input));
     if (const int r =
             spng_decode_image(c, nullptr, 0, d->format, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE);
         r != 0)
-        return NoRows(error, FromSpng(r, d->input));
+        return NoRows(FromSpng(r, d->input));
     try {
         d->decoded.resize(static_cast<std::size_t>(d->header.width) * d->decodedPixelBytes);
     } catch (const std::bad_alloc&) {
-        return NoRows(error, DibError::outOfMemory);
+        return NoRows(DibError::outOfMemory);
     }
 
-    DibError e = DibError::none;
-    std::unique_ptr<PictureRows> rows;
     if (d->header.interlace_method == SPNG_INTERLACE_NONE)
-        rows = std::make_unique<PngRows>(std::move(d));
-    else
-        rows = DecodeInterlaced(std::move(d), e);
-    if (error) *error = e;
-    return rows;
+        return std::make_unique<PngRows>(std::move(d));
+    return DecodeInterlaced(std::move(d));
 }
 
 }  // namespace quorvel

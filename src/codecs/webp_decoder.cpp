@@ -61,10 +61,10 @@ DibError ReadProfile(const WebPData& data, std::unique_ptr<SrgbConversion>& conv
 
 DibError DecodeStill(const WebPData& data, const WebPBitstreamFeatures& features,
                      std::unique_ptr<HeldPicture>& picture) {
-    DibError e = DibError::none;
     const std::size_t decodedBytes = features.has_alpha ? kRgbaPixelBytes : kRgbPixelBytes;
-    picture = HeldPicture::Create(features.width, features.height, &e, decodedBytes);
-    if (!picture) return e;
+    auto held = HeldPicture::Create(features.width, features.height, decodedBytes);
+    if (!held) return held.failure().picture;
+    picture = std::move(held.value());
     const std::span<std::uint8_t> all = picture->All();
     const auto pixels = static_cast<std::size_t>(features.width);
     const int stride = static_cast<int>(pixels * decodedBytes);
@@ -92,10 +92,10 @@ DibError DecodeFirstFrame(const WebPData& data, std::unique_ptr<HeldPicture>& pi
     if (!decoder) return DamagedOrOutOfMemory();
     WebPAnimInfo info{};
     if (!WebPAnimDecoderGetInfo(decoder.get(), &info)) return DamagedOrOutOfMemory();
-    DibError e = DibError::none;
-    picture = HeldPicture::Create(static_cast<std::int32_t>(info.canvas_width),
-                                  static_cast<std::int32_t>(info.canvas_height), &e);
-    if (!picture) return e;
+    auto held = HeldPicture::Create(static_cast<std::int32_t>(info.canvas_width),
+                                    static_cast<std::int32_t>(info.canvas_height));
+    if (!held) return held.failure().picture;
+    picture = std::move(held.value());
     std::uint8_t* canvas = nullptr;
     int timestamp = 0;
     if (!WebPAnimDecoderGetNext(decoder.get(), &canvas, &timestamp) || !canvas)
@@ -108,42 +108,39 @@ DibError DecodeFirstFrame(const WebPData& data, std::unique_ptr<HeldPicture>& pi
 
 }  // namespace
 
-std::unique_ptr<PictureRows> OpenWebpRows(std::unique_ptr<CPositionalSource> source,
-                                          DibError* error) {
+RowsResult OpenWebpRows(std::unique_ptr<CPositionalSource> source) {
     std::vector<std::uint8_t> bytes;
     SourceReader reader(std::move(source));
     if (const DibError e = ReadAllBytes(reader, kMaxWholeDecodeBytes, bytes); e != DibError::none)
-        return NoRows(error, e);
+        return NoRows(e);
     errno = 0;
     const WebPData data{bytes.data(), bytes.size()};
     WebPBitstreamFeatures features{};
     switch (WebPGetFeatures(data.bytes, data.size, &features)) {
         case VP8_STATUS_OK: break;
-        case VP8_STATUS_NOT_ENOUGH_DATA: return NoRows(error, DibError::truncatedPixels);
-        case VP8_STATUS_UNSUPPORTED_FEATURE: return NoRows(error, DibError::unsupportedPicture);
-        case VP8_STATUS_OUT_OF_MEMORY: return NoRows(error, DibError::outOfMemory);
-        default: return NoRows(error, DamagedOrOutOfMemory());
+        case VP8_STATUS_NOT_ENOUGH_DATA: return NoRows(DibError::truncatedPixels);
+        case VP8_STATUS_UNSUPPORTED_FEATURE: return NoRows(DibError::unsupportedPicture);
+        case VP8_STATUS_OUT_OF_MEMORY: return NoRows(DibError::outOfMemory);
+        default: return NoRows(DamagedOrOutOfMemory());
     }
-    if (features.width <= 0 || features.height <= 0) return NoRows(error, DibError::badDimensions);
+    if (features.width <= 0 || features.height <= 0) return NoRows(DibError::badDimensions);
     if (const DibError e = CheckPicturePixels(features.width, features.height); e != DibError::none)
-        return NoRows(error, e);
+        return NoRows(e);
     const std::uint64_t area =
         static_cast<std::uint64_t>(features.width) * static_cast<std::uint64_t>(features.height);
     if (features.has_animation && area * kAnimationPixelBytes > kMaxWholeDecodeBytes)
-        return NoRows(error, DibError::overDecodeLimit);
+        return NoRows(DibError::overDecodeLimit);
 
     std::unique_ptr<SrgbConversion> conversion;
-    if (const DibError e = ReadProfile(data, conversion); e != DibError::none)
-        return NoRows(error, e);
+    if (const DibError e = ReadProfile(data, conversion); e != DibError::none) return NoRows(e);
     std::unique_ptr<HeldPicture> picture;
     const DibError e = features.has_animation ? DecodeFirstFrame(data, picture)
                                               : DecodeStill(data, features, picture);
-    if (e != DibError::none) return NoRows(error, e);
+    if (e != DibError::none) return NoRows(e);
     if (conversion)
         for (std::int32_t y = 0; y < picture->Height(); ++y)
             conversion->Convert(picture->Row(y).data(), picture->Row(y).data(),
                                 static_cast<std::size_t>(picture->Width()));
-    if (error) *error = DibError::none;
     return HeldPictureRows(std::move(picture));
 }
 

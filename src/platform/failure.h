@@ -39,6 +39,11 @@ public:
     Result() requires std::is_default_constructible_v<T>
     = default;
     Result(T value) : m_outcome(std::in_place_index<0>, std::move(value)) {}
+    // A value that becomes a T, such as a pointer to a derived class.
+    template <class U>
+    requires(std::is_convertible_v<U&&, T> && !std::is_same_v<std::remove_cvref_t<U>, T> &&
+             !std::is_same_v<std::remove_cvref_t<U>, Failure>) Result(U&& value)
+        : m_outcome(std::in_place_index<0>, std::forward<U>(value)) {}
     Result(Failure failure) : m_outcome(std::in_place_index<1>, std::move(failure)) {}
 
     bool ok() const { return m_outcome.index() == 0; }

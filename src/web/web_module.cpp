@@ -153,9 +153,9 @@ std::optional<std::string> LoadInput(CQuorvelDoc& doc, const std::filesystem::pa
 
 // A copy of the held picture's rows, for one conversion.
 std::unique_ptr<PictureRows> HeldRows(HeldPicture& held) {
-    DibError error = DibError::none;
-    std::unique_ptr<HeldPicture> copy = HeldPicture::Create(held.Width(), held.Height(), &error);
-    if (!copy) return nullptr;
+    auto created = HeldPicture::Create(held.Width(), held.Height());
+    if (!created) return nullptr;
+    std::unique_ptr<HeldPicture> copy = std::move(created.value());
     const std::span<std::uint8_t> from = held.All();
     std::copy(from.begin(), from.end(), copy->All().begin());
     return HeldPictureRows(std::move(copy));
@@ -169,9 +169,9 @@ std::unique_ptr<HeldPicture> DecodeWhole(const std::filesystem::path& path, Fram
     const Result<OpenedPicture> opened = OpenPictureFile(path, reading);
     if (!opened || !opened.value().rows) return nullptr;
     PictureRows& rows = *opened.value().rows;
-    DibError error = DibError::none;
-    std::unique_ptr<HeldPicture> held = HeldPicture::Create(rows.Width(), rows.Height(), &error);
-    if (!held) return nullptr;
+    auto created = HeldPicture::Create(rows.Width(), rows.Height());
+    if (!created) return nullptr;
+    std::unique_ptr<HeldPicture> held = std::move(created.value());
     for (std::int32_t y = 0; y < rows.Height(); ++y)
         if (rows.ReadRow(held->Row(y)) != DibError::none) return nullptr;
     return held;

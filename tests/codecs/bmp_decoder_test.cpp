@@ -11,6 +11,7 @@
 #include "platform/positional_file.h"
 #include "platform/positional_source.h"
 #include "support/bmp_writer.h"
+#include "support/decoder_value.h"
 #include "support/scoped_pixel_limit.h"
 #include "support/temp_dir.h"
 
@@ -162,19 +163,19 @@ TEST_P(DecodeTest, ReadsExpectedPixelsFromMemoryAndFromFile) {
     const DecodeCase& c = GetParam();
     const std::vector<std::uint8_t> file = MakeBmpFile(c.form, PackRows(c.form, c.values));
     DibError error = DibError::fileError;
-    auto section = LoadBmpImage(file, &error);
+    auto section = testing::DecoderValue(LoadBmpImage(file), &error);
     ASSERT_NE(section, nullptr) << DibErrorText(error);
     EXPECT_EQ(error, DibError::none);
     ExpectPixels(*section, c);
 
     testing::TempDir dir;
     testing::WriteBytes(dir / "image.bmp", file);
-    auto fromFile = LoadBmpImage(dir / "image.bmp", &error);
+    auto fromFile = testing::DecoderValue(LoadBmpImage(dir / "image.bmp"), &error);
     ASSERT_NE(fromFile, nullptr) << DibErrorText(error);
     ExpectPixels(*fromFile, c);
 
     // Streamed, row by row from the top, the rows read as the section's.
-    auto rows = OpenBmpRows(std::make_unique<CMemorySource>(file), &error);
+    auto rows = testing::DecoderValue(OpenBmpRows(std::make_unique<CMemorySource>(file)), &error);
     ASSERT_NE(rows, nullptr) << DibErrorText(error);
     ASSERT_EQ(rows->Width(), section->Width());
     ASSERT_EQ(rows->Height(), section->Height());
@@ -196,7 +197,7 @@ TEST(DibCodec, StreamedRowsOfALargeBottomUpFile) {
     for (std::size_t i = 0; i < values.size(); ++i)
         values[i] = static_cast<std::uint32_t>(i * 2654435761u) & 0xFFFFFF;
     std::vector<std::uint8_t> file = MakeBmpFile(form, PackRows(form, values));
-    auto rows = OpenBmpRows(std::make_unique<CMemorySource>(file));
+    auto rows = testing::DecoderValue(OpenBmpRows(std::make_unique<CMemorySource>(file)));
     ASSERT_NE(rows, nullptr);
     std::vector<std::uint8_t> rgb(3000);
     for (int y = 0; y < 700; y += 3) {
@@ -210,7 +211,8 @@ TEST(DibCodec, StreamedRowsOfALargeBottomUpFile) {
     // Bottom-up, the top rows are at the end of the file.
     file.resize(file.size() - 3000);
     DibError error = DibError::none;
-    EXPECT_EQ(OpenBmpRows(std::make_unique<CMemorySource>(file), &error), nullptr);
+    EXPECT_EQ(testing::DecoderValue(OpenBmpRows(std::make_unique<CMemorySource>(file)), &error),
+              nullptr);
     EXPECT_EQ(error, DibError::truncatedPixels);
 }
 
@@ -219,7 +221,8 @@ INSTANTIATE_TEST_SUITE_P(Forms, DecodeTest, ::testing::ValuesIn(DecodeCases()),
 
 TEST(DibCodec, PixelReadOutsideTheImageFails) {
     BmpForm form{.bitCount = 24};
-    auto section = LoadBmpImage(MakeBmpFile(form, PackRows(form, std::vector<std::uint32_t>(6))));
+    auto section = testing::DecoderValue(
+        LoadBmpImage(MakeBmpFile(form, PackRows(form, std::vector<std::uint32_t>(6)))));
     ASSERT_NE(section, nullptr);
     EXPECT_EQ(section->GetPixel(0, 0), 0u);
     for (auto [x, y] :
@@ -268,7 +271,7 @@ TEST(DibCodec, RunLengthImagesDecodeEveryKindOfRun) {
     };
     for (const RleCase& c : cases) {
         SCOPED_TRACE(c.name);
-        auto section = LoadBmpImage(MakeBmpFile(c.form, c.rle));
+        auto section = testing::DecoderValue(LoadBmpImage(MakeBmpFile(c.form, c.rle)));
         ASSERT_NE(section, nullptr);
         ExpectColours(*section, c.expected);
         EXPECT_EQ(section->DescribeSection().dsBmih.biCompression, kBiRgb);
@@ -281,7 +284,7 @@ TEST(DibCodec, FileSectionIsWritableWithoutChangingTheFile) {
         MakeBmpFile(form, PackRows(form, std::vector<std::uint32_t>(6)));
     testing::TempDir dir;
     testing::WriteBytes(dir / "image.bmp", file);
-    auto section = LoadBmpImage(dir / "image.bmp");
+    auto section = testing::DecoderValue(LoadBmpImage(dir / "image.bmp"));
     ASSERT_NE(section, nullptr);
     ASSERT_EQ(section->Bits().size(), 24u);
     std::fill(section->Bits().begin(), section->Bits().end(), 0xFF);
@@ -403,7 +406,7 @@ class RefusalTest : public ::testing::TestWithParam<RefusalCase> {};
 
 TEST_P(RefusalTest, GivesItsOwnError) {
     DibError error = DibError::none;
-    EXPECT_EQ(LoadBmpImage(GetParam().file, &error), nullptr);
+    EXPECT_EQ(testing::DecoderValue(LoadBmpImage(GetParam().file), &error), nullptr);
     EXPECT_EQ(error, GetParam().expected)
         << DibErrorText(error) << " instead of " << DibErrorText(GetParam().expected);
 }
@@ -418,7 +421,7 @@ TEST(DibCodec, ALoadedSectionOutlivesItsFile) {
     for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<std::uint32_t>(i * 77);
     testing::TempDir dir;
     testing::WriteBytes(dir / "image.bmp", MakeBmpFile(form, PackRows(form, values)));
-    const auto section = LoadBmpImage(dir / "image.bmp");
+    const auto section = testing::DecoderValue(LoadBmpImage(dir / "image.bmp"));
     ASSERT_NE(section, nullptr);
     std::filesystem::resize_file(dir / "image.bmp", 0);
     for (int y = 0; y < 20; ++y)
@@ -464,7 +467,7 @@ TEST(DibCodec, AFileCutShortWhileBeingReadHasTruncatedPixels) {
         testing::WriteBytes(dir / "image.bmp", file);
         ShrinkingFile source(dir / "image.bmp", 200);
         DibError error = DibError::none;
-        EXPECT_EQ(LoadBmpImage(source, &error), nullptr);
+        EXPECT_EQ(testing::DecoderValue(LoadBmpImage(source), &error), nullptr);
         EXPECT_EQ(error, DibError::truncatedPixels) << DibErrorText(error);
     }
 }
@@ -477,12 +480,12 @@ TEST(DibCodec, SelectedRowsAreTheOnlyOnesRead) {
     for (std::int32_t height : {4, -4}) {
         form.height = height;
         testing::WriteBytes(dir / "image.bmp", MakeBmpFile(form, PackRows(form, values)));
-        const auto section =
-            LoadBmpImage(dir / "image.bmp", nullptr, nullptr, [](std::int32_t w, std::int32_t h) {
+        const auto section = testing::DecoderValue(
+            LoadBmpImage(dir / "image.bmp", [](std::int32_t w, std::int32_t h) {
                 EXPECT_EQ(w, 3);
                 EXPECT_EQ(h, 4);
                 return std::vector<bool>{false, true, false, true};
-            });
+            }));
         ASSERT_NE(section, nullptr);
         const std::uint32_t o = 0, X = 0xABCDEF;
         ExpectColours(*section, {o, o, o, X, X, X, o, o, o, X, X, X});
@@ -492,12 +495,12 @@ TEST(DibCodec, SelectedRowsAreTheOnlyOnesRead) {
 TEST(DibCodec, FileThatCannotBeReadIsAFileError) {
     testing::TempDir dir;
     DibError error = DibError::none;
-    EXPECT_EQ(LoadBmpImage(dir / "missing.bmp", &error), nullptr);
+    EXPECT_EQ(testing::DecoderValue(LoadBmpImage(dir / "missing.bmp"), &error), nullptr);
     EXPECT_EQ(error, DibError::fileError);
-    EXPECT_EQ(LoadBmpImage(dir.path(), &error), nullptr);
+    EXPECT_EQ(testing::DecoderValue(LoadBmpImage(dir.path()), &error), nullptr);
     EXPECT_EQ(error, DibError::fileError);
     testing::WriteBytes(dir / "empty.bmp", {});
-    EXPECT_EQ(LoadBmpImage(dir / "empty.bmp", &error), nullptr);
+    EXPECT_EQ(testing::DecoderValue(LoadBmpImage(dir / "empty.bmp"), &error), nullptr);
     EXPECT_EQ(error, DibError::notBmp);
 }
 
@@ -515,19 +518,24 @@ TEST(DibCodec, HeadersOverThePixelLimitAreRefused) {
     const BmpForm huge{.width = 65536, .height = 65536, .bitCount = 1, .palette = {0, 0xFFFFFF}};
     std::vector<std::uint8_t> file = MakeBmpFile(huge, {});
     DibError error = DibError::none;
-    EXPECT_EQ(OpenBmpRows(std::make_unique<CMemorySource>(file), &error), nullptr);
+    EXPECT_EQ(testing::DecoderValue(OpenBmpRows(std::make_unique<CMemorySource>(file)), &error),
+              nullptr);
     EXPECT_EQ(error, DibError::tooManyPixels);
 
     const testing::ScopedPixelLimit limit(40 * 30);
     const BmpForm form{.width = 40, .height = 30, .bitCount = 24};
     const BmpForm over{.width = 40, .height = -31, .bitCount = 24};
     const std::vector<std::uint32_t> values(40 * 31, 0x123456);
-    EXPECT_NE(LoadBmpImage(MakeBmpFile(form, PackRows(form, values)), &error), nullptr);
+    EXPECT_NE(
+        testing::DecoderValue(LoadBmpImage(MakeBmpFile(form, PackRows(form, values))), &error),
+        nullptr);
     for (const BmpForm& f : {over, BmpForm{.width = 41, .height = 30, .bitCount = 24}}) {
         const auto bytes = MakeBmpFile(f, PackRows(f, values));
-        EXPECT_EQ(LoadBmpImage(bytes, &error), nullptr);
+        EXPECT_EQ(testing::DecoderValue(LoadBmpImage(bytes), &error), nullptr);
         EXPECT_EQ(error, DibError::tooManyPixels);
-        EXPECT_EQ(OpenBmpRows(std::make_unique<CMemorySource>(bytes), &error), nullptr);
+        EXPECT_EQ(
+            testing::DecoderValue(OpenBmpRows(std::make_unique<CMemorySource>(bytes)), &error),
+            nullptr);
         EXPECT_EQ(error, DibError::tooManyPixels);
     }
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "codecs/picture_decoder.h"
+#include "support/decoder_value.h"
 #include "support/picture_encoders.h"
 
 // This program takes the place of the C library's allocator so that every allocation of at least
@@ -65,7 +66,7 @@ Outcome DecodeFailingFrom(const std::vector<std::uint8_t>& file, long failFrom) 
     g_failFrom = failFrom;
     g_counting = true;
     try {
-        auto rows = OpenPictureRows(std::move(source), {}, &outcome.error);
+        auto rows = testing::DecoderValue(OpenPictureRows(std::move(source), {}), &outcome.error);
         for (std::int32_t y = 0; rows && y < rows->Height() && outcome.error == DibError::none; ++y)
             outcome.error = rows->ReadRow(row);
     } catch (const std::bad_alloc&) {

@@ -15,6 +15,7 @@
 #include "codecs/jpeg_decoder.h"
 #include "codecs/picture_decoder.h"
 #include "platform/pixel_limit.h"
+#include "support/decoder_value.h"
 #include "support/picture_encoders.h"
 #include "support/scoped_pixel_limit.h"
 #include "support/temp_dir.h"
@@ -37,7 +38,8 @@ struct Decoded {
 
 Decoded Decode(const std::vector<std::uint8_t>& file, DecodeRequest request = {}) {
     Decoded d;
-    auto rows = OpenPictureRows(std::make_unique<CMemorySource>(file), request, &d.error);
+    auto rows = testing::DecoderValue(
+        OpenPictureRows(std::make_unique<CMemorySource>(file), request), &d.error);
     if (!rows) return d;
     d.width = rows->Width();
     d.height = rows->Height();
