@@ -48,6 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else if (loaded.failure().picture == quorvel::DibError::none) {
         __builtin_trap();
     }
-    if (auto section = CDibSection::Create(bytes)) Probe(*section);
+    if (const quorvel::BitmapResult created = CDibSection::Create(bytes)) Probe(*created.value());
     return 0;
 }

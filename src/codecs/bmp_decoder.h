@@ -19,9 +19,6 @@ namespace quorvel {
 // first. Given to the loader, it reads only those rows of an uncompressed image.
 using RowSelection = std::function<std::vector<bool>(std::int32_t width, std::int32_t height)>;
 
-// A decoded bitmap, or why there is none (as RowsResult tells it).
-using BitmapResult = Result<std::unique_ptr<CDibSection>>;
-
 // The BMP file loader: the image at its own size as a DIB section in memory of its own, or the
 // failure. The file is read at positions, never mapped: a file that another program cuts
 // short while it is read gives truncatedPixels, and the section stays whole whatever happens to

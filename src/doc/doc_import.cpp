@@ -30,9 +30,9 @@ Result<std::unique_ptr<CDibSection>> SectionOfPackedDib(std::span<const std::uin
     if (!layout) return PictureFailure({}, DibError::unsupportedHeader);
     if (blockSize < layout->RequiredBytes()) return PictureFailure({}, DibError::truncatedPixels);
 
-    DibError why = DibError::none;
-    std::unique_ptr<CDibSection> section = CDibSection::Create(bytes, &why);
-    if (!section) return PictureFailure({}, why);
+    BitmapResult created = CDibSection::Create(bytes);
+    if (!created) return created.failure();
+    std::unique_ptr<CDibSection> section = std::move(created.value());
     const std::span<std::uint8_t> bits = section->Bits();
     const std::uint64_t count =
         std::min({layout->pixelBytes, blockSize - layout->pixelOffset, std::uint64_t{bits.size()}});

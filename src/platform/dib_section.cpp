@@ -57,12 +57,8 @@ std::unique_ptr<CDibSection> CDibSection::AdoptRows(const DibFormat& format,
     return section;
 }
 
-std::unique_ptr<CDibSection> CDibSection::Create(std::span<const std::uint8_t> bitmapInfo,
-                                                 DibError* error) {
-    auto fail = [error](DibError e) {
-        if (error) *error = e;
-        return nullptr;
-    };
+BitmapResult CDibSection::Create(std::span<const std::uint8_t> bitmapInfo) {
+    auto fail = [](DibError e) { return PictureFailure({}, e); };
     DibFormat format;
     if (DibError e = ParseDibInfo(bitmapInfo, bitmapInfo.size(), false, format);
         e != DibError::none)
@@ -75,7 +71,6 @@ std::unique_ptr<CDibSection> CDibSection::Create(std::span<const std::uint8_t> b
     if (!pixels) return fail(DibError::outOfMemory);
     auto section = Adopt(format, {pixels.get(), bytes}, pixels);
     if (!section) return fail(DibError::outOfMemory);
-    if (error) *error = DibError::none;
     return section;
 }
 
