@@ -79,16 +79,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     quorvel::CQuorvelDoc& fromFile = state->fromFile;
     fromFile.OnNewDocument();
     fromFile.m_bDiffusion = diffusion;
-    quorvel::DibError fileError = quorvel::DibError::none;
+    quorvel::PictureCause fileError = quorvel::PictureCause::none;
     quorvel::CFileException::Cause cause = quorvel::CFileException::none;
     const bool loaded = fromFile.LoadBmpFile(state->scratch.Write(bytes), &fileError, &cause);
-    if (fileError == quorvel::DibError::fileError || cause != quorvel::CFileException::none)
+    if (fileError == quorvel::PictureCause::fileError || cause != quorvel::CFileException::none)
         __builtin_trap();
 
     quorvel::CQuorvelDoc& fromMemory = state->fromMemory;
     fromMemory.OnNewDocument();
     fromMemory.m_bDiffusion = diffusion;
-    quorvel::DibError memoryError = quorvel::DibError::none;
+    quorvel::PictureCause memoryError = quorvel::PictureCause::none;
     if (fromMemory.ImportPictureFile(bytes, &memoryError) != loaded || memoryError != fileError)
         __builtin_trap();
     if (!loaded) return 0;

@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (const quorvel::BitmapResult loaded = quorvel::LoadBmpImage(bytes)) {
         if (!loaded.value()) __builtin_trap();
         Probe(*loaded.value());
-    } else if (loaded.failure().picture == quorvel::DibError::none) {
+    } else if (loaded.failure().picture == quorvel::PictureCause::none) {
         __builtin_trap();
     }
     if (const quorvel::BitmapResult created = CDibSection::Create(bytes)) Probe(*created.value());

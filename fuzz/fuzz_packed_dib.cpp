@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const quorvel::CGlobalMemory block =
         quorvel::CGlobalMemory::FromBytes(std::span<const std::uint8_t>(data, size));
     doc.m_bDiffusion = size % 2 == 0;
-    quorvel::DibError why = quorvel::DibError::none;
+    quorvel::PictureCause why = quorvel::PictureCause::none;
     const bool imported = doc.ImportPackedDib(block, &why);
     if (block.LockCount() != 0) __builtin_trap();
     const auto spare = [](const quorvel::VramImage& image) {

@@ -20,7 +20,7 @@ inline constexpr std::uint64_t kPixelBudget = 4u << 20;
 // picture and a read past the last row is refused.
 inline void ProbeRows(RowsResult opened) {
     if (!opened) {
-        if (opened.failure().picture == DibError::none) __builtin_trap();
+        if (opened.failure().picture == PictureCause::none) __builtin_trap();
         return;
     }
     const std::unique_ptr<PictureRows> rows = std::move(opened.value());
@@ -33,12 +33,12 @@ inline void ProbeRows(RowsResult opened) {
            budget >= static_cast<std::uint64_t>(rows->Width())) {
         budget -= static_cast<std::uint64_t>(rows->Width());
         row.back() = 0xA5;
-        if (rows->ReadRow(exact) != DibError::none) return;
+        if (rows->ReadRow(exact) != PictureCause::none) return;
         if (row.back() != 0xA5) __builtin_trap();
         const std::int32_t skip = std::min(step++ % 3, rows->Height() - rows->NextRow());
-        if (rows->SkipRows(skip) != DibError::none) return;
+        if (rows->SkipRows(skip) != PictureCause::none) return;
     }
-    if (rows->NextRow() == rows->Height() && rows->ReadRow(exact) != DibError::badDimensions)
+    if (rows->NextRow() == rows->Height() && rows->ReadRow(exact) != PictureCause::badDimensions)
         __builtin_trap();
 }
 

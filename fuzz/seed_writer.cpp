@@ -166,7 +166,7 @@ int main(int argc, char** argv) {
             seed.rle.empty() ? quorvel::testing::PackRows(seed.form, Pattern(seed.form)) : seed.rle;
         const std::vector<std::uint8_t> file = quorvel::testing::MakeBmpFile(seed.form, pixels);
         if (const quorvel::BitmapResult loaded = quorvel::LoadBmpImage(file); !loaded) {
-            std::cerr << seed.name << ": " << quorvel::DibErrorText(loaded.failure().picture)
+            std::cerr << seed.name << ": " << quorvel::PictureCauseText(loaded.failure().picture)
                       << "\n";
             return 1;
         }

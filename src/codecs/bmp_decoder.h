@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "codecs/picture_rows.h"
-#include "platform/dib_error.h"
 #include "platform/dib_section.h"
+#include "platform/picture_cause.h"
 #include "platform/positional_source.h"
 
 namespace quorvel {
@@ -45,6 +45,6 @@ struct BmpLayout {
     DibFormat format;
     std::uint64_t offBits = 0;
 };
-DibError ReadBmpLayout(CPositionalSource& source, BmpLayout& layout, std::error_code& ec);
+PictureCause ReadBmpLayout(CPositionalSource& source, BmpLayout& layout, std::error_code& ec);
 
 }  // namespace quorvel

@@ -2,9 +2,9 @@
 
 namespace quorvel {
 
-DibError SniffedPicture::Refusal() const {
-    return source && EndsInsideSignature(source->Head()) ? DibError::truncatedSignature
-                                                         : DibError::notBmp;
+PictureCause SniffedPicture::Refusal() const {
+    return source && EndsInsideSignature(source->Head()) ? PictureCause::truncatedSignature
+                                                         : PictureCause::notBmp;
 }
 
 SniffedPicture SniffPicture(std::unique_ptr<CPositionalSource> source, std::error_code& ec) {
@@ -15,7 +15,7 @@ SniffedPicture SniffPicture(std::unique_ptr<CPositionalSource> source, std::erro
 }
 
 RowsResult OpenPictureRows(SniffedPicture picture, const DecodeRequest& request) {
-    if (!picture.source) return NoRows(DibError::fileError);
+    if (!picture.source) return NoRows(PictureCause::fileError);
     if (!picture.format) return NoRows(picture.Refusal());
     return picture.format->openRows(std::move(picture.source), request);
 }

@@ -16,7 +16,7 @@ struct SniffedPicture {
     const PictureFormatEntry* format = nullptr;  // null for none known
 
     // Why a picture of no known format is refused: a file cut inside a signature, or none.
-    DibError Refusal() const;
+    PictureCause Refusal() const;
 };
 
 // Reads the head of source and tells its format; ec is set when the head cannot be read.

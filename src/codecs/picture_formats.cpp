@@ -33,7 +33,7 @@ RowsResult Decoding(Open open) {
     try {
         return open();
     } catch (const std::bad_alloc&) {
-        return NoRows(DibError::outOfMemory);
+        return NoRows(PictureCause::outOfMemory);
     }
 }
 

@@ -9,8 +9,8 @@
 
 #include "codecs/bmp_decoder.h"
 #include "codecs/picture_rows.h"
-#include "platform/dib_error.h"
 #include "platform/dib_section.h"
+#include "platform/picture_cause.h"
 #include "platform/positional_source.h"
 
 namespace quorvel {

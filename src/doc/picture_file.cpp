@@ -12,7 +12,7 @@ Result<OpenedPicture> OpenPictureFile(std::unique_ptr<CPositionalSource> source,
                                       const PictureReading& reading) {
     std::error_code ec;
     SniffedPicture picture = SniffPicture(std::move(source), ec);
-    if (!picture.source) return SourceFailure(DibError::fileError, ec);
+    if (!picture.source) return SourceFailure(PictureCause::fileError, ec);
     if (!picture.format) return NoRows(picture.Refusal());
     OpenedPicture opened;
     if (picture.format->openBitmap && !reading.streamBmp) {
@@ -30,11 +30,11 @@ Result<OpenedPicture> OpenPictureFile(std::unique_ptr<CPositionalSource> source,
 
 Result<OpenedPicture> OpenPictureFile(const std::filesystem::path& path,
                                       const PictureReading& reading) {
-    if (path.empty()) return PictureFailure(path, DibError::fileError, FileCauses::emptyName);
+    if (path.empty()) return PictureFailure(path, PictureCause::fileError, FileCauses::emptyName);
     std::error_code ec;
     std::unique_ptr<PositionalFile> file = PositionalFile::Open(path, ec);
     if (!file)
-        return PictureFailure(path, DibError::fileError,
+        return PictureFailure(path, PictureCause::fileError,
                               FileCauses::CauseFromErrno(ec.value(), path));
     Result<OpenedPicture> opened = OpenPictureFile(std::move(file), reading);
     if (opened) return opened;

@@ -58,19 +58,19 @@ std::unique_ptr<CDibSection> CDibSection::AdoptRows(const DibFormat& format,
 }
 
 BitmapResult CDibSection::Create(std::span<const std::uint8_t> bitmapInfo) {
-    auto fail = [](DibError e) { return PictureFailure({}, e); };
+    auto fail = [](PictureCause e) { return PictureFailure({}, e); };
     DibFormat format;
-    if (DibError e = ParseDibInfo(bitmapInfo, bitmapInfo.size(), false, format);
-        e != DibError::none)
+    if (PictureCause e = ParseDibInfo(bitmapInfo, bitmapInfo.size(), false, format);
+        e != PictureCause::none)
         return fail(e);
     if (format.compression != kBiRgb && format.compression != kBiBitfields)
-        return fail(DibError::unsupportedCompression);
-    if (format.pixelBytes > kMaxDibHeapBytes) return fail(DibError::tooLarge);
+        return fail(PictureCause::unsupportedCompression);
+    if (format.pixelBytes > kMaxDibHeapBytes) return fail(PictureCause::tooLarge);
     const auto bytes = static_cast<std::size_t>(format.pixelBytes);
     std::shared_ptr<std::uint8_t> pixels = AllocDibPixels(format.pixelBytes);
-    if (!pixels) return fail(DibError::outOfMemory);
+    if (!pixels) return fail(PictureCause::outOfMemory);
     auto section = Adopt(format, {pixels.get(), bytes}, pixels);
-    if (!section) return fail(DibError::outOfMemory);
+    if (!section) return fail(PictureCause::outOfMemory);
     return section;
 }
 

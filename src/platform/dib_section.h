@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "platform/bitmap_info.h"
-#include "platform/dib_error.h"
 #include "platform/dib_format.h"
 #include "platform/failure.h"
+#include "platform/picture_cause.h"
 
 namespace quorvel {
 

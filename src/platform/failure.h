@@ -7,8 +7,8 @@
 #include <utility>
 #include <variant>
 
-#include "platform/dib_error.h"
 #include "platform/file_cause.h"
+#include "platform/picture_cause.h"
 
 namespace quorvel {
 
@@ -26,7 +26,7 @@ struct Failure {
     FileCause fileCause = FileCauses::none;
     std::filesystem::path path;
     std::string detail;
-    DibError picture = DibError::none;
+    PictureCause picture = PictureCause::none;
     // Of a file too short for its form (shortRamFile): the bytes it holds and those it needs.
     std::uint64_t bytesHeld = 0;
     std::uint64_t bytesNeeded = 0;
@@ -63,7 +63,7 @@ private:
 // of that cause (a picture over the pixel limit keeps the limit's numbers, taken now, as its
 // detail); a failure told by its detail alone.
 Failure FileFailure(const std::filesystem::path& file, FileCause cause);
-Failure PictureFailure(const std::filesystem::path& file, DibError why,
+Failure PictureFailure(const std::filesystem::path& file, PictureCause why,
                        FileCause cause = FileCauses::none);
 Failure ShortRamFileFailure(const std::filesystem::path& file, std::uint64_t held,
                             std::uint64_t needed);

@@ -32,7 +32,7 @@
 #include "framework/exceptions.h"
 #include "machine/boot_emulator.h"
 #include "measure/picture_quality.h"
-#include "platform/dib_error.h"
+#include "platform/picture_cause.h"
 
 namespace {
 
@@ -173,7 +173,7 @@ std::unique_ptr<HeldPicture> DecodeWhole(const std::filesystem::path& path, Fram
     if (!created) return nullptr;
     std::unique_ptr<HeldPicture> held = std::move(created.value());
     for (std::int32_t y = 0; y < rows.Height(); ++y)
-        if (rows.ReadRow(held->Row(y)) != DibError::none) return nullptr;
+        if (rows.ReadRow(held->Row(y)) != PictureCause::none) return nullptr;
     return held;
 }
 
@@ -182,7 +182,7 @@ int Guarded(Call call) {
     try {
         return call();
     } catch (const std::bad_alloc&) {
-        return Fail(DibErrorText(DibError::outOfMemory));
+        return Fail(PictureCauseText(PictureCause::outOfMemory));
     } catch (const std::exception& e) {
         return Fail(e.what());
     }
@@ -290,7 +290,7 @@ EMSCRIPTEN_KEEPALIVE int quorvel_readout(const char* framing) {
         if (held.picture && held.framing == *frame) {
             // The held picture is the decode the readout would make: the import's, whole.
             const std::unique_ptr<PictureRows> rows = HeldRows(*held.picture);
-            if (!rows) return Fail(DibErrorText(DibError::outOfMemory));
+            if (!rows) return Fail(PictureCauseText(PictureCause::outOfMemory));
             const StreamedPixelSource source(*rows);
             fitted = FitByAreaAverage(source, *frame);
         } else if (Result<FittedPicture> file = FitPictureFile(session.inputPath, *frame)) {

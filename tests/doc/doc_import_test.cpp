@@ -83,7 +83,7 @@ TEST_F(DocImport, OwnPackedDibRoundTripsWithoutDiffusion) {
     std::copy(before.begin() + kPictureBytes, before.end(), doc.m_vram.begin() + kPictureBytes);
     Failure why;
     ASSERT_TRUE(doc.ImportPackedDib(block, &why));
-    EXPECT_EQ(why.picture, DibError::none);
+    EXPECT_EQ(why.picture, PictureCause::none);
     EXPECT_EQ(doc.m_vram, before);
     EXPECT_EQ(block.LockCount(), 0);
 
@@ -148,7 +148,7 @@ TEST_P(PackedDibSizes, ExactSizeIsAcceptedAndOneByteLessRefused) {
     Failure why;
     EXPECT_FALSE(doc.ImportPackedDib(
         CGlobalMemory::FromBytes(std::span(exact).first(exact.size() - 1)), &why));
-    EXPECT_EQ(why.picture, DibError::truncatedPixels);
+    EXPECT_EQ(why.picture, PictureCause::truncatedPixels);
     ExpectUntouched();
     EXPECT_TRUE(doc.ImportPackedDib(CGlobalMemory::FromBytes(exact), &why))
         << CauseText(why, Language::english);
@@ -263,10 +263,10 @@ TEST_F(DocImport, UnloadableBmpFilesChangeNothing) {
     WriteBytes(dir / "cut.bmp", cut);
     struct {
         const char* file;
-        DibError error;
-    } const cases[] = {{"missing.bmp", DibError::fileError},
-                       {"text.bmp", DibError::notBmp},
-                       {"cut.bmp", DibError::truncatedPixels}};
+        PictureCause error;
+    } const cases[] = {{"missing.bmp", PictureCause::fileError},
+                       {"text.bmp", PictureCause::notBmp},
+                       {"cut.bmp", PictureCause::truncatedPixels}};
     for (const auto& c : cases) {
         Failure why;
         EXPECT_FALSE(doc.LoadBmpFile(dir / c.file, &why)) << c.file;

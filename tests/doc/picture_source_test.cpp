@@ -127,7 +127,7 @@ TEST_F(PictureSourceTest, OtherPicturesMakeTheSourceStale) {
         Settle();
         const Result<> reconverted = doc.ReconvertPictureSource();
         ASSERT_FALSE(reconverted) << i;
-        EXPECT_EQ(reconverted.failure().picture, DibError::none);
+        EXPECT_EQ(reconverted.failure().picture, PictureCause::none);
         EXPECT_EQ(doc.m_vram, now);
         EXPECT_FALSE(doc.IsModified());
         EXPECT_EQ(view.updates, 0);
@@ -147,7 +147,7 @@ TEST_F(PictureSourceTest, FailedLoadsKeepTheSourceAndAVanishedFileChangesNothing
     Settle();
     const Result<> reconverted = doc.ReconvertPictureSource();
     ASSERT_FALSE(reconverted);
-    EXPECT_EQ(reconverted.failure().picture, DibError::fileError);
+    EXPECT_EQ(reconverted.failure().picture, PictureCause::fileError);
     EXPECT_EQ(reconverted.failure().fileCause, FileCauses::fileNotFound);
     EXPECT_EQ(doc.m_vram, now);
     EXPECT_FALSE(doc.IsModified());
