@@ -44,7 +44,7 @@ void BM_ImportBitmap320x200(benchmark::State& state) {
     ScratchDir dir;
     const auto path = dir / "small.bmp";
     WriteBmp24(path, 320, 200);
-    const auto bitmap = LoadBmpImage(path);
+    const auto bitmap = std::move(LoadBmpImage(path).value());
     CQuorvelDoc doc;
     doc.m_bDiffusion = state.range(0) != 0;
     for (auto _ : state) benchmark::DoNotOptimize(doc.ImportBitmap(bitmap.get()));

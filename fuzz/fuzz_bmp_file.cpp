@@ -81,8 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fromFile.m_bDiffusion = diffusion;
     quorvel::Failure fileFailure;
     const bool loaded = fromFile.LoadBmpFile(state->scratch.Write(bytes), &fileFailure);
-    const quorvel::DibError fileError = loaded ? quorvel::DibError::none : fileFailure.picture;
-    if (!loaded && (fileError == quorvel::DibError::fileError ||
+    const quorvel::PictureCause fileError =
+        loaded ? quorvel::PictureCause::none : fileFailure.picture;
+    if (!loaded && (fileError == quorvel::PictureCause::fileError ||
                     fileFailure.fileCause != quorvel::FileCauses::none))
         __builtin_trap();
 
@@ -90,8 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fromMemory.OnNewDocument();
     fromMemory.m_bDiffusion = diffusion;
     const quorvel::Result<> imported = fromMemory.ImportPictureFile(bytes);
-    const quorvel::DibError memoryError =
-        imported ? quorvel::DibError::none : imported.failure().picture;
+    const quorvel::PictureCause memoryError =
+        imported ? quorvel::PictureCause::none : imported.failure().picture;
     if (imported.ok() != loaded || memoryError != fileError) __builtin_trap();
     if (!loaded) return 0;
     if (!SameImage(fromFile, fromMemory)) __builtin_trap();

@@ -42,13 +42,12 @@ void Probe(CDibSection& section) {
 // The bytes as a BMP file, and the same bytes as a BITMAPINFO for a new section.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> bytes(data, size);
-    quorvel::DibError error = quorvel::DibError::none;
-    if (auto section = quorvel::LoadBmpImage(bytes, &error)) {
-        if (error != quorvel::DibError::none) __builtin_trap();
-        Probe(*section);
-    } else if (error == quorvel::DibError::none) {
+    if (const quorvel::BitmapResult loaded = quorvel::LoadBmpImage(bytes)) {
+        if (!loaded.value()) __builtin_trap();
+        Probe(*loaded.value());
+    } else if (loaded.failure().picture == quorvel::PictureCause::none) {
         __builtin_trap();
     }
-    if (auto section = CDibSection::Create(bytes)) Probe(*section);
+    if (const quorvel::BitmapResult created = CDibSection::Create(bytes)) Probe(*created.value());
     return 0;
 }

@@ -10,10 +10,7 @@
 
 // The bytes as a GIF file, its rows read and skipped in turn.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    quorvel::DibError error = quorvel::DibError::none;
-    auto rows = quorvel::OpenGifRows(
-        std::make_unique<quorvel::CMemorySource>(std::span<const std::uint8_t>(data, size)),
-        &error);
-    quorvel::fuzz::ProbeRows(std::move(rows), error);
+    quorvel::fuzz::ProbeRows(quorvel::OpenGifRows(
+        std::make_unique<quorvel::CMemorySource>(std::span<const std::uint8_t>(data, size))));
     return 0;
 }

@@ -10,10 +10,8 @@
 
 // The bytes as a JPEG file, its rows read and skipped in turn.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    quorvel::DibError error = quorvel::DibError::none;
-    auto rows = quorvel::OpenJpegRows(
+    quorvel::fuzz::ProbeRows(quorvel::OpenJpegRows(
         std::make_unique<quorvel::CMemorySource>(std::span<const std::uint8_t>(data, size)),
-        {320, 200}, &error);
-    quorvel::fuzz::ProbeRows(std::move(rows), error);
+        {320, 200}));
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "codecs/picture_rows.h"
@@ -15,14 +16,15 @@ namespace quorvel::fuzz {
 inline constexpr std::uint64_t kPixelBudget = 4u << 20;
 
 // Reads a decoder's rows as the fitting does, skipping some and reading others, and traps on any
-// broken promise: a decoder that opens reports no error, a failure is named, rows are as wide as
-// the picture and a read past the last row is refused.
-inline void ProbeRows(std::unique_ptr<PictureRows> rows, DibError error) {
-    if (!rows) {
-        if (error == DibError::none) __builtin_trap();
+// broken promise: a decoder that opens gives rows, a failure is named, rows are as wide as the
+// picture and a read past the last row is refused.
+inline void ProbeRows(RowsResult opened) {
+    if (!opened) {
+        if (opened.failure().picture == PictureCause::none) __builtin_trap();
         return;
     }
-    if (error != DibError::none || rows->Width() <= 0 || rows->Height() <= 0) __builtin_trap();
+    const std::unique_ptr<PictureRows> rows = std::move(opened.value());
+    if (!rows || rows->Width() <= 0 || rows->Height() <= 0) __builtin_trap();
     std::vector<std::uint8_t> row(static_cast<std::size_t>(rows->Width()) * kRgbPixelBytes + 1);
     const std::span<std::uint8_t> exact = std::span(row).first(row.size() - 1);
     std::uint64_t budget = kPixelBudget;
@@ -31,12 +33,12 @@ inline void ProbeRows(std::unique_ptr<PictureRows> rows, DibError error) {
            budget >= static_cast<std::uint64_t>(rows->Width())) {
         budget -= static_cast<std::uint64_t>(rows->Width());
         row.back() = 0xA5;
-        if (rows->ReadRow(exact) != DibError::none) return;
+        if (rows->ReadRow(exact) != PictureCause::none) return;
         if (row.back() != 0xA5) __builtin_trap();
         const std::int32_t skip = std::min(step++ % 3, rows->Height() - rows->NextRow());
-        if (rows->SkipRows(skip) != DibError::none) return;
+        if (rows->SkipRows(skip) != PictureCause::none) return;
     }
-    if (rows->NextRow() == rows->Height() && rows->ReadRow(exact) != DibError::badDimensions)
+    if (rows->NextRow() == rows->Height() && rows->ReadRow(exact) != PictureCause::badDimensions)
         __builtin_trap();
 }
 

@@ -165,9 +165,9 @@ int main(int argc, char** argv) {
         const std::vector<std::uint8_t> pixels =
             seed.rle.empty() ? quorvel::testing::PackRows(seed.form, Pattern(seed.form)) : seed.rle;
         const std::vector<std::uint8_t> file = quorvel::testing::MakeBmpFile(seed.form, pixels);
-        quorvel::DibError error = quorvel::DibError::none;
-        if (!quorvel::LoadBmpImage(file, &error)) {
-            std::cerr << seed.name << ": " << quorvel::DibErrorText(error) << "\n";
+        if (const quorvel::BitmapResult loaded = quorvel::LoadBmpImage(file); !loaded) {
+            std::cerr << seed.name << ": " << quorvel::PictureCauseText(loaded.failure().picture)
+                      << "\n";
             return 1;
         }
         Write(root / "fuzz_bmp_loader" / (seed.name + ".bmp"), file);

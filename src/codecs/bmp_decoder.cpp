@@ -10,17 +10,12 @@ namespace quorvel {
 
 namespace {
 
-std::unique_ptr<CDibSection> Fail(DibError* error, DibError e) {
-    if (error) *error = e;
-    return nullptr;
-}
-
 // Reads the rows of an uncompressed image that held selects (as stored, bottom row first unless
 // the image is top-down), from offBits on, one after another into pixels; neighbouring rows in
 // one read each.
-DibError ReadRows(CPositionalSource& source, std::uint64_t offBits, const DibFormat& format,
-                  const std::vector<bool>& held, std::span<std::uint8_t> pixels,
-                  std::error_code& ec) {
+PictureCause ReadRows(CPositionalSource& source, std::uint64_t offBits, const DibFormat& format,
+                      const std::vector<bool>& held, std::span<std::uint8_t> pixels,
+                      std::error_code& ec) {
     const std::size_t rows = held.size();
     std::uint64_t to = 0;
     for (std::size_t first = 0; first < rows;) {
@@ -34,11 +29,11 @@ DibError ReadRows(CPositionalSource& source, std::uint64_t offBits, const DibFor
         const std::span<std::uint8_t> run =
             pixels.subspan(static_cast<std::size_t>(to), static_cast<std::size_t>(bytes));
         if (source.ReadAt(offBits + first * format.stride, run, ec) != run.size())
-            return ec ? DibError::fileError : DibError::truncatedPixels;
+            return ec ? PictureCause::fileError : PictureCause::truncatedPixels;
         to += bytes;
         first = end;
     }
-    return DibError::none;
+    return PictureCause::none;
 }
 
 // The rows that selection wants, as stored; every row without a selection.
@@ -53,7 +48,7 @@ std::vector<bool> StoredRows(const DibFormat& format, const RowSelection& select
 
 }  // namespace
 
-DibError ReadBmpLayout(CPositionalSource& source, BmpLayout& layout, std::error_code& ec) {
+PictureCause ReadBmpLayout(CPositionalSource& source, BmpLayout& layout, std::error_code& ec) {
     // The file header and as much as a BITMAPINFO can hold; the file may be shorter.
     const std::uint64_t fileSize = source.Size();
     std::array<std::uint8_t, kBitmapFileHeaderBytes + kMaxBitmapInfoBytes> head{};
@@ -62,55 +57,51 @@ DibError ReadBmpLayout(CPositionalSource& source, BmpLayout& layout, std::error_
                       std::span(head).first(
                           static_cast<std::size_t>(std::min<std::uint64_t>(fileSize, head.size()))),
                       ec);
-    if (ec) return DibError::fileError;
+    if (ec) return PictureCause::fileError;
     const std::span<const std::uint8_t> fileBytes(head.data(), headBytes);
 
     if (fileBytes.size() < sizeof(kBitmapFileType) ||
         LoadLe16(fileBytes.data() + kFileTypeOffset) != kBitmapFileType)
-        return DibError::notBmp;
-    if (fileBytes.size() < kBitmapFileHeaderBytes) return DibError::truncatedHeader;
+        return PictureCause::notBmp;
+    if (fileBytes.size() < kBitmapFileHeaderBytes) return PictureCause::truncatedHeader;
     layout.offBits = LoadLe32(fileBytes.data() + kFileOffBitsOffset);
     const std::uint64_t tableLimit =
         layout.offBits > kBitmapFileHeaderBytes ? layout.offBits - kBitmapFileHeaderBytes : 0;
 
-    if (DibError e = ParseDibInfo(fileBytes.subspan(kBitmapFileHeaderBytes), tableLimit, true,
-                                  layout.format);
-        e != DibError::none)
+    if (PictureCause e = ParseDibInfo(fileBytes.subspan(kBitmapFileHeaderBytes), tableLimit, true,
+                                      layout.format);
+        e != PictureCause::none)
         return e;
     if (layout.offBits < kBitmapFileHeaderBytes + layout.format.tableOffset)
-        return DibError::badPixelOffset;
-    if (layout.offBits > fileSize) return DibError::truncatedPixels;
-    return DibError::none;
+        return PictureCause::badPixelOffset;
+    if (layout.offBits > fileSize) return PictureCause::truncatedPixels;
+    return PictureCause::none;
 }
 
-std::unique_ptr<CDibSection> LoadBmpImage(CPositionalSource& source, DibError* error,
-                                          std::error_code* fileError, const RowSelection& rows) {
+BitmapResult LoadBmpImage(CPositionalSource& source, const RowSelection& rows) {
     std::error_code ec;
-    auto failed = [&](DibError e) {
-        if (e == DibError::fileError && fileError) *fileError = ec;
-        return Fail(error, e);
-    };
-    if (fileError) fileError->clear();
+    auto failed = [&](PictureCause e) { return SourceFailure(e, ec); };
 
     BmpLayout layout;
-    if (const DibError e = ReadBmpLayout(source, layout, ec); e != DibError::none) return failed(e);
+    if (const PictureCause e = ReadBmpLayout(source, layout, ec); e != PictureCause::none)
+        return failed(e);
     DibFormat& format = layout.format;
     const std::uint64_t offBits = layout.offBits;
     const std::uint64_t fileSize = source.Size();
 
     if (format.compression == kBiRle8 || format.compression == kBiRle4) {
-        if (format.pixelBytes > kMaxDibHeapBytes) return failed(DibError::tooLarge);
+        if (format.pixelBytes > kMaxDibHeapBytes) return failed(PictureCause::tooLarge);
         auto pixels = AllocDibPixels(format.pixelBytes);
-        if (!pixels) return failed(DibError::outOfMemory);
+        if (!pixels) return failed(PictureCause::outOfMemory);
         const std::span<std::uint8_t> bits(pixels.get(),
                                            static_cast<std::size_t>(format.pixelBytes));
-        if (DibError e = DecodeDibRle(format, source, offBits, bits, ec); e != DibError::none)
+        if (PictureCause e = DecodeDibRle(format, source, offBits, bits, ec);
+            e != PictureCause::none)
             return failed(e);
         format.compression = kBiRgb;
         format.header.biCompression = kBiRgb;
         auto section = CDibSection::Adopt(format, bits, pixels);
-        if (!section) return failed(DibError::outOfMemory);
-        if (error) *error = DibError::none;
+        if (!section) return failed(PictureCause::outOfMemory);
         return section;
     }
 
@@ -121,36 +112,30 @@ std::unique_ptr<CDibSection> LoadBmpImage(CPositionalSource& source, DibError* e
     const std::uint64_t heldBytes = heldRows * format.stride;
     if (format.pixelBytes > (allRows ? kMaxDibHeapBytes : kMaxDibSpanBytes) ||
         heldBytes > kMaxDibHeapBytes)
-        return failed(DibError::tooLarge);
-    if (fileSize - offBits < format.pixelBytes) return failed(DibError::truncatedPixels);
+        return failed(PictureCause::tooLarge);
+    if (fileSize - offBits < format.pixelBytes) return failed(PictureCause::truncatedPixels);
     // A selection of no rows still needs a block to own.
     auto pixels = AllocDibPixels(std::max<std::uint64_t>(heldBytes, 1), DibFill::whole);
-    if (!pixels) return failed(DibError::outOfMemory);
+    if (!pixels) return failed(PictureCause::outOfMemory);
     const std::span<std::uint8_t> bits(pixels.get(), static_cast<std::size_t>(heldBytes));
-    if (DibError e = ReadRows(source, offBits, format, held, bits, ec); e != DibError::none)
+    if (PictureCause e = ReadRows(source, offBits, format, held, bits, ec); e != PictureCause::none)
         return failed(e);
     auto section = allRows ? CDibSection::Adopt(format, bits, pixels)
                            : CDibSection::AdoptRows(format, bits, held, pixels);
-    if (!section) return failed(DibError::outOfMemory);
-    if (error) *error = DibError::none;
+    if (!section) return failed(PictureCause::outOfMemory);
     return section;
 }
 
-std::unique_ptr<CDibSection> LoadBmpImage(const std::filesystem::path& path, DibError* error,
-                                          std::error_code* fileError, const RowSelection& rows) {
+BitmapResult LoadBmpImage(const std::filesystem::path& path, const RowSelection& rows) {
     std::error_code ec;
     const std::unique_ptr<PositionalFile> file = PositionalFile::Open(path, ec);
-    if (!file) {
-        if (fileError) *fileError = ec;
-        return Fail(error, DibError::fileError);
-    }
-    return LoadBmpImage(*file, error, fileError, rows);
+    if (!file) return NoRows(PictureCause::fileError, FileCauses::CauseFromErrno(ec.value(), path));
+    return LoadBmpImage(*file, rows);
 }
 
-std::unique_ptr<CDibSection> LoadBmpImage(std::span<const std::uint8_t> fileBytes,
-                                          DibError* error) {
+BitmapResult LoadBmpImage(std::span<const std::uint8_t> fileBytes) {
     CMemorySource source(fileBytes);
-    return LoadBmpImage(source, error);
+    return LoadBmpImage(source);
 }
 
 }  // namespace quorvel

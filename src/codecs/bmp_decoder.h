@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "codecs/picture_rows.h"
-#include "platform/dib_error.h"
 #include "platform/dib_section.h"
+#include "platform/picture_cause.h"
 #include "platform/positional_source.h"
 
 namespace quorvel {
@@ -19,34 +19,25 @@ namespace quorvel {
 // first. Given to the loader, it reads only those rows of an uncompressed image.
 using RowSelection = std::function<std::vector<bool>(std::int32_t width, std::int32_t height)>;
 
-// The BMP file loader: the image at its own size as a DIB section in memory of its own, or null
-// with *error set. The file is read at positions, never mapped: a file that another program cuts
+// The BMP file loader: the image at its own size as a DIB section in memory of its own, or the
+// failure. The file is read at positions, never mapped: a file that another program cuts
 // short while it is read gives truncatedPixels, and the section stays whole whatever happens to
 // the file afterwards.
 // An uncompressed image is read row by row, within kMaxDibHeapBytes: without rows, all of them;
 // with rows, only those that it selects, into a section that holds just those (and may describe
 // up to kMaxDibSpanBytes). A run-length image is decoded from the file in pieces, never held
 // whole, within kMaxDibHeapBytes.
-// When the file cannot be opened or read, *error is fileError and *fileError the system's reason.
-std::unique_ptr<CDibSection> LoadBmpImage(const std::filesystem::path& path,
-                                          DibError* error = nullptr,
-                                          std::error_code* fileError = nullptr,
-                                          const RowSelection& rows = {});
+// When the file cannot be opened or read, the cause is fileError with the file system's cause.
+BitmapResult LoadBmpImage(const std::filesystem::path& path, const RowSelection& rows = {});
 // The same from any source of bytes.
-std::unique_ptr<CDibSection> LoadBmpImage(CPositionalSource& source, DibError* error = nullptr,
-                                          std::error_code* fileError = nullptr,
-                                          const RowSelection& rows = {});
+BitmapResult LoadBmpImage(CPositionalSource& source, const RowSelection& rows = {});
 // The same for a file held in memory, all rows.
-std::unique_ptr<CDibSection> LoadBmpImage(std::span<const std::uint8_t> fileBytes,
-                                          DibError* error = nullptr);
+BitmapResult LoadBmpImage(std::span<const std::uint8_t> fileBytes);
 
 // An image's rows read from the source one at a time, top to bottom, as a decoder gives them:
 // the way to read every row of a picture of any size with no more than a block of rows held. A
-// run-length image is decoded whole within kMaxDibHeapBytes first. Null with *error (and
-// *fileError) set as LoadBmpImage sets them.
-std::unique_ptr<PictureRows> OpenBmpRows(std::unique_ptr<CPositionalSource> source,
-                                         DibError* error = nullptr,
-                                         std::error_code* fileError = nullptr);
+// run-length image is decoded whole within kMaxDibHeapBytes first. A failure as LoadBmpImage's.
+RowsResult OpenBmpRows(std::unique_ptr<CPositionalSource> source);
 
 // Where a BMP file's pixels lie and how they are laid out, as its headers say, checked against
 // the source's size; fileError with ec set when the source cannot be read.
@@ -54,6 +45,6 @@ struct BmpLayout {
     DibFormat format;
     std::uint64_t offBits = 0;
 };
-DibError ReadBmpLayout(CPositionalSource& source, BmpLayout& layout, std::error_code& ec);
+PictureCause ReadBmpLayout(CPositionalSource& source, BmpLayout& layout, std::error_code& ec);
 
 }  // namespace quorvel

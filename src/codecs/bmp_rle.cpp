@@ -95,12 +95,12 @@ private:
 
 }  // namespace
 
-DibError DecodeDibRle(const DibFormat& format, CPositionalSource& source, std::uint64_t offset,
-                      std::span<std::uint8_t> pixels, std::error_code& ec) {
+PictureCause DecodeDibRle(const DibFormat& format, CPositionalSource& source, std::uint64_t offset,
+                          std::span<std::uint8_t> pixels, std::error_code& ec) {
     ec.clear();
     RleWriter out(format, pixels);
     ChunkReader in(source, offset, ec);
-    auto ended = [&ec] { return ec ? DibError::fileError : DibError::truncatedPixels; };
+    auto ended = [&ec] { return ec ? PictureCause::fileError : PictureCause::truncatedPixels; };
     const bool nibbles = out.Nibbles();
     while (true) {
         if (!in.Have(2)) return ended();
@@ -113,12 +113,12 @@ DibError DecodeDibRle(const DibFormat& format, CPositionalSource& source, std::u
             const bool put = nibbles
                                  ? out.Put(count, [=](unsigned i) { return (i & 1) ? low : high; })
                                  : out.Put(count, [=](unsigned) { return value; });
-            if (!put) return DibError::badRle;
+            if (!put) return PictureCause::badRle;
             continue;
         }
         switch (value) {
             case kRleEndOfLine: out.EndOfLine(); break;
-            case kRleEndOfBitmap: return DibError::none;
+            case kRleEndOfBitmap: return PictureCause::none;
             case kRleDelta:
                 if (!in.Have(2)) return ended();
                 out.Move(in.Data()[0], in.Data()[1]);
@@ -138,7 +138,7 @@ DibError DecodeDibRle(const DibFormat& format, CPositionalSource& source, std::u
                                       return static_cast<std::uint8_t>((i & 1) ? b & 0x0F : b >> 4);
                                   })
                         : out.Put(value, [run](unsigned i) { return run[i]; });
-                if (!put) return DibError::badRle;
+                if (!put) return PictureCause::badRle;
                 in.Advance(padded);
                 break;
             }

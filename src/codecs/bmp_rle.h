@@ -4,8 +4,8 @@
 #include <span>
 #include <system_error>
 
-#include "platform/dib_error.h"
 #include "platform/dib_format.h"
+#include "platform/picture_cause.h"
 #include "platform/positional_source.h"
 
 namespace quorvel {
@@ -15,7 +15,7 @@ namespace quorvel {
 // row's end are clipped at a cost that does not grow with their length; pixels past the last row
 // give badRle; data that ends before the
 // end-of-bitmap mark gives truncatedPixels; a read that fails gives fileError with ec set.
-DibError DecodeDibRle(const DibFormat& format, CPositionalSource& source, std::uint64_t offset,
-                      std::span<std::uint8_t> pixels, std::error_code& ec);
+PictureCause DecodeDibRle(const DibFormat& format, CPositionalSource& source, std::uint64_t offset,
+                          std::span<std::uint8_t> pixels, std::error_code& ec);
 
 }  // namespace quorvel

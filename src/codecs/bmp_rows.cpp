@@ -29,10 +29,10 @@ public:
           m_blockRows(std::max<std::uint64_t>(1, kBlockBytes / layout.format.stride)) {}
 
 private:
-    DibError DecodeRow(std::span<std::uint8_t> rgb) override {
+    PictureCause DecodeRow(std::span<std::uint8_t> rgb) override {
         const DibFormat& f = m_layout.format;
         const std::uint8_t* line = nullptr;
-        if (const DibError e = StoredLine(line); e != DibError::none) return e;
+        if (const PictureCause e = StoredLine(line); e != PictureCause::none) return e;
         if (f.kind == DibPixelKind::rgb24) {
             // The common photograph's form: blue, green, red turned round.
             for (std::size_t i = 0; i < rgb.size(); i += kRgbPixelBytes) {
@@ -40,37 +40,37 @@ private:
                 rgb[i + 1] = line[i + 1];
                 rgb[i + 2] = line[i];
             }
-            return DibError::none;
+            return PictureCause::none;
         }
         for (std::int32_t x = 0; x < Width(); ++x)
             PutRgb(rgb.data() + kRgbPixelBytes * x, DibRowPixel(f, line, x));
-        return DibError::none;
+        return PictureCause::none;
     }
 
     // A 24-bit row is given as stored, blue first, saving the turn of every pixel.
-    DibError ViewRow(RowView& view) override {
+    PictureCause ViewRow(RowView& view) override {
         if (m_layout.format.kind != DibPixelKind::rgb24) return PictureRows::ViewRow(view);
         const std::uint8_t* line = nullptr;
-        if (const DibError e = StoredLine(line); e != DibError::none) return e;
+        if (const PictureCause e = StoredLine(line); e != PictureCause::none) return e;
         view = {line, ChannelOrder::bgr};
-        return DibError::none;
+        return PictureCause::none;
     }
 
     // The stored bytes of row NextRow(), its block read when it is not held.
-    DibError StoredLine(const std::uint8_t*& line) {
+    PictureCause StoredLine(const std::uint8_t*& line) {
         const DibFormat& f = m_layout.format;
         const std::int64_t stored = f.topDown ? NextRow() : f.rows - 1 - NextRow();
         if (stored < m_first || stored >= m_first + m_count)
-            if (const DibError e = ReadBlock(stored); e != DibError::none) return e;
+            if (const PictureCause e = ReadBlock(stored); e != PictureCause::none) return e;
         line = m_block.data() + static_cast<std::size_t>((stored - m_first) * f.stride);
-        return DibError::none;
+        return PictureCause::none;
     }
 
     // Rows are read at their positions; those passed over need no reading.
-    DibError DiscardRows(std::int32_t) override { return DibError::none; }
+    PictureCause DiscardRows(std::int32_t) override { return PictureCause::none; }
 
     // The block of stored rows holding stored and those read after it.
-    DibError ReadBlock(std::int64_t stored) {
+    PictureCause ReadBlock(std::int64_t stored) {
         const DibFormat& f = m_layout.format;
         const auto rows = static_cast<std::int64_t>(m_blockRows);
         m_first = f.topDown ? stored : std::max<std::int64_t>(0, stored - rows + 1);
@@ -78,8 +78,8 @@ private:
         m_block.resize(static_cast<std::size_t>(m_count * f.stride));
         std::error_code ec;
         if (m_source->ReadAt(m_layout.offBits + m_first * f.stride, m_block, ec) != m_block.size())
-            return ec ? DibError::fileError : DibError::truncatedPixels;
-        return DibError::none;
+            return ec ? PictureCause::fileError : PictureCause::truncatedPixels;
+        return PictureCause::none;
     }
 
     std::unique_ptr<CPositionalSource> m_source;
@@ -97,9 +97,9 @@ public:
         : PictureRows(section->Width(), section->Height()), m_section(std::move(section)) {}
 
 private:
-    DibError DecodeRow(std::span<std::uint8_t> rgb) override {
+    PictureCause DecodeRow(std::span<std::uint8_t> rgb) override {
         m_section->GetPixelRowRgb(0, NextRow(), Width(), rgb);
-        return DibError::none;
+        return PictureCause::none;
     }
 
     std::unique_ptr<CDibSection> m_section;
@@ -107,26 +107,20 @@ private:
 
 }  // namespace
 
-std::unique_ptr<PictureRows> OpenBmpRows(std::unique_ptr<CPositionalSource> source, DibError* error,
-                                         std::error_code* fileError) {
-    if (fileError) fileError->clear();
+RowsResult OpenBmpRows(std::unique_ptr<CPositionalSource> source) {
     std::error_code ec;
     BmpLayout layout;
-    DibError e = ReadBmpLayout(*source, layout, ec);
+    PictureCause e = ReadBmpLayout(*source, layout, ec);
     const DibFormat& f = layout.format;
-    if (e == DibError::none && f.compression != kBiRle8 && f.compression != kBiRle4 &&
+    if (e == PictureCause::none && f.compression != kBiRle8 && f.compression != kBiRle4 &&
         source->Size() - layout.offBits < f.pixelBytes)
-        e = DibError::truncatedPixels;
-    if (e != DibError::none) {
-        if (e == DibError::fileError && fileError) *fileError = ec;
-        return NoRows(error, e);
-    }
+        e = PictureCause::truncatedPixels;
+    if (e != PictureCause::none) return SourceFailure(e, ec);
     if (f.compression == kBiRle8 || f.compression == kBiRle4) {
-        std::unique_ptr<CDibSection> section = LoadBmpImage(*source, error, fileError);
-        if (!section) return nullptr;
-        return std::make_unique<SectionRows>(std::move(section));
+        BitmapResult section = LoadBmpImage(*source);
+        if (!section) return section.failure();
+        return std::make_unique<SectionRows>(std::move(section.value()));
     }
-    if (error) *error = DibError::none;
     return std::make_unique<StoredBmpRows>(std::move(source), layout);
 }
 

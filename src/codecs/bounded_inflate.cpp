@@ -22,12 +22,12 @@ struct Stream {
 
 }  // namespace
 
-DibError InflateAtMost(std::span<const std::uint8_t> deflated, std::size_t limit,
-                       std::vector<std::uint8_t>& out) {
+PictureCause InflateAtMost(std::span<const std::uint8_t> deflated, std::size_t limit,
+                           std::vector<std::uint8_t>& out) {
     out.clear();
-    if (deflated.size() > UINT_MAX) return DibError::tooLarge;
+    if (deflated.size() > UINT_MAX) return PictureCause::tooLarge;
     Stream s;
-    if (inflateInit(&s.z) != Z_OK) return DibError::outOfMemory;
+    if (inflateInit(&s.z) != Z_OK) return PictureCause::outOfMemory;
     s.open = true;
     s.z.next_in = const_cast<Bytef*>(deflated.data());
     s.z.avail_in = static_cast<uInt>(deflated.size());
@@ -42,7 +42,7 @@ DibError InflateAtMost(std::span<const std::uint8_t> deflated, std::size_t limit
         grow(std::min(kInitialBytes, limit + 1));
         for (;;) {
             if (at == out.size()) {
-                if (out.size() > limit) return DibError::tooLarge;
+                if (out.size() > limit) return PictureCause::tooLarge;
                 grow(std::min(out.size() * 2, limit + 1));
             }
             s.z.next_out = out.data() + at;
@@ -50,16 +50,16 @@ DibError InflateAtMost(std::span<const std::uint8_t> deflated, std::size_t limit
             const int r = inflate(&s.z, Z_NO_FLUSH);
             at = static_cast<std::size_t>(s.z.next_out - out.data());
             if (r == Z_STREAM_END) break;
-            if (r == Z_MEM_ERROR) return DibError::outOfMemory;
+            if (r == Z_MEM_ERROR) return PictureCause::outOfMemory;
             if ((r != Z_OK && r != Z_BUF_ERROR) || (s.z.avail_in == 0 && at < out.size()))
-                return DibError::corruptData;
+                return PictureCause::corruptData;
         }
     } catch (const std::bad_alloc&) {
-        return DibError::outOfMemory;
+        return PictureCause::outOfMemory;
     }
-    if (at > limit) return DibError::tooLarge;
+    if (at > limit) return PictureCause::tooLarge;
     out.resize(at);
-    return DibError::none;
+    return PictureCause::none;
 }
 
 }  // namespace quorvel

@@ -89,43 +89,44 @@ std::uint32_t ColourSpace(std::span<const std::uint8_t> icc) {
 void Quiet(cmsContext, cmsUInt32Number, const char*) {}
 
 // The transform from the profile to sRGB in context; null with error none when none is needed.
-DibError MakeTransform(cmsContext context, std::span<const std::uint8_t> icc,
-                       SrgbConversion::Input input, cmsHTRANSFORM& transform) {
+PictureCause MakeTransform(cmsContext context, std::span<const std::uint8_t> icc,
+                           SrgbConversion::Input input, cmsHTRANSFORM& transform) {
     transform = nullptr;
-    if (icc.size() > kMaxProfileBytes) return DibError::badColorProfile;
+    if (icc.size() > kMaxProfileBytes) return PictureCause::badColorProfile;
     const Profile profile(
         cmsOpenProfileFromMemTHR(context, icc.data(), static_cast<cmsUInt32Number>(icc.size())));
-    if (!profile) return DibError::badColorProfile;
+    if (!profile) return PictureCause::badColorProfile;
     const Profile srgb(cmsCreate_sRGBProfileTHR(context));
-    if (!srgb) return DibError::outOfMemory;
+    if (!srgb) return PictureCause::outOfMemory;
 
     const bool rgb = input == SrgbConversion::Input::rgb;
     if (ColourSpace(icc) != static_cast<std::uint32_t>(rgb ? cmsSigRgbData : cmsSigCmykData) ||
         (rgb && IsSrgb(profile.get(), srgb.get())))
-        return DibError::none;
+        return PictureCause::none;
     transform = cmsCreateTransformTHR(context, profile.get(), rgb ? TYPE_RGB_8 : TYPE_CMYK_8_REV,
                                       srgb.get(), TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
-    return transform ? DibError::none : DibError::badColorProfile;
+    return transform ? PictureCause::none : PictureCause::badColorProfile;
 }
 
 }  // namespace
 
-DibError SrgbConversion::Create(std::span<const std::uint8_t> icc, Input input,
-                                std::unique_ptr<SrgbConversion>& conversion) {
+PictureCause SrgbConversion::Create(std::span<const std::uint8_t> icc, Input input,
+                                    std::unique_ptr<SrgbConversion>& conversion) {
     conversion.reset();
     t_outOfMemory = false;
     cmsPluginMemHandler plugin = MemoryPlugin();
     cmsContext context = cmsCreateContext(&plugin, nullptr);
-    if (!context) return DibError::outOfMemory;
+    if (!context) return PictureCause::outOfMemory;
     cmsSetLogErrorHandlerTHR(context, Quiet);
     cmsHTRANSFORM transform = nullptr;
-    const DibError error = MakeTransform(context, icc, input, transform);
+    const PictureCause error = MakeTransform(context, icc, input, transform);
     if (!transform) {
         cmsDeleteContext(context);
-        return error == DibError::badColorProfile && t_outOfMemory ? DibError::outOfMemory : error;
+        return error == PictureCause::badColorProfile && t_outOfMemory ? PictureCause::outOfMemory
+                                                                       : error;
     }
     conversion.reset(new SrgbConversion(context, transform));
-    return DibError::none;
+    return PictureCause::none;
 }
 
 SrgbConversion::~SrgbConversion() {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <span>
 
-#include "platform/dib_error.h"
+#include "platform/picture_cause.h"
 
 namespace quorvel {
 
@@ -24,8 +24,8 @@ public:
     // Sets conversion to null when the profile is sRGB's own (colourants and curves) or is for
     // another colour space than the pixels, which then pass as they are. badColorProfile when
     // the bytes are not a profile Little CMS can use, outOfMemory when it could not get memory.
-    static DibError Create(std::span<const std::uint8_t> icc, Input input,
-                           std::unique_ptr<SrgbConversion>& conversion);
+    static PictureCause Create(std::span<const std::uint8_t> icc, Input input,
+                               std::unique_ptr<SrgbConversion>& conversion);
     ~SrgbConversion();
     SrgbConversion(const SrgbConversion&) = delete;
     SrgbConversion& operator=(const SrgbConversion&) = delete;

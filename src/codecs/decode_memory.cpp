@@ -75,7 +75,7 @@ WholeDecode WebpNeed(std::span<const std::uint8_t> head) {
 WholeDecode BmpNeed(std::span<const std::uint8_t> head) {
     DibFormat format;
     if (head.size() <= kBmpInfoOffset ||
-        ParseDibInfo(head.subspan(kBmpInfoOffset), 0, true, format) != DibError::none)
+        ParseDibInfo(head.subspan(kBmpInfoOffset), 0, true, format) != PictureCause::none)
         return {};
     // Its rows may be read whole into memory of their own form.
     const std::uint64_t pixels = static_cast<std::uint64_t>(format.width) * format.rows;

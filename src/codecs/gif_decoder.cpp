@@ -31,15 +31,15 @@ int ReadInput(GifFileType* gif, GifByteType* buffer, int length) {
     return static_cast<int>(got);
 }
 
-DibError FromGif(int code, const Input& input) {
-    if (input.source->Failed()) return DibError::fileError;
+PictureCause FromGif(int code, const Input& input) {
+    if (input.source->Failed()) return PictureCause::fileError;
     switch (code) {
         case D_GIF_ERR_READ_FAILED:
-        case D_GIF_ERR_EOF_TOO_SOON: return DibError::truncatedPixels;
-        case D_GIF_ERR_NOT_GIF_FILE: return DibError::notBmp;
-        case D_GIF_ERR_NOT_ENOUGH_MEM: return DibError::outOfMemory;
-        case D_GIF_ERR_NO_COLOR_MAP: return DibError::badColorTable;
-        default: return input.ended ? DibError::truncatedPixels : DibError::corruptData;
+        case D_GIF_ERR_EOF_TOO_SOON: return PictureCause::truncatedPixels;
+        case D_GIF_ERR_NOT_GIF_FILE: return PictureCause::notBmp;
+        case D_GIF_ERR_NOT_ENOUGH_MEM: return PictureCause::outOfMemory;
+        case D_GIF_ERR_NO_COLOR_MAP: return PictureCause::badColorTable;
+        default: return input.ended ? PictureCause::truncatedPixels : PictureCause::corruptData;
     }
 }
 
@@ -70,10 +70,10 @@ public:
                            : std::vector<std::uint8_t>(static_cast<std::size_t>(frame.width))) {}
 
 private:
-    DibError DecodeRow(std::span<std::uint8_t> rgb) override {
+    PictureCause DecodeRow(std::span<std::uint8_t> rgb) override {
         const std::int32_t y = NextRow() - m_frame.top;
         std::fill(rgb.begin(), rgb.end(), std::uint8_t{0});
-        if (y < 0 || y >= m_frame.height) return DibError::none;
+        if (y < 0 || y >= m_frame.height) return PictureCause::none;
         std::uint8_t* indexes = m_indexes.data();
         if (m_held) {
             indexes += static_cast<std::size_t>(y) * static_cast<std::size_t>(m_frame.width);
@@ -88,7 +88,7 @@ private:
             p[1] = static_cast<std::uint8_t>(c >> 8);
             p[2] = static_cast<std::uint8_t>(c);
         }
-        return DibError::none;
+        return PictureCause::none;
     }
 
     std::unique_ptr<Input> m_input;
@@ -100,15 +100,16 @@ private:
 
 // Reads records up to the first frame's descriptor; the graphics control block before it gives
 // the transparent colour.
-DibError FindFirstFrame(GifFileType* gif, const Input& input, int& transparent) {
+PictureCause FindFirstFrame(GifFileType* gif, const Input& input, int& transparent) {
     transparent = NO_TRANSPARENT_COLOR;
     for (;;) {
         GifRecordType type = UNDEFINED_RECORD_TYPE;
         if (DGifGetRecordType(gif, &type) != GIF_OK) return FromGif(gif->Error, input);
         if (type == IMAGE_DESC_RECORD_TYPE)
-            return DGifGetImageDesc(gif) == GIF_OK ? DibError::none : FromGif(gif->Error, input);
-        if (type == TERMINATE_RECORD_TYPE) return DibError::badDimensions;
-        if (type != EXTENSION_RECORD_TYPE) return DibError::corruptData;
+            return DGifGetImageDesc(gif) == GIF_OK ? PictureCause::none
+                                                   : FromGif(gif->Error, input);
+        if (type == TERMINATE_RECORD_TYPE) return PictureCause::badDimensions;
+        if (type != EXTENSION_RECORD_TYPE) return PictureCause::corruptData;
         int code = 0;
         GifByteType* block = nullptr;
         if (DGifGetExtension(gif, &code, &block) != GIF_OK) return FromGif(gif->Error, input);
@@ -124,29 +125,29 @@ DibError FindFirstFrame(GifFileType* gif, const Input& input, int& transparent) 
 
 }  // namespace
 
-std::unique_ptr<PictureRows> OpenGifRows(std::unique_ptr<CPositionalSource> source,
-                                         DibError* error) {
+RowsResult OpenGifRows(std::unique_ptr<CPositionalSource> source) {
     auto input = std::make_unique<Input>();
     input->source = std::make_unique<SourceReader>(std::move(source));
     int code = 0;
     std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(input.get(), ReadInput, &code));
-    if (!gif) return NoRows(error, FromGif(code, *input));
+    if (!gif) return NoRows(FromGif(code, *input));
     int transparent = NO_TRANSPARENT_COLOR;
-    if (const DibError e = FindFirstFrame(gif.get(), *input, transparent); e != DibError::none)
-        return NoRows(error, e);
+    if (const PictureCause e = FindFirstFrame(gif.get(), *input, transparent);
+        e != PictureCause::none)
+        return NoRows(e);
 
     const GifImageDesc& image = gif->Image;
     Frame frame{image.Left, image.Top, image.Width, image.Height, image.Interlace, {}};
-    if (frame.width <= 0 || frame.height <= 0) return NoRows(error, DibError::badDimensions);
+    if (frame.width <= 0 || frame.height <= 0) return NoRows(PictureCause::badDimensions);
     const std::int32_t width = std::max(gif->SWidth, frame.left + frame.width);
     const std::int32_t height = std::max(gif->SHeight, frame.top + frame.height);
     if (width > kMaxDibDimension || height > kMaxDibDimension)
-        return NoRows(error, DibError::tooLarge);
+        return NoRows(PictureCause::tooLarge);
     // The whole screen is given, row by row, however small the frame on it.
-    if (const DibError e = CheckPicturePixels(width, height); e != DibError::none)
-        return NoRows(error, e);
+    if (const PictureCause e = CheckPicturePixels(width, height); e != PictureCause::none)
+        return NoRows(e);
     const ColorMapObject* map = image.ColorMap ? image.ColorMap : gif->SColorMap;
-    if (!map || !map->Colors) return NoRows(error, DibError::badColorTable);
+    if (!map || !map->Colors) return NoRows(PictureCause::badColorTable);
     const int entries = std::min<int>(map->ColorCount, static_cast<int>(frame.palette.size()));
     for (int i = 0; i < entries; ++i) {
         const GifColorType& c = map->Colors[i];
@@ -160,22 +161,21 @@ std::unique_ptr<PictureRows> OpenGifRows(std::unique_ptr<CPositionalSource> sour
     if (frame.interlaced) {
         const std::uint64_t bytes =
             static_cast<std::uint64_t>(frame.width) * static_cast<std::uint64_t>(frame.height);
-        if (bytes > kMaxWholeDecodeBytes) return NoRows(error, DibError::overDecodeLimit);
+        if (bytes > kMaxWholeDecodeBytes) return NoRows(PictureCause::overDecodeLimit);
         try {
             indexes.resize(static_cast<std::size_t>(bytes));
         } catch (const std::bad_alloc&) {
-            return NoRows(error, DibError::outOfMemory);
+            return NoRows(PictureCause::outOfMemory);
         }
         for (std::size_t pass = 0; pass < kPassRowStart.size(); ++pass) {
             for (std::int32_t y = kPassRowStart[pass]; y < frame.height; y += kPassRowStep[pass]) {
                 GifPixelType* row =
                     &indexes[static_cast<std::size_t>(y) * static_cast<std::size_t>(frame.width)];
                 if (DGifGetLine(gif.get(), row, frame.width) != GIF_OK)
-                    return NoRows(error, FromGif(gif->Error, *input));
+                    return NoRows(FromGif(gif->Error, *input));
             }
         }
     }
-    if (error) *error = DibError::none;
     return std::make_unique<GifRows>(width, height, std::move(input), std::move(gif), frame,
                                      std::move(indexes));
 }

@@ -10,8 +10,7 @@ namespace quorvel {
 // The first frame of a GIF file through giflib, on a canvas of the logical screen (widened to
 // hold the frame): the frame's transparent colour and the canvas around the frame are black. A
 // frame without interlacing streams; an interlaced one is decoded whole, one byte a pixel, within
-// kMaxWholeDecodeBytes. Null with *error set when no frame can be found.
-std::unique_ptr<PictureRows> OpenGifRows(std::unique_ptr<CPositionalSource> source,
-                                         DibError* error);
+// kMaxWholeDecodeBytes. A failure (no rows) when no frame can be found.
+RowsResult OpenGifRows(std::unique_ptr<CPositionalSource> source);
 
 }  // namespace quorvel

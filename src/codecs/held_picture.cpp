@@ -17,14 +17,14 @@ public:
           m_orientation(orientation) {}
 
 private:
-    DibError DecodeRow(std::span<std::uint8_t> rgb) override {
+    PictureCause DecodeRow(std::span<std::uint8_t> rgb) override {
         const std::int32_t y = NextRow();
         const std::int32_t w = m_picture->Width();
         const std::int32_t h = m_picture->Height();
         if (m_orientation == Orientation::normal) {
             const auto row = m_picture->Row(y);
             std::copy(row.begin(), row.end(), rgb.begin());
-            return DibError::none;
+            return PictureCause::none;
         }
         for (std::int32_t x = 0; x < Width(); ++x) {
             std::int32_t sx = x, sy = y;
@@ -43,9 +43,9 @@ private:
             std::copy(from.begin(), from.end(),
                       rgb.begin() + static_cast<std::ptrdiff_t>(x * kRgbPixelBytes));
         }
-        return DibError::none;
+        return PictureCause::none;
     }
-    DibError DiscardRows(std::int32_t) override { return DibError::none; }
+    PictureCause DiscardRows(std::int32_t) override { return PictureCause::none; }
 
     std::unique_ptr<HeldPicture> m_picture;
     Orientation m_orientation;
@@ -53,24 +53,15 @@ private:
 
 }  // namespace
 
-std::unique_ptr<HeldPicture> HeldPicture::Create(std::int32_t width, std::int32_t height,
-                                                 DibError* error, std::size_t decodedPixelBytes) {
+Result<std::unique_ptr<HeldPicture>> HeldPicture::Create(std::int32_t width, std::int32_t height,
+                                                         std::size_t decodedPixelBytes) {
     const std::uint64_t bytes = static_cast<std::uint64_t>(std::max(width, 1)) *
                                 static_cast<std::uint64_t>(std::max(height, 1)) *
                                 std::max(decodedPixelBytes, kRgbPixelBytes);
-    if (width <= 0 || height <= 0) {
-        if (error) *error = DibError::badDimensions;
-        return nullptr;
-    }
-    if (bytes > kMaxWholeDecodeBytes) {
-        if (error) *error = DibError::overDecodeLimit;
-        return nullptr;
-    }
+    if (width <= 0 || height <= 0) return NoRows(PictureCause::badDimensions);
+    if (bytes > kMaxWholeDecodeBytes) return NoRows(PictureCause::overDecodeLimit);
     auto pixels = AllocDibPixels(bytes);
-    if (!pixels) {
-        if (error) *error = DibError::outOfMemory;
-        return nullptr;
-    }
+    if (!pixels) return NoRows(PictureCause::outOfMemory);
     return std::unique_ptr<HeldPicture>(
         new HeldPicture(width, height, std::move(pixels), static_cast<std::size_t>(bytes)));
 }

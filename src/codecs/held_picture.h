@@ -27,12 +27,11 @@ inline bool SwapsAxes(Orientation o) { return static_cast<int>(o) >= 5; }
 // A whole decoded picture in memory, for the forms that cannot be streamed.
 class HeldPicture {
 public:
-    // A black picture of width by height; null with *error set (overDecodeLimit, outOfMemory)
-    // when its memory is over kMaxWholeDecodeBytes or cannot be had. Room for decodedPixelBytes
-    // a pixel lets a decoder write a wider form into All() first and narrow it in place.
-    static std::unique_ptr<HeldPicture> Create(std::int32_t width, std::int32_t height,
-                                               DibError* error,
-                                               std::size_t decodedPixelBytes = kRgbPixelBytes);
+    // A black picture of width by height; a failure (overDecodeLimit, outOfMemory) when its
+    // memory is over kMaxWholeDecodeBytes or cannot be had. Room for decodedPixelBytes a pixel
+    // lets a decoder write a wider form into All() first and narrow it in place.
+    static Result<std::unique_ptr<HeldPicture>> Create(
+        std::int32_t width, std::int32_t height, std::size_t decodedPixelBytes = kRgbPixelBytes);
 
     std::int32_t Width() const { return m_width; }
     std::int32_t Height() const { return m_height; }

@@ -33,34 +33,34 @@ constexpr std::size_t kCmykPixelBytes = 4;
 // picture past a few hundred, since each scan costs a pass over all the coefficients.
 constexpr int kMaxScans = 500;
 
-DibError FromJpegError(int code) {
+PictureCause FromJpegError(int code) {
     switch (code) {
-        case JERR_OUT_OF_MEMORY: return DibError::outOfMemory;
+        case JERR_OUT_OF_MEMORY: return PictureCause::outOfMemory;
         case JERR_NO_BACKING_STORE:
-        case JERR_TFILE_CREATE: return DibError::overDecodeLimit;
+        case JERR_TFILE_CREATE: return PictureCause::overDecodeLimit;
         case JERR_IMAGE_TOO_BIG:
-        case JERR_WIDTH_OVERFLOW: return DibError::tooLarge;
-        case JERR_EMPTY_IMAGE: return DibError::badDimensions;
+        case JERR_WIDTH_OVERFLOW: return PictureCause::tooLarge;
+        case JERR_EMPTY_IMAGE: return PictureCause::badDimensions;
         case JERR_BAD_PRECISION:
         case JERR_NOT_COMPILED:
         case JERR_CONVERSION_NOTIMPL:
-        case JERR_CCIR601_NOTIMPL: return DibError::unsupportedPicture;
-        case JERR_SOF_UNSUPPORTED: return DibError::unsupportedJpegProcess;
-        default: return DibError::corruptData;
+        case JERR_CCIR601_NOTIMPL: return PictureCause::unsupportedPicture;
+        case JERR_SOF_UNSUPPORTED: return PictureCause::unsupportedJpegProcess;
+        default: return PictureCause::corruptData;
     }
 }
 
 // libjpeg warns and goes on with made-up pixels where the data ends or breaks; those pictures
 // are refused.
-DibError FromJpegWarning(int code) {
+PictureCause FromJpegWarning(int code) {
     switch (code) {
-        case JWRN_JPEG_EOF: return DibError::truncatedPixels;
+        case JWRN_JPEG_EOF: return PictureCause::truncatedPixels;
         case JWRN_HIT_MARKER:
         case JWRN_MUST_RESYNC:
         case JWRN_NOT_SEQUENTIAL:
         case JWRN_HUFF_BAD_CODE:
-        case JWRN_BOGUS_PROGRESSION: return DibError::corruptData;
-        default: return DibError::none;
+        case JWRN_BOGUS_PROGRESSION: return PictureCause::corruptData;
+        default: return PictureCause::none;
     }
 }
 
@@ -72,7 +72,7 @@ struct Decompressor {
     jpeg_progress_mgr progress{};
     jpeg_source_mgr input{};
     std::jmp_buf jump{};
-    DibError error = DibError::none;
+    PictureCause error = PictureCause::none;
     std::unique_ptr<SourceReader> source;
     std::vector<JOCTET> buffer = std::vector<JOCTET>(kInputBufferBytes);
 };
@@ -80,8 +80,8 @@ struct Decompressor {
 Decompressor& Of(j_common_ptr info) { return *static_cast<Decompressor*>(info->client_data); }
 Decompressor& Of(j_decompress_ptr info) { return *static_cast<Decompressor*>(info->client_data); }
 
-[[noreturn]] void Leave(Decompressor& d, DibError error) {
-    if (d.error == DibError::none) d.error = error;
+[[noreturn]] void Leave(Decompressor& d, PictureCause error) {
+    if (d.error == PictureCause::none) d.error = error;
     std::longjmp(d.jump, 1);
 }
 
@@ -91,13 +91,13 @@ Decompressor& Of(j_decompress_ptr info) { return *static_cast<Decompressor*>(inf
 
 void OnMessage(j_common_ptr info, int level) {
     if (level >= 0) return;
-    if (const DibError e = FromJpegWarning(info->err->msg_code); e != DibError::none)
+    if (const PictureCause e = FromJpegWarning(info->err->msg_code); e != PictureCause::none)
         Leave(Of(info), e);
 }
 
 void OnProgress(j_common_ptr info) {
     const auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
-    if (decompress->input_scan_number > kMaxScans) Leave(Of(info), DibError::tooManyScans);
+    if (decompress->input_scan_number > kMaxScans) Leave(Of(info), PictureCause::tooManyScans);
 }
 
 void InitInput(j_decompress_ptr) {}
@@ -106,7 +106,8 @@ void TermInput(j_decompress_ptr) {}
 boolean FillInput(j_decompress_ptr info) {
     Decompressor& d = Of(info);
     const std::size_t got = d.source->Read(d.buffer);
-    if (got == 0) Leave(d, d.source->Failed() ? DibError::fileError : DibError::truncatedPixels);
+    if (got == 0)
+        Leave(d, d.source->Failed() ? PictureCause::fileError : PictureCause::truncatedPixels);
     d.input.next_input_byte = d.buffer.data();
     d.input.bytes_in_buffer = got;
     return TRUE;
@@ -153,10 +154,10 @@ public:
 private:
     // Rows are never skipped with libjpeg's jpeg_skip_scanlines: with fancy upsampling the rows
     // after a skip differ from a full decode's, so passed-over rows are decoded and dropped.
-    DibError DecodeRow(std::span<std::uint8_t> rgb) override {
+    PictureCause DecodeRow(std::span<std::uint8_t> rgb) override {
         if (setjmp(m_d->jump)) return m_d->error;
         JSAMPROW row = m_cmyk ? m_samples.data() : rgb.data();
-        if (jpeg_read_scanlines(&m_d->info, &row, 1) != 1) return DibError::corruptData;
+        if (jpeg_read_scanlines(&m_d->info, &row, 1) != 1) return PictureCause::corruptData;
         const auto pixels = static_cast<std::size_t>(Width());
         if (m_conversion) {
             m_conversion->Convert(row, rgb.data(), pixels);
@@ -167,7 +168,7 @@ private:
                     rgb[x * kRgbPixelBytes + c] = FromInvertedCmyk(ink[c], ink[3]);
             }
         }
-        return DibError::none;
+        return PictureCause::none;
     }
     std::unique_ptr<Decompressor> m_d;
     std::unique_ptr<SrgbConversion> m_conversion;
@@ -175,7 +176,7 @@ private:
     std::vector<std::uint8_t> m_samples;
 };
 
-DibError Create(Decompressor& d) {
+PictureCause Create(Decompressor& d) {
     if (setjmp(d.jump)) return d.error;
     jpeg_create_decompress(&d.info);
     d.progress.progress_monitor = OnProgress;
@@ -186,7 +187,7 @@ DibError Create(Decompressor& d) {
     d.input.skip_input_data = SkipInput;
     d.input.resync_to_restart = jpeg_resync_to_restart;
     d.input.term_source = TermInput;
-    return DibError::none;
+    return PictureCause::none;
 }
 
 // What the header says.
@@ -197,16 +198,16 @@ struct Header {
     bool cmyk = false;
 };
 
-DibError ReadHeader(Decompressor& d, Header& header) {
+PictureCause ReadHeader(Decompressor& d, Header& header) {
     if (setjmp(d.jump)) return d.error;
     jpeg_save_markers(&d.info, kExifMarker, kMaxMarkerBytes);
     jpeg_save_markers(&d.info, kIccMarker, kMaxMarkerBytes);
-    if (jpeg_read_header(&d.info, TRUE) != JPEG_HEADER_OK) return DibError::corruptData;
+    if (jpeg_read_header(&d.info, TRUE) != JPEG_HEADER_OK) return PictureCause::corruptData;
     if (d.info.image_width > kMaxDibDimension || d.info.image_height > kMaxDibDimension)
-        return DibError::tooLarge;
+        return PictureCause::tooLarge;
     // Every coefficient is decoded even for a reduced output, so the stored size counts.
-    if (const DibError e = CheckPicturePixels(d.info.image_width, d.info.image_height);
-        e != DibError::none)
+    if (const PictureCause e = CheckPicturePixels(d.info.image_width, d.info.image_height);
+        e != PictureCause::none)
         return e;
     for (jpeg_saved_marker_ptr m = d.info.marker_list; m; m = m->next) {
         if (m->marker != kExifMarker) continue;
@@ -215,10 +216,11 @@ DibError ReadHeader(Decompressor& d, Header& header) {
     }
     jpeg_read_icc_profile(&d.info, &header.icc, &header.iccBytes);
     header.cmyk = d.info.jpeg_color_space == JCS_CMYK || d.info.jpeg_color_space == JCS_YCCK;
-    return DibError::none;
+    return PictureCause::none;
 }
 
-DibError Start(Decompressor& d, const Header& header, const DecodeRequest& request, bool& whole) {
+PictureCause Start(Decompressor& d, const Header& header, const DecodeRequest& request,
+                   bool& whole) {
     if (setjmp(d.jump)) return d.error;
     d.info.out_color_space = header.cmyk ? JCS_CMYK : JCS_RGB;
     const bool swap = SwapsAxes(header.orientation);
@@ -234,10 +236,10 @@ DibError Start(Decompressor& d, const Header& header, const DecodeRequest& reque
     std::uint64_t held = 0;
     if (jpeg_has_multiple_scans(&d.info)) held += CoefficientBytes(d.info);
     if (whole) held += std::uint64_t{d.info.output_width} * d.info.output_height * kRgbPixelBytes;
-    if (held > kMaxWholeDecodeBytes) return DibError::overDecodeLimit;
+    if (held > kMaxWholeDecodeBytes) return PictureCause::overDecodeLimit;
     d.info.mem->max_memory_to_use = static_cast<long>(kMaxWholeDecodeBytes);
-    if (!jpeg_start_decompress(&d.info)) return DibError::corruptData;
-    return DibError::none;
+    if (!jpeg_start_decompress(&d.info)) return PictureCause::corruptData;
+    return PictureCause::none;
 }
 
 }  // namespace
@@ -259,15 +261,14 @@ int JpegScaleDenominator(std::int64_t width, std::int64_t height, const DecodeRe
     return 1;
 }
 
-std::unique_ptr<PictureRows> OpenJpegRows(std::unique_ptr<CPositionalSource> source,
-                                          const DecodeRequest& request, DibError* error) {
+RowsResult OpenJpegRows(std::unique_ptr<CPositionalSource> source, const DecodeRequest& request) {
     auto d = std::make_unique<Decompressor>();
     d->source = std::make_unique<SourceReader>(std::move(source));
     d->info.err = jpeg_std_error(&d->errors);
     d->errors.error_exit = OnError;
     d->errors.emit_message = OnMessage;
     d->info.client_data = d.get();
-    if (const DibError e = Create(*d); e != DibError::none) return NoRows(error, e);
+    if (const PictureCause e = Create(*d); e != PictureCause::none) return NoRows(e);
 
     // From here the JpegRows, or this guard, destroys the decompressor.
     struct Guard {
@@ -278,29 +279,26 @@ std::unique_ptr<PictureRows> OpenJpegRows(std::unique_ptr<CPositionalSource> sou
     } guard{d.get()};
 
     Header header;
-    DibError e = ReadHeader(*d, header);
+    PictureCause e = ReadHeader(*d, header);
     std::unique_ptr<SrgbConversion> conversion;
-    if (e == DibError::none && header.icc)
+    if (e == PictureCause::none && header.icc)
         e = SrgbConversion::Create(
             {header.icc, header.iccBytes},
             header.cmyk ? SrgbConversion::Input::invertedCmyk : SrgbConversion::Input::rgb,
             conversion);
     std::free(header.icc);
     bool whole = false;
-    if (e == DibError::none) e = Start(*d, header, request, whole);
-    if (e != DibError::none) return NoRows(error, e);
+    if (e == PictureCause::none) e = Start(*d, header, request, whole);
+    if (e != PictureCause::none) return NoRows(e);
 
     guard.d = nullptr;
     auto rows = std::make_unique<JpegRows>(std::move(d), std::move(conversion), header.cmyk);
-    if (!whole) {
-        if (error) *error = DibError::none;
-        return rows;
-    }
-    auto picture = HeldPicture::Create(rows->Width(), rows->Height(), &e);
-    if (!picture) return NoRows(error, e);
+    if (!whole) return rows;
+    auto held = HeldPicture::Create(rows->Width(), rows->Height());
+    if (!held) return held.failure();
+    std::unique_ptr<HeldPicture> picture = std::move(held.value());
     for (std::int32_t y = 0; y < picture->Height(); ++y)
-        if (e = rows->ReadRow(picture->Row(y)); e != DibError::none) return NoRows(error, e);
-    if (error) *error = DibError::none;
+        if (e = rows->ReadRow(picture->Row(y)); e != PictureCause::none) return NoRows(e);
     return HeldPictureRows(std::move(picture), header.orientation);
 }
 

@@ -18,8 +18,7 @@ int JpegScaleDenominator(std::int64_t width, std::int64_t height, const DecodeRe
 // held whole by libjpeg as coefficients, and one that must be turned is held whole as rows, both
 // within kMaxWholeDecodeBytes together. An embedded ICC profile other than sRGB is converted to
 // sRGB; CMYK is taken as Adobe's inverted form. Data that ends early or is damaged is an error,
-// also where libjpeg itself would only warn. Null with *error set when the header cannot be read.
-std::unique_ptr<PictureRows> OpenJpegRows(std::unique_ptr<CPositionalSource> source,
-                                          const DecodeRequest& request, DibError* error);
+// also where libjpeg itself would only warn. A failure (no rows) when the header cannot be read.
+RowsResult OpenJpegRows(std::unique_ptr<CPositionalSource> source, const DecodeRequest& request);
 
 }  // namespace quorvel

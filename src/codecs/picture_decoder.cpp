@@ -2,9 +2,9 @@
 
 namespace quorvel {
 
-DibError SniffedPicture::Refusal() const {
-    return source && EndsInsideSignature(source->Head()) ? DibError::truncatedSignature
-                                                         : DibError::notBmp;
+PictureCause SniffedPicture::Refusal() const {
+    return source && EndsInsideSignature(source->Head()) ? PictureCause::truncatedSignature
+                                                         : PictureCause::notBmp;
 }
 
 SniffedPicture SniffPicture(std::unique_ptr<CPositionalSource> source, std::error_code& ec) {
@@ -14,18 +14,16 @@ SniffedPicture SniffPicture(std::unique_ptr<CPositionalSource> source, std::erro
     return sniffed;
 }
 
-std::unique_ptr<PictureRows> OpenPictureRows(SniffedPicture picture, const DecodeRequest& request,
-                                             DibError* error, std::error_code* fileError) {
-    if (fileError) fileError->clear();
-    if (!picture.source) return NoRows(error, DibError::fileError);
-    if (!picture.format) return NoRows(error, picture.Refusal());
-    return picture.format->openRows(std::move(picture.source), request, error, fileError);
+RowsResult OpenPictureRows(SniffedPicture picture, const DecodeRequest& request) {
+    if (!picture.source) return NoRows(PictureCause::fileError);
+    if (!picture.format) return NoRows(picture.Refusal());
+    return picture.format->openRows(std::move(picture.source), request);
 }
 
-std::unique_ptr<PictureRows> OpenPictureRows(std::unique_ptr<CPositionalSource> source,
-                                             const DecodeRequest& request, DibError* error) {
+RowsResult OpenPictureRows(std::unique_ptr<CPositionalSource> source,
+                           const DecodeRequest& request) {
     std::error_code ec;
-    return OpenPictureRows(SniffPicture(std::move(source), ec), request, error);
+    return OpenPictureRows(SniffPicture(std::move(source), ec), request);
 }
 
 }  // namespace quorvel

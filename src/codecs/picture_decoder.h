@@ -16,19 +16,17 @@ struct SniffedPicture {
     const PictureFormatEntry* format = nullptr;  // null for none known
 
     // Why a picture of no known format is refused: a file cut inside a signature, or none.
-    DibError Refusal() const;
+    PictureCause Refusal() const;
 };
 
 // Reads the head of source and tells its format; ec is set when the head cannot be read.
 SniffedPicture SniffPicture(std::unique_ptr<CPositionalSource> source, std::error_code& ec);
 
-// The picture's rows through its format's opener, a BMP file's streamed; null with *error set
-// when the picture cannot be opened (as Refusal() says for a format none knows), with *fileError
-// the system's reason when a BMP file cannot be read.
-std::unique_ptr<PictureRows> OpenPictureRows(SniffedPicture picture, const DecodeRequest& request,
-                                             DibError* error, std::error_code* fileError = nullptr);
+// The picture's rows through its format's opener, a BMP file's streamed; a failure when the
+// picture cannot be opened (as Refusal() says for a format none knows), with the file system's
+// cause when a BMP file cannot be read.
+RowsResult OpenPictureRows(SniffedPicture picture, const DecodeRequest& request);
 // The same from a source not sniffed yet.
-std::unique_ptr<PictureRows> OpenPictureRows(std::unique_ptr<CPositionalSource> source,
-                                             const DecodeRequest& request, DibError* error);
+RowsResult OpenPictureRows(std::unique_ptr<CPositionalSource> source, const DecodeRequest& request);
 
 }  // namespace quorvel

@@ -29,39 +29,31 @@ constexpr std::string_view kWebpExtensions[] = {"webp"};
 // The decoders' own objects and buffers are allocated as they open; their callers are told of a
 // failure there as of any other.
 template <typename Open>
-std::unique_ptr<PictureRows> Decoding(DibError* error, Open open) {
+RowsResult Decoding(Open open) {
     try {
         return open();
     } catch (const std::bad_alloc&) {
-        return NoRows(error, DibError::outOfMemory);
+        return NoRows(PictureCause::outOfMemory);
     }
 }
 
-std::unique_ptr<PictureRows> BmpRows(std::unique_ptr<CPositionalSource> source,
-                                     const DecodeRequest&, DibError* error,
-                                     std::error_code* fileError) {
-    return OpenBmpRows(std::move(source), error, fileError);
+RowsResult BmpRows(std::unique_ptr<CPositionalSource> source, const DecodeRequest&) {
+    return OpenBmpRows(std::move(source));
 }
-std::unique_ptr<CDibSection> BmpBitmap(CPositionalSource& source, DibError* error,
-                                       std::error_code* fileError, const RowSelection& rows) {
-    return LoadBmpImage(source, error, fileError, rows);
+BitmapResult BmpBitmap(CPositionalSource& source, const RowSelection& rows) {
+    return LoadBmpImage(source, rows);
 }
-std::unique_ptr<PictureRows> PngRows(std::unique_ptr<CPositionalSource> source,
-                                     const DecodeRequest&, DibError* error, std::error_code*) {
-    return Decoding(error, [&] { return OpenPngRows(std::move(source), error); });
+RowsResult PngRows(std::unique_ptr<CPositionalSource> source, const DecodeRequest&) {
+    return Decoding([&] { return OpenPngRows(std::move(source)); });
 }
-std::unique_ptr<PictureRows> JpegRows(std::unique_ptr<CPositionalSource> source,
-                                      const DecodeRequest& request, DibError* error,
-                                      std::error_code*) {
-    return Decoding(error, [&] { return OpenJpegRows(std::move(source), request, error); });
+RowsResult JpegRows(std::unique_ptr<CPositionalSource> source, const DecodeRequest& request) {
+    return Decoding([&] { return OpenJpegRows(std::move(source), request); });
 }
-std::unique_ptr<PictureRows> GifRows(std::unique_ptr<CPositionalSource> source,
-                                     const DecodeRequest&, DibError* error, std::error_code*) {
-    return Decoding(error, [&] { return OpenGifRows(std::move(source), error); });
+RowsResult GifRows(std::unique_ptr<CPositionalSource> source, const DecodeRequest&) {
+    return Decoding([&] { return OpenGifRows(std::move(source)); });
 }
-std::unique_ptr<PictureRows> WebpRows(std::unique_ptr<CPositionalSource> source,
-                                      const DecodeRequest&, DibError* error, std::error_code*) {
-    return Decoding(error, [&] { return OpenWebpRows(std::move(source), error); });
+RowsResult WebpRows(std::unique_ptr<CPositionalSource> source, const DecodeRequest&) {
+    return Decoding([&] { return OpenWebpRows(std::move(source)); });
 }
 
 constexpr PictureFormatEntry kFormats[] = {

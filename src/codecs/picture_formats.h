@@ -6,12 +6,11 @@
 #include <memory>
 #include <span>
 #include <string_view>
-#include <system_error>
 
 #include "codecs/bmp_decoder.h"
 #include "codecs/picture_rows.h"
-#include "platform/dib_error.h"
 #include "platform/dib_section.h"
+#include "platform/picture_cause.h"
 #include "platform/positional_source.h"
 
 namespace quorvel {
@@ -38,14 +37,10 @@ struct PictureFormatEntry {
     // the format's own loader tells how its header is cut.
     bool refusesCutSignature;
     // The picture's rows from its source, which the sniffing read may hold the head of.
-    std::unique_ptr<PictureRows> (*openRows)(std::unique_ptr<CPositionalSource> source,
-                                             const DecodeRequest& request, DibError* error,
-                                             std::error_code* fileError);
+    RowsResult (*openRows)(std::unique_ptr<CPositionalSource> source, const DecodeRequest& request);
     // The picture as a bitmap of the rows that rows selects, where the format can be read so;
     // null otherwise.
-    std::unique_ptr<CDibSection> (*openBitmap)(CPositionalSource& source, DibError* error,
-                                               std::error_code* fileError,
-                                               const RowSelection& rows);
+    BitmapResult (*openBitmap)(CPositionalSource& source, const RowSelection& rows);
 };
 
 // Every format, in the order the help, the manual and the file dialogs list them.

@@ -4,54 +4,60 @@
 
 namespace quorvel {
 
-DibError PictureRows::ReadRow(std::span<std::uint8_t> rgb) {
+PictureCause PictureRows::ReadRow(std::span<std::uint8_t> rgb) {
     const std::size_t bytes = static_cast<std::size_t>(m_width) * kRgbPixelBytes;
-    if (m_error == DibError::none && (rgb.size() < bytes || m_nextRow >= m_height))
-        m_error = DibError::badDimensions;
-    if (m_error == DibError::none) m_error = DecodeRow(rgb.first(bytes));
-    if (m_error != DibError::none) {
+    if (m_error == PictureCause::none && (rgb.size() < bytes || m_nextRow >= m_height))
+        m_error = PictureCause::badDimensions;
+    if (m_error == PictureCause::none) m_error = DecodeRow(rgb.first(bytes));
+    if (m_error != PictureCause::none) {
         std::fill(rgb.begin(), rgb.end(), std::uint8_t{0});
         return m_error;
     }
     ++m_nextRow;
-    return DibError::none;
+    return PictureCause::none;
 }
 
-DibError PictureRows::ReadRowView(RowView& view) {
-    if (m_error == DibError::none && m_nextRow >= m_height) m_error = DibError::badDimensions;
-    if (m_error == DibError::none) m_error = ViewRow(view);
-    if (m_error != DibError::none) {
+PictureCause PictureRows::ReadRowView(RowView& view) {
+    if (m_error == PictureCause::none && m_nextRow >= m_height)
+        m_error = PictureCause::badDimensions;
+    if (m_error == PictureCause::none) m_error = ViewRow(view);
+    if (m_error != PictureCause::none) {
         m_viewRow.assign(static_cast<std::size_t>(m_width) * kRgbPixelBytes, std::uint8_t{0});
         view = {m_viewRow.data(), ChannelOrder::rgb};
         return m_error;
     }
     ++m_nextRow;
-    return DibError::none;
+    return PictureCause::none;
 }
 
-DibError PictureRows::ViewRow(RowView& view) {
+PictureCause PictureRows::ViewRow(RowView& view) {
     m_viewRow.resize(static_cast<std::size_t>(m_width) * kRgbPixelBytes);
     view = {m_viewRow.data(), ChannelOrder::rgb};
     return DecodeRow(m_viewRow);
 }
 
-DibError PictureRows::SkipRows(std::int32_t count) {
-    if (m_error != DibError::none || count <= 0) return m_error;
-    if (count > m_height - m_nextRow) return m_error = DibError::badDimensions;
+PictureCause PictureRows::SkipRows(std::int32_t count) {
+    if (m_error != PictureCause::none || count <= 0) return m_error;
+    if (count > m_height - m_nextRow) return m_error = PictureCause::badDimensions;
     m_error = DiscardRows(count);
-    if (m_error == DibError::none) m_nextRow += count;
+    if (m_error == PictureCause::none) m_nextRow += count;
     return m_error;
 }
 
-DibError PictureRows::DiscardRows(std::int32_t count) {
+PictureCause PictureRows::DiscardRows(std::int32_t count) {
     m_scratch.resize(static_cast<std::size_t>(m_width) * kRgbPixelBytes);
     const std::int32_t end = m_nextRow + count;
     while (m_nextRow < end) {
-        if (const DibError e = DecodeRow(m_scratch); e != DibError::none) return e;
+        if (const PictureCause e = DecodeRow(m_scratch); e != PictureCause::none) return e;
         ++m_nextRow;
     }
     m_nextRow = end - count;
-    return DibError::none;
+    return PictureCause::none;
+}
+
+Failure SourceFailure(PictureCause e, const std::error_code& ec) {
+    return NoRows(e, e == PictureCause::fileError ? FileCauses::CauseFromErrno(ec.value())
+                                                  : FileCauses::none);
 }
 
 }  // namespace quorvel

@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <system_error>
 #include <vector>
 
-#include "platform/dib_error.h"
 #include "platform/dib_format.h"
+#include "platform/failure.h"
+#include "platform/picture_cause.h"
 
 namespace quorvel {
 
@@ -42,37 +44,42 @@ public:
     // Fills rgb (at least Width() * 3 bytes) with the next row. On an error, and for every call
     // after one, the error is returned and rgb holds black; a read past the last row gives
     // badDimensions.
-    DibError ReadRow(std::span<std::uint8_t> rgb);
+    PictureCause ReadRow(std::span<std::uint8_t> rgb);
     // The next row as the decoder holds it, without a copy where it can: Width() pixels in
     // view.order, valid until the next read or skip. Errors as ReadRow's, with view black.
-    DibError ReadRowView(RowView& view);
+    PictureCause ReadRowView(RowView& view);
     // Passes over count rows, more cheaply than reading them where the decoder can.
-    DibError SkipRows(std::int32_t count);
+    PictureCause SkipRows(std::int32_t count);
 
 protected:
     PictureRows(std::int32_t width, std::int32_t height) : m_width(width), m_height(height) {}
 
     // The row NextRow() into rgb, exactly Width() * 3 bytes.
-    virtual DibError DecodeRow(std::span<std::uint8_t> rgb) = 0;
+    virtual PictureCause DecodeRow(std::span<std::uint8_t> rgb) = 0;
     // Passes over count rows from NextRow(); by default decodes them into scratch memory.
-    virtual DibError DiscardRows(std::int32_t count);
+    virtual PictureCause DiscardRows(std::int32_t count);
     // The row NextRow() as a view; by default decoded into memory of this object's own.
-    virtual DibError ViewRow(RowView& view);
+    virtual PictureCause ViewRow(RowView& view);
 
 private:
     std::int32_t m_width;
     std::int32_t m_height;
     std::int32_t m_nextRow = 0;
-    DibError m_error = DibError::none;
+    PictureCause m_error = PictureCause::none;
     std::vector<std::uint8_t> m_scratch;
     std::vector<std::uint8_t> m_viewRow;
 };
 
-// A decoder's way out: no rows, with *error set.
-inline std::unique_ptr<PictureRows> NoRows(DibError* error, DibError e) {
-    if (error) *error = e;
-    return nullptr;
+// A decoder's rows, or why it gives none: the picture's cause, with the file system's when the
+// file could not be read. The failure names no file; the caller that knows it adds it.
+using RowsResult = Result<std::unique_ptr<PictureRows>>;
+
+// A decoder's way out: no rows, for the picture's cause.
+inline Failure NoRows(PictureCause e, FileCause cause = FileCauses::none) {
+    return PictureFailure({}, e, cause);
 }
+// The same for a source read: for a fileError, the file system's cause that ec tells.
+Failure SourceFailure(PictureCause e, const std::error_code& ec);
 
 // How a picture is fitted to the box it is decoded for, its aspect ratio kept: inside the box,
 // or covering it (what reaches beyond is cut, or the picture is stretched to the box).

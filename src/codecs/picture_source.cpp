@@ -72,23 +72,24 @@ bool SourceReader::Refill() {
     return !m_window.empty();
 }
 
-DibError ReadAllBytes(SourceReader& source, std::uint64_t limit, std::vector<std::uint8_t>& bytes) {
+PictureCause ReadAllBytes(SourceReader& source, std::uint64_t limit,
+                          std::vector<std::uint8_t>& bytes) {
     constexpr std::size_t kChunkBytes = 256 * 1024;
     bytes.clear();
     for (;;) {
         const std::size_t at = bytes.size();
-        if (at > limit) return DibError::tooLarge;
+        if (at > limit) return PictureCause::tooLarge;
         try {
             bytes.resize(at + kChunkBytes);
         } catch (const std::bad_alloc&) {
-            return DibError::outOfMemory;
+            return PictureCause::outOfMemory;
         }
         const std::size_t got = source.Read(std::span(bytes).subspan(at));
         bytes.resize(at + got);
-        if (source.Failed()) return DibError::fileError;
+        if (source.Failed()) return PictureCause::fileError;
         if (got < kChunkBytes) break;
     }
-    return bytes.size() > limit ? DibError::tooLarge : DibError::none;
+    return bytes.size() > limit ? PictureCause::tooLarge : PictureCause::none;
 }
 
 }  // namespace quorvel

@@ -7,7 +7,7 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/dib_error.h"
+#include "platform/picture_cause.h"
 #include "platform/positional_source.h"
 
 namespace quorvel {
@@ -64,6 +64,7 @@ private:
 
 // The rest of the source, at most limit bytes: tooLarge when there are more, fileError when a
 // read fails.
-DibError ReadAllBytes(SourceReader& source, std::uint64_t limit, std::vector<std::uint8_t>& bytes);
+PictureCause ReadAllBytes(SourceReader& source, std::uint64_t limit,
+                          std::vector<std::uint8_t>& bytes);
 
 }  // namespace quorvel

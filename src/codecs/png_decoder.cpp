@@ -148,17 +148,19 @@ int ReadInput(spng_ctx*, void* user, void* destination, std::size_t length) {
 
 // The profile of the iCCP chunk: a name of 1 to 79 bytes, a zero, the compression method (0,
 // zlib) and the compressed profile.
-DibError InflateProfile(const Input& input, std::vector<std::uint8_t>& profile) {
+PictureCause InflateProfile(const Input& input, std::vector<std::uint8_t>& profile) {
     constexpr std::size_t kMaxNameBytes = 79;
-    if (input.profileBroken) return DibError::badColorProfile;
+    if (input.profileBroken) return PictureCause::badColorProfile;
     const auto data = std::span(input.profileChunk).subspan(kChunkTypeBytes);
     const auto end = std::find(
         data.begin(), data.begin() + std::min(data.size(), kMaxNameBytes + 1), std::uint8_t{0});
     const auto name = static_cast<std::size_t>(end - data.begin());
     if (name == 0 || name > kMaxNameBytes || name + 2 > data.size() || data[name + 1] != 0)
-        return DibError::badColorProfile;
-    const DibError e = InflateAtMost(data.subspan(name + 2), kMaxProfileBytes, profile);
-    return e == DibError::none || e == DibError::outOfMemory ? e : DibError::badColorProfile;
+        return PictureCause::badColorProfile;
+    const PictureCause e = InflateAtMost(data.subspan(name + 2), kMaxProfileBytes, profile);
+    return e == PictureCause::none || e == PictureCause::outOfMemory
+               ? e
+               : PictureCause::badColorProfile;
 }
 
 // Whether an allocation of libspng's, zlib's included, failed on this thread since the last error
@@ -182,21 +184,21 @@ void* AllocateZeroed(std::size_t count, std::size_t bytes) {
 }
 void Release(void* p) { std::free(p); }
 
-DibError FromSpng(int code, const Input& input) {
-    if (std::exchange(t_allocationFailed, false)) return DibError::outOfMemory;
-    if (input.failed) return DibError::fileError;
-    if (input.ended) return DibError::truncatedPixels;
+PictureCause FromSpng(int code, const Input& input) {
+    if (std::exchange(t_allocationFailed, false)) return PictureCause::outOfMemory;
+    if (input.failed) return PictureCause::fileError;
+    if (input.ended) return PictureCause::truncatedPixels;
     switch (code) {
         case SPNG_EMEM:
-        case SPNG_EZLIB_INIT: return DibError::outOfMemory;
+        case SPNG_EZLIB_INIT: return PictureCause::outOfMemory;
         case SPNG_EWIDTH:
-        case SPNG_EHEIGHT: return DibError::badDimensions;
+        case SPNG_EHEIGHT: return PictureCause::badDimensions;
         case SPNG_EUSER_WIDTH:
         case SPNG_EUSER_HEIGHT:
         case SPNG_ECHUNK_LIMITS:
-        case SPNG_EOVERFLOW: return DibError::tooLarge;
-        case SPNG_ESIGNATURE: return DibError::notBmp;
-        default: return DibError::corruptData;
+        case SPNG_EOVERFLOW: return PictureCause::tooLarge;
+        case SPNG_ESIGNATURE: return PictureCause::notBmp;
+        default: return PictureCause::corruptData;
     }
 }
 
@@ -216,7 +218,7 @@ struct Decoder {
     std::int32_t Width() const { return static_cast<std::int32_t>(header.width); }
 
     // The next row as libspng gives it, reduced to 8-bit RGB over black in rgb.
-    DibError NextRow(std::span<std::uint8_t> rgb) {
+    PictureCause NextRow(std::span<std::uint8_t> rgb) {
         const int r = spng_decode_row(context.get(), decoded.data(), decoded.size());
         if (r != 0 && r != SPNG_EOI) return FromSpng(r, input);
         const std::size_t pixels = header.width;
@@ -237,7 +239,7 @@ struct Decoder {
             }
         }
         if (conversion) conversion->Convert(rgb.data(), rgb.data(), pixels);
-        return DibError::none;
+        return PictureCause::none;
     }
 };
 
@@ -247,12 +249,12 @@ public:
         : PictureRows(d->Width(), static_cast<std::int32_t>(d->header.height)), m_d(std::move(d)) {}
 
 private:
-    DibError DecodeRow(std::span<std::uint8_t> rgb) override { return m_d->NextRow(rgb); }
+    PictureCause DecodeRow(std::span<std::uint8_t> rgb) override { return m_d->NextRow(rgb); }
 
     std::unique_ptr<Decoder> m_d;
 };
 
-DibError ChooseColours(Decoder& d) {
+PictureCause ChooseColours(Decoder& d) {
     spng_ctx* c = d.context.get();
     spng_trns trns{};
     const bool transparency = spng_get_trns(c, &trns) == 0;
@@ -266,30 +268,28 @@ DibError ChooseColours(Decoder& d) {
         d.decodedPixelBytes = 4;
     }
     std::uint8_t intent = 0;
-    if (spng_get_srgb(c, &intent) == 0 || !d.input.profileSeen) return DibError::none;
+    if (spng_get_srgb(c, &intent) == 0 || !d.input.profileSeen) return PictureCause::none;
     std::vector<std::uint8_t> profile;
-    if (const DibError e = InflateProfile(d.input, profile); e != DibError::none) return e;
+    if (const PictureCause e = InflateProfile(d.input, profile); e != PictureCause::none) return e;
     return SrgbConversion::Create(profile, SrgbConversion::Input::rgb, d.conversion);
 }
 
 // Decodes an interlaced picture whole: each pass row lands in its own columns.
-std::unique_ptr<PictureRows> DecodeInterlaced(std::unique_ptr<Decoder> d, DibError& e) {
-    auto picture = HeldPicture::Create(d->Width(), static_cast<std::int32_t>(d->header.height), &e);
-    if (!picture) return nullptr;
+RowsResult DecodeInterlaced(std::unique_ptr<Decoder> d) {
+    auto held = HeldPicture::Create(d->Width(), static_cast<std::int32_t>(d->header.height));
+    if (!held) return held.failure();
+    std::unique_ptr<HeldPicture> picture = std::move(held.value());
     std::vector<std::uint8_t> row(static_cast<std::size_t>(d->Width()) * kRgbPixelBytes);
     for (;;) {
         spng_row_info info{};
         if (const int r = spng_get_row_info(d->context.get(), &info); r != 0) {
             if (r == SPNG_EOI) break;
-            e = FromSpng(r, d->input);
-            return nullptr;
+            return NoRows(FromSpng(r, d->input));
         }
         if (info.pass < 0 || info.pass >= static_cast<int>(kPassColumnStart.size()) ||
-            info.row_num >= d->header.height) {
-            e = DibError::corruptData;
-            return nullptr;
-        }
-        if (e = d->NextRow(row); e != DibError::none) return nullptr;
+            info.row_num >= d->header.height)
+            return NoRows(PictureCause::corruptData);
+        if (const PictureCause e = d->NextRow(row); e != PictureCause::none) return NoRows(e);
         const std::span<std::uint8_t> out = picture->Row(static_cast<std::int32_t>(info.row_num));
         const auto step = static_cast<std::size_t>(kPassColumnStep[info.pass]);
         for (auto x = static_cast<std::size_t>(kPassColumnStart[info.pass]); x < d->header.width;
@@ -301,44 +301,37 @@ std::unique_ptr<PictureRows> DecodeInterlaced(std::unique_ptr<Decoder> d, DibErr
 
 }  // namespace
 
-std::unique_ptr<PictureRows> OpenPngRows(std::unique_ptr<CPositionalSource> source,
-                                         DibError* error) {
+RowsResult OpenPngRows(std::unique_ptr<CPositionalSource> source) {
     auto d = std::make_unique<Decoder>();
     d->input.source = std::make_unique<SourceReader>(std::move(source));
     t_allocationFailed = false;
     spng_alloc allocator{Allocate, Reallocate, AllocateZeroed, Release};
     d->context.reset(spng_ctx_new2(&allocator, 0));
-    if (!d->context) return NoRows(error, DibError::outOfMemory);
+    if (!d->context) return NoRows(PictureCause::outOfMemory);
     spng_ctx* c = d->context.get();
     spng_set_image_limits(c, kMaxDibDimension, kMaxDibDimension);
     spng_set_chunk_limits(c, kMaxChunkBytes, kMaxCachedChunkBytes);
     if (const int r = spng_set_png_stream(c, ReadInput, &d->input); r != 0)
-        return NoRows(error, FromSpng(r, d->input));
-    if (const int r = spng_get_ihdr(c, &d->header); r != 0)
-        return NoRows(error, FromSpng(r, d->input));
-    if (const DibError e = CheckPicturePixels(d->header.width, d->header.height);
-        e != DibError::none)
-        return NoRows(error, e);
-    if (const DibError e = ChooseColours(*d); e != DibError::none) return NoRows(error, e);
-    if (d->input.failed || d->input.ended) return NoRows(error, FromSpng(SPNG_EIO, d->input));
+        return NoRows(FromSpng(r, d->input));
+    if (const int r = spng_get_ihdr(c, &d->header); r != 0) return NoRows(FromSpng(r, d->input));
+    if (const PictureCause e = CheckPicturePixels(d->header.width, d->header.height);
+        e != PictureCause::none)
+        return NoRows(e);
+    if (const PictureCause e = ChooseColours(*d); e != PictureCause::none) return NoRows(e);
+    if (d->input.failed || d->input.ended) return NoRows(FromSpng(SPNG_EIO, d->input));
     if (const int r =
             spng_decode_image(c, nullptr, 0, d->format, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE);
         r != 0)
-        return NoRows(error, FromSpng(r, d->input));
+        return NoRows(FromSpng(r, d->input));
     try {
         d->decoded.resize(static_cast<std::size_t>(d->header.width) * d->decodedPixelBytes);
     } catch (const std::bad_alloc&) {
-        return NoRows(error, DibError::outOfMemory);
+        return NoRows(PictureCause::outOfMemory);
     }
 
-    DibError e = DibError::none;
-    std::unique_ptr<PictureRows> rows;
     if (d->header.interlace_method == SPNG_INTERLACE_NONE)
-        rows = std::make_unique<PngRows>(std::move(d));
-    else
-        rows = DecodeInterlaced(std::move(d), e);
-    if (error) *error = e;
-    return rows;
+        return std::make_unique<PngRows>(std::move(d));
+    return DecodeInterlaced(std::move(d));
 }
 
 }  // namespace quorvel

@@ -10,8 +10,7 @@ namespace quorvel {
 // A PNG file's rows through libspng. A picture without interlacing streams; an interlaced one is
 // decoded whole within kMaxWholeDecodeBytes. Alpha and transparent colours are composed over
 // black, 16-bit channels rounded to 8 bits, and an ICC profile other than sRGB is converted to
-// sRGB (an sRGB chunk wins over a profile). Null with *error set when the header cannot be read.
-std::unique_ptr<PictureRows> OpenPngRows(std::unique_ptr<CPositionalSource> source,
-                                         DibError* error);
+// sRGB (an sRGB chunk wins over a profile). A failure (no rows) when the header cannot be read.
+RowsResult OpenPngRows(std::unique_ptr<CPositionalSource> source);
 
 }  // namespace quorvel

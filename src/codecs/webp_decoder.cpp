@@ -42,16 +42,16 @@ struct AnimDeleter {
 
 // libwebp reports some allocations it could not make as a damaged stream; the C library's
 // allocator leaves ENOMEM in errno, which tells the two apart.
-DibError DamagedOrOutOfMemory() {
-    return errno == ENOMEM ? DibError::outOfMemory : DibError::corruptData;
+PictureCause DamagedOrOutOfMemory() {
+    return errno == ENOMEM ? PictureCause::outOfMemory : PictureCause::corruptData;
 }
 
-DibError ReadProfile(const WebPData& data, std::unique_ptr<SrgbConversion>& conversion) {
+PictureCause ReadProfile(const WebPData& data, std::unique_ptr<SrgbConversion>& conversion) {
     const std::unique_ptr<WebPDemuxer, DemuxDeleter> demux(WebPDemux(&data));
     if (!demux) return DamagedOrOutOfMemory();
-    if (!(WebPDemuxGetI(demux.get(), WEBP_FF_FORMAT_FLAGS) & ICCP_FLAG)) return DibError::none;
+    if (!(WebPDemuxGetI(demux.get(), WEBP_FF_FORMAT_FLAGS) & ICCP_FLAG)) return PictureCause::none;
     WebPChunkIterator chunk{};
-    DibError e = DibError::none;
+    PictureCause e = PictureCause::none;
     if (WebPDemuxGetChunk(demux.get(), "ICCP", 1, &chunk))
         e = SrgbConversion::Create({chunk.chunk.bytes, chunk.chunk.size},
                                    SrgbConversion::Input::rgb, conversion);
@@ -59,32 +59,32 @@ DibError ReadProfile(const WebPData& data, std::unique_ptr<SrgbConversion>& conv
     return e;
 }
 
-DibError DecodeStill(const WebPData& data, const WebPBitstreamFeatures& features,
-                     std::unique_ptr<HeldPicture>& picture) {
-    DibError e = DibError::none;
+PictureCause DecodeStill(const WebPData& data, const WebPBitstreamFeatures& features,
+                         std::unique_ptr<HeldPicture>& picture) {
     const std::size_t decodedBytes = features.has_alpha ? kRgbaPixelBytes : kRgbPixelBytes;
-    picture = HeldPicture::Create(features.width, features.height, &e, decodedBytes);
-    if (!picture) return e;
+    auto held = HeldPicture::Create(features.width, features.height, decodedBytes);
+    if (!held) return held.failure().picture;
+    picture = std::move(held.value());
     const std::span<std::uint8_t> all = picture->All();
     const auto pixels = static_cast<std::size_t>(features.width);
     const int stride = static_cast<int>(pixels * decodedBytes);
     WebPDecoderConfig config;
-    if (!WebPInitDecoderConfig(&config)) return DibError::unsupportedPicture;
+    if (!WebPInitDecoderConfig(&config)) return PictureCause::unsupportedPicture;
     config.output.colorspace = features.has_alpha ? MODE_RGBA : MODE_RGB;
     config.output.is_external_memory = 1;
     config.output.u.RGBA = {all.data(), stride, all.size()};
     const VP8StatusCode status = WebPDecode(data.bytes, data.size, &config);
     WebPFreeDecBuffer(&config.output);
-    if (status == VP8_STATUS_OUT_OF_MEMORY) return DibError::outOfMemory;
+    if (status == VP8_STATUS_OUT_OF_MEMORY) return PictureCause::outOfMemory;
     if (status != VP8_STATUS_OK) return DamagedOrOutOfMemory();
     if (features.has_alpha)
         ComposeRow(all.data(), all.data(), pixels * static_cast<std::size_t>(features.height));
-    return DibError::none;
+    return PictureCause::none;
 }
 
-DibError DecodeFirstFrame(const WebPData& data, std::unique_ptr<HeldPicture>& picture) {
+PictureCause DecodeFirstFrame(const WebPData& data, std::unique_ptr<HeldPicture>& picture) {
     WebPAnimDecoderOptions options;
-    if (!WebPAnimDecoderOptionsInit(&options)) return DibError::unsupportedPicture;
+    if (!WebPAnimDecoderOptionsInit(&options)) return PictureCause::unsupportedPicture;
     options.color_mode = MODE_RGBA;
     options.use_threads = 0;
     const std::unique_ptr<WebPAnimDecoder, AnimDeleter> decoder(
@@ -92,10 +92,10 @@ DibError DecodeFirstFrame(const WebPData& data, std::unique_ptr<HeldPicture>& pi
     if (!decoder) return DamagedOrOutOfMemory();
     WebPAnimInfo info{};
     if (!WebPAnimDecoderGetInfo(decoder.get(), &info)) return DamagedOrOutOfMemory();
-    DibError e = DibError::none;
-    picture = HeldPicture::Create(static_cast<std::int32_t>(info.canvas_width),
-                                  static_cast<std::int32_t>(info.canvas_height), &e);
-    if (!picture) return e;
+    auto held = HeldPicture::Create(static_cast<std::int32_t>(info.canvas_width),
+                                    static_cast<std::int32_t>(info.canvas_height));
+    if (!held) return held.failure().picture;
+    picture = std::move(held.value());
     std::uint8_t* canvas = nullptr;
     int timestamp = 0;
     if (!WebPAnimDecoderGetNext(decoder.get(), &canvas, &timestamp) || !canvas)
@@ -103,47 +103,47 @@ DibError DecodeFirstFrame(const WebPData& data, std::unique_ptr<HeldPicture>& pi
     for (std::int32_t y = 0; y < picture->Height(); ++y)
         ComposeRow(canvas + static_cast<std::size_t>(y) * info.canvas_width * kRgbaPixelBytes,
                    picture->Row(y).data(), info.canvas_width);
-    return DibError::none;
+    return PictureCause::none;
 }
 
 }  // namespace
 
-std::unique_ptr<PictureRows> OpenWebpRows(std::unique_ptr<CPositionalSource> source,
-                                          DibError* error) {
+RowsResult OpenWebpRows(std::unique_ptr<CPositionalSource> source) {
     std::vector<std::uint8_t> bytes;
     SourceReader reader(std::move(source));
-    if (const DibError e = ReadAllBytes(reader, kMaxWholeDecodeBytes, bytes); e != DibError::none)
-        return NoRows(error, e);
+    if (const PictureCause e = ReadAllBytes(reader, kMaxWholeDecodeBytes, bytes);
+        e != PictureCause::none)
+        return NoRows(e);
     errno = 0;
     const WebPData data{bytes.data(), bytes.size()};
     WebPBitstreamFeatures features{};
     switch (WebPGetFeatures(data.bytes, data.size, &features)) {
         case VP8_STATUS_OK: break;
-        case VP8_STATUS_NOT_ENOUGH_DATA: return NoRows(error, DibError::truncatedPixels);
-        case VP8_STATUS_UNSUPPORTED_FEATURE: return NoRows(error, DibError::unsupportedPicture);
-        case VP8_STATUS_OUT_OF_MEMORY: return NoRows(error, DibError::outOfMemory);
-        default: return NoRows(error, DamagedOrOutOfMemory());
+        case VP8_STATUS_NOT_ENOUGH_DATA: return NoRows(PictureCause::truncatedPixels);
+        case VP8_STATUS_UNSUPPORTED_FEATURE: return NoRows(PictureCause::unsupportedPicture);
+        case VP8_STATUS_OUT_OF_MEMORY: return NoRows(PictureCause::outOfMemory);
+        default: return NoRows(DamagedOrOutOfMemory());
     }
-    if (features.width <= 0 || features.height <= 0) return NoRows(error, DibError::badDimensions);
-    if (const DibError e = CheckPicturePixels(features.width, features.height); e != DibError::none)
-        return NoRows(error, e);
+    if (features.width <= 0 || features.height <= 0) return NoRows(PictureCause::badDimensions);
+    if (const PictureCause e = CheckPicturePixels(features.width, features.height);
+        e != PictureCause::none)
+        return NoRows(e);
     const std::uint64_t area =
         static_cast<std::uint64_t>(features.width) * static_cast<std::uint64_t>(features.height);
     if (features.has_animation && area * kAnimationPixelBytes > kMaxWholeDecodeBytes)
-        return NoRows(error, DibError::overDecodeLimit);
+        return NoRows(PictureCause::overDecodeLimit);
 
     std::unique_ptr<SrgbConversion> conversion;
-    if (const DibError e = ReadProfile(data, conversion); e != DibError::none)
-        return NoRows(error, e);
+    if (const PictureCause e = ReadProfile(data, conversion); e != PictureCause::none)
+        return NoRows(e);
     std::unique_ptr<HeldPicture> picture;
-    const DibError e = features.has_animation ? DecodeFirstFrame(data, picture)
-                                              : DecodeStill(data, features, picture);
-    if (e != DibError::none) return NoRows(error, e);
+    const PictureCause e = features.has_animation ? DecodeFirstFrame(data, picture)
+                                                  : DecodeStill(data, features, picture);
+    if (e != PictureCause::none) return NoRows(e);
     if (conversion)
         for (std::int32_t y = 0; y < picture->Height(); ++y)
             conversion->Convert(picture->Row(y).data(), picture->Row(y).data(),
                                 static_cast<std::size_t>(picture->Width()));
-    if (error) *error = DibError::none;
     return HeldPictureRows(std::move(picture));
 }
 

@@ -9,8 +9,7 @@ namespace quorvel {
 
 // A WebP file (the first frame of an animation) through libwebp, decoded whole within
 // kMaxWholeDecodeBytes: libwebp decodes into a whole picture. Alpha is composed over black and
-// an ICC profile other than sRGB is converted to sRGB. Null with *error set on failure.
-std::unique_ptr<PictureRows> OpenWebpRows(std::unique_ptr<CPositionalSource> source,
-                                          DibError* error);
+// an ICC profile other than sRGB is converted to sRGB. A failure (no rows) on failure.
+RowsResult OpenWebpRows(std::unique_ptr<CPositionalSource> source);
 
 }  // namespace quorvel

@@ -7,16 +7,16 @@ namespace quorvel {
 StreamedPixelSource::StreamedPixelSource(PictureRows& rows) : m_rows(rows) {}
 
 bool StreamedPixelSource::MoveTo(std::int32_t y) const {
-    if (m_error != DibError::none) return false;
+    if (m_error != PictureCause::none) return false;
     if (y == m_rowNumber) return true;
     if (y < m_rowNumber || y < m_rows.NextRow()) {
-        m_error = DibError::badDimensions;
+        m_error = PictureCause::badDimensions;
         return false;
     }
     m_error = m_rows.SkipRows(y - m_rows.NextRow());
-    if (m_error == DibError::none) m_error = m_rows.ReadRowView(m_row);
+    if (m_error == PictureCause::none) m_error = m_rows.ReadRowView(m_row);
     m_rowNumber = y;
-    return m_error == DibError::none;
+    return m_error == PictureCause::none;
 }
 
 std::uint32_t StreamedPixelSource::Read(std::int32_t x, std::int32_t y) const {

@@ -25,7 +25,7 @@ public:
     RowView ReadRowView(std::int32_t x, std::int32_t y, std::int32_t count,
                         std::span<std::uint8_t> scratch) const override;
 
-    DibError Error() const { return m_error; }
+    PictureCause Error() const { return m_error; }
 
 private:
     bool MoveTo(std::int32_t y) const;
@@ -33,7 +33,7 @@ private:
     PictureRows& m_rows;
     mutable RowView m_row;  // row m_rowNumber, as the decoder holds it
     mutable std::int32_t m_rowNumber = -1;
-    mutable DibError m_error = DibError::none;
+    mutable PictureCause m_error = PictureCause::none;
 };
 
 }  // namespace quorvel

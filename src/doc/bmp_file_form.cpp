@@ -17,7 +17,7 @@ std::optional<PackedDibLayout> Measure(std::span<const std::uint8_t> packed) {
     return MeasurePackedDib(ReadBitmapInfoHeader(packed.first<kBitmapInfoHeaderBytes>()));
 }
 
-Failure Refuse(DibError error) { return PictureFailure({}, error); }
+Failure Refuse(PictureCause error) { return PictureFailure({}, error); }
 
 }  // namespace
 
@@ -45,12 +45,12 @@ std::vector<std::uint8_t> BmpFileFromPackedDib(std::span<const std::uint8_t> pac
 
 Result<CGlobalMemory> PackedDibFromBmpFile(std::span<const std::uint8_t> file) {
     if (file.size() < sizeof(std::uint16_t) || LoadLe16(file.data()) != kBitmapFileType)
-        return Refuse(DibError::notBmp);
-    if (file.size() < kBitmapFileHeaderBytes) return Refuse(DibError::truncatedHeader);
+        return Refuse(PictureCause::notBmp);
+    if (file.size() < kBitmapFileHeaderBytes) return Refuse(PictureCause::truncatedHeader);
     const std::uint32_t offBits = LoadLe32(file.data() + kFileOffBitsOffset);
-    if (offBits < kBitmapFileHeaderBytes) return Refuse(DibError::badPixelOffset);
+    if (offBits < kBitmapFileHeaderBytes) return Refuse(PictureCause::badPixelOffset);
     const std::span<const std::uint8_t> body = file.subspan(kBitmapFileHeaderBytes);
-    if (body.size() < kBitmapInfoHeaderBytes) return Refuse(DibError::truncatedHeader);
+    if (body.size() < kBitmapInfoHeaderBytes) return Refuse(PictureCause::truncatedHeader);
     const std::uint64_t rowsAt = offBits - kBitmapFileHeaderBytes;
 
     // A header the layout cannot measure goes on as it stands, for the import to refuse.
@@ -59,16 +59,16 @@ Result<CGlobalMemory> PackedDibFromBmpFile(std::span<const std::uint8_t> file) {
     std::uint64_t gap = 0;
     if (layout && rowsAt != layout->pixelOffset) {
         if (rowsAt < layout->pixelOffset || rowsAt > body.size())
-            return Refuse(DibError::badPixelOffset);
+            return Refuse(PictureCause::badPixelOffset);
         tableEnd = layout->pixelOffset;
         gap = rowsAt - tableEnd;
     }
 
     CGlobalMemory block = CGlobalMemory::Alloc(body.size() - gap);
-    if (!block) return Refuse(DibError::outOfMemory);
+    if (!block) return Refuse(PictureCause::outOfMemory);
     {
         const CGlobalLock lock = block.Lock();
-        if (!lock) return Refuse(DibError::outOfMemory);
+        if (!lock) return Refuse(PictureCause::outOfMemory);
         const auto head = body.first(static_cast<std::size_t>(tableEnd));
         const auto rows = body.subspan(static_cast<std::size_t>(tableEnd + gap));
         std::copy(rows.begin(), rows.end(),

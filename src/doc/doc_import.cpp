@@ -24,15 +24,17 @@ bool Refuse(Failure* why, Failure failure) {
 // what its header describes.
 Result<std::unique_ptr<CDibSection>> SectionOfPackedDib(std::span<const std::uint8_t> bytes) {
     const std::uint64_t blockSize = bytes.size();
-    if (blockSize < kBitmapInfoHeaderBytes) return PictureFailure({}, DibError::truncatedHeader);
+    if (blockSize < kBitmapInfoHeaderBytes)
+        return PictureFailure({}, PictureCause::truncatedHeader);
     const BitmapInfoHeader header = ReadBitmapInfoHeader(bytes.first<kBitmapInfoHeaderBytes>());
     const std::optional<PackedDibLayout> layout = MeasurePackedDib(header);
-    if (!layout) return PictureFailure({}, DibError::unsupportedHeader);
-    if (blockSize < layout->RequiredBytes()) return PictureFailure({}, DibError::truncatedPixels);
+    if (!layout) return PictureFailure({}, PictureCause::unsupportedHeader);
+    if (blockSize < layout->RequiredBytes())
+        return PictureFailure({}, PictureCause::truncatedPixels);
 
-    DibError why = DibError::none;
-    std::unique_ptr<CDibSection> section = CDibSection::Create(bytes, &why);
-    if (!section) return PictureFailure({}, why);
+    BitmapResult created = CDibSection::Create(bytes);
+    if (!created) return created.failure();
+    std::unique_ptr<CDibSection> section = std::move(created.value());
     const std::span<std::uint8_t> bits = section->Bits();
     const std::uint64_t count =
         std::min({layout->pixelBytes, blockSize - layout->pixelOffset, std::uint64_t{bits.size()}});
@@ -55,8 +57,8 @@ PictureReading ReadingFor(const ConversionSettings& settings) {
 }
 
 // Converts a decoder's rows into picture; the first decoding error, if any.
-DibError ConvertRows(PictureRows& rows, const ConversionSettings& settings, bool diffusion,
-                     PictureBytes picture) {
+PictureCause ConvertRows(PictureRows& rows, const ConversionSettings& settings, bool diffusion,
+                         PictureBytes picture) {
     const StreamedPixelSource source(rows);
     ConvertIntoPicture(source, settings, diffusion, picture);
     return source.Error();
@@ -77,9 +79,9 @@ bool CQuorvelDoc::ImportBitmap(const CDibSection* bitmap) {
 
 bool CQuorvelDoc::ImportPackedDib(const CGlobalMemory& block, Failure* why) {
     if (block.Size() < kBitmapInfoHeaderBytes)
-        return Refuse(why, PictureFailure({}, DibError::truncatedHeader));
+        return Refuse(why, PictureFailure({}, PictureCause::truncatedHeader));
     const CGlobalLock lock = block.Lock();
-    if (!lock) return Refuse(why, PictureFailure({}, DibError::outOfMemory));
+    if (!lock) return Refuse(why, PictureFailure({}, PictureCause::outOfMemory));
     const std::span<const std::uint8_t> bytes = lock.Bytes();
     const Result<std::unique_ptr<CDibSection>> section = SectionOfPackedDib(bytes);
     if (!section) return Refuse(why, section.failure());
@@ -90,8 +92,8 @@ bool CQuorvelDoc::ImportPackedDib(const CGlobalMemory& block, Failure* why) {
 
 Result<> CQuorvelDoc::ImportPictureRows(PictureRows& rows) {
     auto picture = std::make_unique<std::array<std::uint8_t, kPictureBytes>>();
-    if (const DibError error = ConvertRows(rows, m_conversion, m_bDiffusion, *picture);
-        error != DibError::none)
+    if (const PictureCause error = ConvertRows(rows, m_conversion, m_bDiffusion, *picture);
+        error != PictureCause::none)
         return PictureFailure({}, error);
     std::copy(picture->begin(), picture->end(), m_vram.begin());
     m_pictureSource = {};
@@ -122,7 +124,7 @@ Result<> CQuorvelDoc::ImportOpenedPicture(Result<OpenedPicture> opened) {
     // An override of ImportBitmap may refuse the bitmap, for no cause the picture has.
     if (opened.value().bitmap) {
         if (ImportBitmap(opened.value().bitmap.get())) return {};
-        return PictureFailure({}, DibError::none);
+        return PictureFailure({}, PictureCause::none);
     }
     return ImportPictureRows(*opened.value().rows);
 }
@@ -141,7 +143,7 @@ Result<> CQuorvelDoc::ReconvertPictureSource() {
         if (!imported) m_pictureSource.fileBytes = bytes;
         return imported;
     }
-    if (!m_pictureSource.IsPackedDib()) return PictureFailure({}, DibError::none);
+    if (!m_pictureSource.IsPackedDib()) return PictureFailure({}, PictureCause::none);
     // The import forgets the source; the same block stays it.
     std::vector<std::uint8_t> block = std::move(m_pictureSource.packedDib);
     const Result<std::unique_ptr<CDibSection>> section = SectionOfPackedDib(block);
@@ -149,7 +151,7 @@ Result<> CQuorvelDoc::ReconvertPictureSource() {
     m_pictureSource = {};
     m_pictureSource.packedDib = std::move(block);
     if (!section) return section.failure();
-    if (!converted) return PictureFailure({}, DibError::none);
+    if (!converted) return PictureFailure({}, PictureCause::none);
     return {};
 }
 
@@ -172,7 +174,7 @@ bool CQuorvelDoc::PreviewPictureSource(const ConversionSettings& settings,
         return true;
     }
     return opened.rows &&
-           ConvertRows(*opened.rows, settings, m_bDiffusion, picture) == DibError::none;
+           ConvertRows(*opened.rows, settings, m_bDiffusion, picture) == PictureCause::none;
 }
 
 }  // namespace quorvel

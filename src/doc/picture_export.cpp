@@ -36,8 +36,9 @@ std::array<std::uint8_t, kPictureInfoBytes> PictureBitmapInfo() {
 
 std::unique_ptr<CDibSection> CQuorvelDoc::CreatePictureBitmap() {
     const auto info = PictureBitmapInfo();
-    auto section = CDibSection::Create(info);
-    if (!section) return nullptr;
+    BitmapResult created = CDibSection::Create(info);
+    if (!created) return nullptr;
+    std::unique_ptr<CDibSection> section = std::move(created.value());
     std::span<std::uint8_t> bits = section->Bits();
     if (bits.size() < kPictureBytes) return nullptr;
     for (int r = 0; r < kPictureHeight; ++r) {

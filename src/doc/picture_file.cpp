@@ -8,65 +8,39 @@
 
 namespace quorvel {
 
-namespace {
-
-OpenedPicture Refuse(DibError* why, DibError error) {
-    if (why) *why = error;
-    return {};
-}
-
-// The decoders' own terms: empty with *why set, and *fileError the system's reason for a
-// fileError.
-OpenedPicture OpenFromSource(std::unique_ptr<CPositionalSource> source, DibError* why,
-                             std::error_code* fileError, const PictureReading& reading) {
+Result<OpenedPicture> OpenPictureFile(std::unique_ptr<CPositionalSource> source,
+                                      const PictureReading& reading) {
     std::error_code ec;
     SniffedPicture picture = SniffPicture(std::move(source), ec);
-    if (!picture.source) {
-        if (fileError) *fileError = ec;
-        return Refuse(why, DibError::fileError);
-    }
-    if (!picture.format) return Refuse(why, picture.Refusal());
+    if (!picture.source) return SourceFailure(PictureCause::fileError, ec);
+    if (!picture.format) return NoRows(picture.Refusal());
     OpenedPicture opened;
     if (picture.format->openBitmap && !reading.streamBmp) {
-        opened.bitmap =
-            picture.format->openBitmap(*picture.source, why, fileError, reading.bmpRows);
+        BitmapResult bitmap = picture.format->openBitmap(*picture.source, reading.bmpRows);
+        if (!bitmap) return bitmap.failure();
+        opened.bitmap = std::move(bitmap.value());
         return opened;
     }
     const BoxFit fit = reading.framing == Framing::fit ? BoxFit::inside : BoxFit::cover;
-    opened.rows =
-        OpenPictureRows(std::move(picture), {kPictureWidth, kPictureHeight, fit}, why, fileError);
+    RowsResult rows = OpenPictureRows(std::move(picture), {kPictureWidth, kPictureHeight, fit});
+    if (!rows) return rows.failure();
+    opened.rows = std::move(rows.value());
     return opened;
-}
-
-// The picture opened, or the failure of file named file (empty for bytes in memory).
-Result<OpenedPicture> Opened(OpenedPicture opened, DibError why, const std::error_code& fileError,
-                             const std::filesystem::path& file) {
-    if (opened) return opened;
-    if (!fileError) return PictureFailure(file, why);
-    if (file.empty())
-        return PictureFailure(file, why, FileCauses::CauseFromErrno(fileError.value()));
-    return PictureFailure(file, why, FileCauses::CauseFromErrno(fileError.value(), file));
-}
-
-}  // namespace
-
-Result<OpenedPicture> OpenPictureFile(std::unique_ptr<CPositionalSource> source,
-                                      const PictureReading& reading) {
-    DibError why = DibError::none;
-    std::error_code fileError;
-    OpenedPicture opened = OpenFromSource(std::move(source), &why, &fileError, reading);
-    return Opened(std::move(opened), why, fileError, {});
 }
 
 Result<OpenedPicture> OpenPictureFile(const std::filesystem::path& path,
                                       const PictureReading& reading) {
-    if (path.empty()) return PictureFailure(path, DibError::fileError, FileCauses::emptyName);
-    DibError why = DibError::none;
-    std::error_code fileError;
-    std::unique_ptr<PositionalFile> file = PositionalFile::Open(path, fileError);
-    OpenedPicture opened = file ? OpenFromSource(std::move(file), &why, &fileError, reading)
-                                : Refuse(&why, DibError::fileError);
-    return Opened(std::move(opened), why, fileError, path);
+    if (path.empty()) return PictureFailure(path, PictureCause::fileError, FileCauses::emptyName);
+    std::error_code ec;
+    std::unique_ptr<PositionalFile> file = PositionalFile::Open(path, ec);
+    if (!file)
+        return PictureFailure(path, PictureCause::fileError,
+                              FileCauses::CauseFromErrno(ec.value(), path));
+    Result<OpenedPicture> opened = OpenPictureFile(std::move(file), reading);
+    if (opened) return opened;
+    Failure failure = opened.failure();
+    failure.path = path;
+    return failure;
 }
 
 Result<OpenedPicture> OpenPictureFile(std::span<const std::uint8_t> bytes,

@@ -19,7 +19,7 @@ Result<FittedPicture> FitPictureFile(const std::filesystem::path& original, Fram
         return FitByAreaAverage(DibPixelSource(*opened.value().bitmap), framing);
     const StreamedPixelSource source(*opened.value().rows);
     FittedPicture fitted = FitByAreaAverage(source, framing);
-    if (source.Error() != DibError::none) return PictureFailure(original, source.Error());
+    if (source.Error() != PictureCause::none) return PictureFailure(original, source.Error());
     return fitted;
 }
 

@@ -13,9 +13,9 @@
 #include "doc/picture_file.h"
 #include "framework/document.h"
 #include "framework/exceptions.h"
-#include "platform/dib_error.h"
 #include "platform/dib_section.h"
 #include "platform/global_memory.h"
+#include "platform/picture_cause.h"
 
 namespace quorvel {
 

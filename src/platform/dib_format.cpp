@@ -71,16 +71,16 @@ std::uint64_t DibStride(std::int64_t width, int bitCount) {
 namespace {
 
 // Step 1: the header's size and fields, widened into the 40-byte form.
-DibError ReadHeader(std::span<const std::uint8_t> info, DibFormat& f, std::int64_t& width,
-                    std::int64_t& height) {
-    if (info.size() < sizeof(std::uint32_t)) return DibError::truncatedHeader;
+PictureCause ReadHeader(std::span<const std::uint8_t> info, DibFormat& f, std::int64_t& width,
+                        std::int64_t& height) {
+    if (info.size() < sizeof(std::uint32_t)) return PictureCause::truncatedHeader;
     const std::uint32_t size = LoadLe32(info.data());
     const bool core = size == kBitmapCoreHeaderBytes;
     const bool windows = size == kBitmapInfoHeaderBytes || size == kBitmapV2HeaderBytes ||
                          size == kBitmapV3HeaderBytes || size == kBitmapV4HeaderBytes ||
                          size == kBitmapV5HeaderBytes;
-    if (!core && !IsOs2Size(size) && !windows) return DibError::unsupportedHeader;
-    if (info.size() < size) return DibError::truncatedHeader;
+    if (!core && !IsOs2Size(size) && !windows) return PictureCause::unsupportedHeader;
+    if (info.size() < size) return PictureCause::truncatedHeader;
 
     BitmapInfoHeader& h = f.header;
     if (core) {
@@ -101,34 +101,34 @@ DibError ReadHeader(std::span<const std::uint8_t> info, DibFormat& f, std::int64
     h.biHeight = static_cast<std::int32_t>(height);
     f.headerBytes = size;
     f.coreHeader = core;
-    return DibError::none;
+    return PictureCause::none;
 }
 
 // Step 2: planes, compression, depth and dimensions, and the layout they give.
-DibError CheckFormat(DibFormat& f, std::int64_t width, std::int64_t height) {
+PictureCause CheckFormat(DibFormat& f, std::int64_t width, std::int64_t height) {
     BitmapInfoHeader& h = f.header;
-    if (h.biPlanes != 1) return DibError::unsupportedHeader;
+    if (h.biPlanes != 1) return PictureCause::unsupportedHeader;
     const std::uint32_t compression = h.biCompression;
     if (IsOs2Size(f.headerBytes) && (compression == kOs2Huffman || compression == kOs2Rle24))
-        return DibError::unsupportedCompression;
-    if (compression == kBiJpeg || compression == kBiPng) return DibError::embeddedImage;
-    if (compression > kBiAlphaBitfields) return DibError::unsupportedCompression;
+        return PictureCause::unsupportedCompression;
+    if (compression == kBiJpeg || compression == kBiPng) return PictureCause::embeddedImage;
+    if (compression > kBiAlphaBitfields) return PictureCause::unsupportedCompression;
     f.bitCount = h.biBitCount;
-    if (!IsKnownBitCount(f.bitCount)) return DibError::unsupportedBitCount;
+    if (!IsKnownBitCount(f.bitCount)) return PictureCause::unsupportedBitCount;
     const bool fields = compression == kBiBitfields || compression == kBiAlphaBitfields;
     if ((compression == kBiRle8 && f.bitCount != 8) ||
         (compression == kBiRle4 && f.bitCount != 4) ||
         (fields && f.bitCount != 16 && f.bitCount != 32))
-        return DibError::unsupportedCompression;
+        return PictureCause::unsupportedCompression;
 
     if (width <= 0 || height == 0 || height == std::numeric_limits<std::int32_t>::min())
-        return DibError::badDimensions;
+        return PictureCause::badDimensions;
     f.topDown = height < 0;
     const std::int64_t rows = f.topDown ? -height : height;
     if (f.topDown && (compression == kBiRle8 || compression == kBiRle4))
-        return DibError::badDimensions;
-    if (width > kMaxDibDimension || rows > kMaxDibDimension) return DibError::tooLarge;
-    if (const DibError e = CheckPicturePixels(width, rows); e != DibError::none) return e;
+        return PictureCause::badDimensions;
+    if (width > kMaxDibDimension || rows > kMaxDibDimension) return PictureCause::tooLarge;
+    if (const PictureCause e = CheckPicturePixels(width, rows); e != PictureCause::none) return e;
     f.width = static_cast<std::int32_t>(width);
     f.rows = static_cast<std::int32_t>(rows);
     f.stride = DibStride(width, f.bitCount);
@@ -141,45 +141,46 @@ DibError CheckFormat(DibFormat& f, std::int64_t width, std::int64_t height) {
         case 32: f.kind = DibPixelKind::masked32; break;
         default: f.kind = DibPixelKind::indexed; break;
     }
-    return DibError::none;
+    return PictureCause::none;
 }
 
 // Step 3: the masks in effect, stored or default, and where the colour table starts. Masks
 // follow a 40-byte header; longer headers hold them at the same place inside.
-DibError ReadMasks(std::span<const std::uint8_t> info, bool alphaFields, DibFormat& f) {
+PictureCause ReadMasks(std::span<const std::uint8_t> info, bool alphaFields, DibFormat& f) {
     std::uint64_t masksAfter = 0;
     if (f.compression == kBiBitfields) {
         if (f.headerBytes == kBitmapInfoHeaderBytes)
             masksAfter = alphaFields ? kRgbaMaskBytes : kRgbMaskBytes;
-        if (info.size() < kBitmapInfoHeaderBytes + kRgbMaskBytes) return DibError::truncatedHeader;
+        if (info.size() < kBitmapInfoHeaderBytes + kRgbMaskBytes)
+            return PictureCause::truncatedHeader;
         for (std::size_t i = 0; i < 3; ++i)
             f.masks[i] = LoadLe32(info.data() + kBitmapInfoHeaderBytes + i * kMaskBytes);
-        if (info.size() < f.headerBytes + masksAfter) return DibError::truncatedHeader;
+        if (info.size() < f.headerBytes + masksAfter) return PictureCause::truncatedHeader;
     } else if (f.bitCount == 16) {
         f.masks = kDefault16Masks;
     } else if (f.bitCount == 32) {
         f.masks = kDefault32Masks;
     }
     if ((f.kind == DibPixelKind::masked16 || f.kind == DibPixelKind::masked32) && !CheckMasks(f))
-        return DibError::badMasks;
+        return PictureCause::badMasks;
     f.tableOffset = f.headerBytes + masksAfter;
-    return DibError::none;
+    return PictureCause::none;
 }
 
 // Step 4: the colour table of an indexed depth, entries past tableLimit black when allowed.
-DibError ReadPalette(std::span<const std::uint8_t> info, std::uint64_t tableLimit,
-                     bool allowShortTable, DibFormat& f) {
+PictureCause ReadPalette(std::span<const std::uint8_t> info, std::uint64_t tableLimit,
+                         bool allowShortTable, DibFormat& f) {
     const std::uint64_t entryBytes = f.coreHeader ? kRgbTripleBytes : kRgbQuadBytes;
     std::uint64_t entries = f.coreHeader ? 0 : f.header.biClrUsed;
     if (f.kind == DibPixelKind::indexed) {
         const std::uint64_t full = std::uint64_t{1} << f.bitCount;
         if (entries == 0) entries = full;
-        if (entries > full) return DibError::badColorTable;
+        if (entries > full) return PictureCause::badColorTable;
         f.paletteEntries = static_cast<std::uint32_t>(entries);
         const std::uint64_t available = std::min<std::uint64_t>(info.size(), tableLimit);
         const std::uint64_t present =
             available > f.tableOffset ? (available - f.tableOffset) / entryBytes : 0;
-        if (present < entries && !allowShortTable) return DibError::badColorTable;
+        if (present < entries && !allowShortTable) return PictureCause::badColorTable;
         const std::uint64_t read = std::min(present, entries);
         for (std::uint64_t i = 0; i < read; ++i) {
             const std::uint8_t* e = info.data() + f.tableOffset + i * entryBytes;
@@ -189,19 +190,19 @@ DibError ReadPalette(std::span<const std::uint8_t> info, std::uint64_t tableLimi
         }
     }
     f.tableBytes = entries * entryBytes;
-    return DibError::none;
+    return PictureCause::none;
 }
 
 }  // namespace
 
-DibError ParseDibInfo(std::span<const std::uint8_t> info, std::uint64_t tableLimit,
-                      bool allowShortTable, DibFormat& f) {
+PictureCause ParseDibInfo(std::span<const std::uint8_t> info, std::uint64_t tableLimit,
+                          bool allowShortTable, DibFormat& f) {
     f = DibFormat{};
     std::int64_t width = 0, height = 0;
-    if (DibError e = ReadHeader(info, f, width, height); e != DibError::none) return e;
+    if (PictureCause e = ReadHeader(info, f, width, height); e != PictureCause::none) return e;
     const bool alphaFields = f.header.biCompression == kBiAlphaBitfields;
-    if (DibError e = CheckFormat(f, width, height); e != DibError::none) return e;
-    if (DibError e = ReadMasks(info, alphaFields, f); e != DibError::none) return e;
+    if (PictureCause e = CheckFormat(f, width, height); e != PictureCause::none) return e;
+    if (PictureCause e = ReadMasks(info, alphaFields, f); e != PictureCause::none) return e;
     return ReadPalette(info, tableLimit, allowShortTable, f);
 }
 

@@ -7,7 +7,7 @@
 #include <span>
 
 #include "platform/bitmap_info.h"
-#include "platform/dib_error.h"
+#include "platform/picture_cause.h"
 
 namespace quorvel {
 
@@ -50,8 +50,8 @@ struct DibFormat {
 // Parses the BITMAPINFO at the start of info (header, then masks or colour table). Colour-table
 // entries beyond tableLimit bytes from the start of the header are taken as black when
 // allowShortTable is set, and refused (badColorTable) otherwise.
-DibError ParseDibInfo(std::span<const std::uint8_t> info, std::uint64_t tableLimit,
-                      bool allowShortTable, DibFormat& format);
+PictureCause ParseDibInfo(std::span<const std::uint8_t> info, std::uint64_t tableLimit,
+                          bool allowShortTable, DibFormat& format);
 
 // Bytes in a row of width pixels at bitCount bits, rounded up to 32 bits (64-bit arithmetic).
 std::uint64_t DibStride(std::int64_t width, int bitCount);

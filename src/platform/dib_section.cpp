@@ -57,25 +57,20 @@ std::unique_ptr<CDibSection> CDibSection::AdoptRows(const DibFormat& format,
     return section;
 }
 
-std::unique_ptr<CDibSection> CDibSection::Create(std::span<const std::uint8_t> bitmapInfo,
-                                                 DibError* error) {
-    auto fail = [error](DibError e) {
-        if (error) *error = e;
-        return nullptr;
-    };
+BitmapResult CDibSection::Create(std::span<const std::uint8_t> bitmapInfo) {
+    auto fail = [](PictureCause e) { return PictureFailure({}, e); };
     DibFormat format;
-    if (DibError e = ParseDibInfo(bitmapInfo, bitmapInfo.size(), false, format);
-        e != DibError::none)
+    if (PictureCause e = ParseDibInfo(bitmapInfo, bitmapInfo.size(), false, format);
+        e != PictureCause::none)
         return fail(e);
     if (format.compression != kBiRgb && format.compression != kBiBitfields)
-        return fail(DibError::unsupportedCompression);
-    if (format.pixelBytes > kMaxDibHeapBytes) return fail(DibError::tooLarge);
+        return fail(PictureCause::unsupportedCompression);
+    if (format.pixelBytes > kMaxDibHeapBytes) return fail(PictureCause::tooLarge);
     const auto bytes = static_cast<std::size_t>(format.pixelBytes);
     std::shared_ptr<std::uint8_t> pixels = AllocDibPixels(format.pixelBytes);
-    if (!pixels) return fail(DibError::outOfMemory);
+    if (!pixels) return fail(PictureCause::outOfMemory);
     auto section = Adopt(format, {pixels.get(), bytes}, pixels);
-    if (!section) return fail(DibError::outOfMemory);
-    if (error) *error = DibError::none;
+    if (!section) return fail(PictureCause::outOfMemory);
     return section;
 }
 

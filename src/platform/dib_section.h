@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "platform/bitmap_info.h"
-#include "platform/dib_error.h"
 #include "platform/dib_format.h"
+#include "platform/failure.h"
+#include "platform/picture_cause.h"
 
 namespace quorvel {
 
@@ -16,9 +17,8 @@ public:
     // The CreateDIBSection role: a new section of the header's size and format from a BITMAPINFO
     // held in bytes (header, then masks or colour table as they stand), pixel memory zero-filled,
     // rows padded to 4 bytes, bottom row first for a positive height. Uncompressed and bit-field
-    // forms only. Null (and *error set) on failure.
-    static std::unique_ptr<CDibSection> Create(std::span<const std::uint8_t> bitmapInfo,
-                                               DibError* error = nullptr);
+    // forms only. The failure tells the picture's cause.
+    static Result<std::unique_ptr<CDibSection>> Create(std::span<const std::uint8_t> bitmapInfo);
 
     // A section over pixel memory that owner keeps alive; bits must hold format.pixelBytes bytes
     // laid out as format describes, uncompressed.
@@ -64,6 +64,9 @@ private:
     std::shared_ptr<void> m_owner;
     std::vector<std::uint64_t> m_rowOffsets;  // for a section of some rows: where each row lies
 };
+
+// A bitmap, or why there is none.
+using BitmapResult = Result<std::unique_ptr<CDibSection>>;
 
 // Pixel x of a row stored in the format (uncompressed), as GetPixel gives it: 0x00BBGGRR.
 std::uint32_t DibRowPixel(const DibFormat& format, const std::uint8_t* line, std::size_t x);

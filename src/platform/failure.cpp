@@ -6,37 +6,38 @@ namespace quorvel {
 
 namespace {
 
-const char* JapaneseText(DibError error) {
+const char* JapaneseText(PictureCause error) {
     switch (error) {
-        case DibError::none: return "エラーはありません。";
-        case DibError::notBmp: return "BMPファイルではありません。";
-        case DibError::unsupportedHeader: return "対応していないビットマップヘッダーです。";
-        case DibError::unsupportedBitCount: return "対応していないピクセルあたりのビット数です。";
-        case DibError::unsupportedCompression: return "対応していない圧縮形式です。";
-        case DibError::embeddedImage: return "JPEGかPNGを埋め込んだビットマップです。";
-        case DibError::truncatedHeader: return "ビットマップヘッダーが途中で切れています。";
-        case DibError::badColorTable: return "カラーテーブルが壊れています。";
-        case DibError::badMasks: return "色のマスクが正しくありません。";
-        case DibError::badDimensions: return "画像の幅か高さが正しくありません。";
-        case DibError::truncatedPixels: return "画素データが途中で切れています。";
-        case DibError::badRle: return "ランレングスデータが壊れています。";
-        case DibError::tooLarge: return "画像が大きすぎます。";
-        case DibError::outOfMemory: return "メモリが足りません。";
-        case DibError::fileError: return "ファイルを読めません。";
-        case DibError::badPixelOffset: return "画素データの位置がヘッダーの中を指しています。";
-        case DibError::corruptData: return "画像データが壊れています。";
-        case DibError::unsupportedPicture: return "対応していない形式の画像です。";
-        case DibError::overDecodeLimit:
+        case PictureCause::none: return "エラーはありません。";
+        case PictureCause::notBmp: return "BMPファイルではありません。";
+        case PictureCause::unsupportedHeader: return "対応していないビットマップヘッダーです。";
+        case PictureCause::unsupportedBitCount:
+            return "対応していないピクセルあたりのビット数です。";
+        case PictureCause::unsupportedCompression: return "対応していない圧縮形式です。";
+        case PictureCause::embeddedImage: return "JPEGかPNGを埋め込んだビットマップです。";
+        case PictureCause::truncatedHeader: return "ビットマップヘッダーが途中で切れています。";
+        case PictureCause::badColorTable: return "カラーテーブルが壊れています。";
+        case PictureCause::badMasks: return "色のマスクが正しくありません。";
+        case PictureCause::badDimensions: return "画像の幅か高さが正しくありません。";
+        case PictureCause::truncatedPixels: return "画素データが途中で切れています。";
+        case PictureCause::badRle: return "ランレングスデータが壊れています。";
+        case PictureCause::tooLarge: return "画像が大きすぎます。";
+        case PictureCause::outOfMemory: return "メモリが足りません。";
+        case PictureCause::fileError: return "ファイルを読めません。";
+        case PictureCause::badPixelOffset: return "画素データの位置がヘッダーの中を指しています。";
+        case PictureCause::corruptData: return "画像データが壊れています。";
+        case PictureCause::unsupportedPicture: return "対応していない形式の画像です。";
+        case PictureCause::overDecodeLimit:
             return "全体を展開しなければならない画像(インターレースかプログレッシブ)で、"
                    "大きすぎます。";
-        case DibError::badColorProfile: return "カラープロファイルを読めません。";
-        case DibError::tooManyPixels:
+        case PictureCause::badColorProfile: return "カラープロファイルを読めません。";
+        case PictureCause::tooManyPixels:
             return "画素が多すぎます(読み込める画素数の上限を超えています)。";
-        case DibError::tooManyScans: return "プログレッシブJPEGのスキャンが多すぎます。";
-        case DibError::truncatedSignature: return "画像ファイルが途中で切れています。";
-        case DibError::unsupportedJpegProcess:
+        case PictureCause::tooManyScans: return "プログレッシブJPEGのスキャンが多すぎます。";
+        case PictureCause::truncatedSignature: return "画像ファイルが途中で切れています。";
+        case PictureCause::unsupportedJpegProcess:
             return "対応していないJPEGの方式(ロスレスか階層型)です。";
-        case DibError::shortRamFile: return "RAMファイルではありません。";
+        case PictureCause::shortRamFile: return "RAMファイルではありません。";
     }
     return "不明なエラーです。";
 }
@@ -79,19 +80,20 @@ Failure FileFailure(const std::filesystem::path& file, FileCause cause) {
     return {Failure::Kind::fileError, cause, file, FileCauses::Reason(cause)};
 }
 
-Failure PictureFailure(const std::filesystem::path& file, DibError why, FileCause cause) {
-    if (why == DibError::fileError && cause != FileCauses::none) {
+Failure PictureFailure(const std::filesystem::path& file, PictureCause why, FileCause cause) {
+    if (why == PictureCause::fileError && cause != FileCauses::none) {
         Failure failure = FileFailure(file, cause);
         failure.picture = why;
         return failure;
     }
-    std::string detail = why == DibError::tooManyPixels ? PixelLimitText() : std::string();
+    std::string detail = why == PictureCause::tooManyPixels ? PixelLimitText() : std::string();
     return {Failure::Kind::formatError, FileCauses::none, file, std::move(detail), why};
 }
 
 Failure ShortRamFileFailure(const std::filesystem::path& file, std::uint64_t held,
                             std::uint64_t needed) {
-    Failure failure{Failure::Kind::formatError, FileCauses::none, file, {}, DibError::shortRamFile};
+    Failure failure{
+        Failure::Kind::formatError, FileCauses::none, file, {}, PictureCause::shortRamFile};
     failure.bytesHeld = held;
     failure.bytesNeeded = needed;
     return failure;
@@ -106,15 +108,15 @@ std::string CauseText(const Failure& failure, Language language) {
     if (failure.fileCause != FileCauses::none)
         return english ? FileCauses::Reason(failure.fileCause) : JapaneseText(failure.fileCause);
     if (english && !failure.detail.empty()) return failure.detail;
-    if (failure.picture == DibError::none) return {};
-    if (failure.picture == DibError::shortRamFile) {
+    if (failure.picture == PictureCause::none) return {};
+    if (failure.picture == PictureCause::shortRamFile) {
         const std::string held = std::to_string(failure.bytesHeld);
         const std::string needed = std::to_string(failure.bytesNeeded);
         return english ? "not a RAM file: holds " + held + " bytes, needs " + needed
                        : "RAMファイルには " + needed + " バイトが要りますが、" + held +
                              " バイトしかありません。";
     }
-    return english ? DibErrorText(failure.picture) : JapaneseText(failure.picture);
+    return english ? PictureCauseText(failure.picture) : JapaneseText(failure.picture);
 }
 
 }  // namespace quorvel

@@ -7,8 +7,8 @@
 #include <utility>
 #include <variant>
 
-#include "platform/dib_error.h"
 #include "platform/file_cause.h"
+#include "platform/picture_cause.h"
 
 namespace quorvel {
 
@@ -26,7 +26,7 @@ struct Failure {
     FileCause fileCause = FileCauses::none;
     std::filesystem::path path;
     std::string detail;
-    DibError picture = DibError::none;
+    PictureCause picture = PictureCause::none;
     // Of a file too short for its form (shortRamFile): the bytes it holds and those it needs.
     std::uint64_t bytesHeld = 0;
     std::uint64_t bytesNeeded = 0;
@@ -39,6 +39,11 @@ public:
     Result() requires std::is_default_constructible_v<T>
     = default;
     Result(T value) : m_outcome(std::in_place_index<0>, std::move(value)) {}
+    // A value that becomes a T, such as a pointer to a derived class.
+    template <class U>
+    requires(std::is_convertible_v<U&&, T> && !std::is_same_v<std::remove_cvref_t<U>, T> &&
+             !std::is_same_v<std::remove_cvref_t<U>, Failure>) Result(U&& value)
+        : m_outcome(std::in_place_index<0>, std::forward<U>(value)) {}
     Result(Failure failure) : m_outcome(std::in_place_index<1>, std::move(failure)) {}
 
     bool ok() const { return m_outcome.index() == 0; }
@@ -58,7 +63,7 @@ private:
 // of that cause (a picture over the pixel limit keeps the limit's numbers, taken now, as its
 // detail); a failure told by its detail alone.
 Failure FileFailure(const std::filesystem::path& file, FileCause cause);
-Failure PictureFailure(const std::filesystem::path& file, DibError why,
+Failure PictureFailure(const std::filesystem::path& file, PictureCause why,
                        FileCause cause = FileCauses::none);
 Failure ShortRamFileFailure(const std::filesystem::path& file, std::uint64_t held,
                             std::uint64_t needed);

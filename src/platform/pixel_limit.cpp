@@ -19,13 +19,13 @@ void SetMaxPicturePixels(std::uint64_t pixels) {
     g_maxPixels.store(std::max<std::uint64_t>(pixels, 1), std::memory_order_relaxed);
 }
 
-DibError CheckPicturePixels(std::int64_t width, std::int64_t height) {
+PictureCause CheckPicturePixels(std::int64_t width, std::int64_t height) {
     // Each side is at most 2^31, so the product fits.
     const std::uint64_t pixels = static_cast<std::uint64_t>(std::max<std::int64_t>(width, 0)) *
                                  static_cast<std::uint64_t>(std::max<std::int64_t>(height, 0));
-    if (pixels <= MaxPicturePixels()) return DibError::none;
+    if (pixels <= MaxPicturePixels()) return PictureCause::none;
     t_refusedPixels = pixels;
-    return DibError::tooManyPixels;
+    return PictureCause::tooManyPixels;
 }
 
 std::string MegapixelText(std::uint64_t pixels) {

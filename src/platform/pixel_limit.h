@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/dib_error.h"
+#include "platform/picture_cause.h"
 
 namespace quorvel {
 
@@ -21,7 +21,7 @@ void SetMaxPicturePixels(std::uint64_t pixels);
 
 // tooManyPixels when a picture of width by height pixels is over the limit. The size of the
 // last picture refused on this thread is kept for PixelLimitText.
-DibError CheckPicturePixels(std::int64_t width, std::int64_t height);
+PictureCause CheckPicturePixels(std::int64_t width, std::int64_t height);
 
 // "picture too large: N megapixels, the limit is M" for the last picture refused on this thread.
 std::string PixelLimitText();

@@ -90,8 +90,9 @@ CGlobalMemory FetchPictureFile() {
 
 // The BMP file's picture as the program itself reads it, for the programs that take images.
 QImage ImageOfBmpFile(std::span<const std::uint8_t> file) {
-    const std::unique_ptr<CDibSection> section = LoadBmpImage(file);
-    if (!section) return {};
+    const BitmapResult loaded = LoadBmpImage(file);
+    if (!loaded) return {};
+    const std::unique_ptr<CDibSection>& section = loaded.value();
     QImage image(section->Width(), section->Height(), QImage::Format_RGB32);
     if (image.isNull()) return {};
     for (int y = 0; y < image.height(); ++y) {

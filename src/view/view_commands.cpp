@@ -141,7 +141,8 @@ void CQuorvelView::OnUpdateEditDiffusion(CCmdUI& ui) const {
 
 void CQuorvelView::OnEditCopy() {
     CGlobalMemory block = GetDocument().CreatePackedDib(nullptr, nullptr);
-    if (!block) return ShowMessage(kCopyFailed, Cause(PictureFailure({}, DibError::outOfMemory)));
+    if (!block)
+        return ShowMessage(kCopyFailed, Cause(PictureFailure({}, PictureCause::outOfMemory)));
     bool taken = false;
     {
         const CClipboardOpen open(Clipboard());
@@ -174,7 +175,7 @@ bool CQuorvelView::PastePictureFile(std::optional<Failure>& why) {
     if (file == nullptr) return false;
     const CGlobalLock lock = file->Lock();
     if (!lock) {
-        why = PictureFailure({}, DibError::outOfMemory);
+        why = PictureFailure({}, PictureCause::outOfMemory);
         return false;
     }
     const Result<> imported = GetDocument().ImportPictureFile(lock.Bytes());

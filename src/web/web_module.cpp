@@ -32,7 +32,7 @@
 #include "framework/exceptions.h"
 #include "machine/boot_emulator.h"
 #include "measure/picture_quality.h"
-#include "platform/dib_error.h"
+#include "platform/picture_cause.h"
 
 namespace {
 
@@ -153,9 +153,9 @@ std::optional<std::string> LoadInput(CQuorvelDoc& doc, const std::filesystem::pa
 
 // A copy of the held picture's rows, for one conversion.
 std::unique_ptr<PictureRows> HeldRows(HeldPicture& held) {
-    DibError error = DibError::none;
-    std::unique_ptr<HeldPicture> copy = HeldPicture::Create(held.Width(), held.Height(), &error);
-    if (!copy) return nullptr;
+    auto created = HeldPicture::Create(held.Width(), held.Height());
+    if (!created) return nullptr;
+    std::unique_ptr<HeldPicture> copy = std::move(created.value());
     const std::span<std::uint8_t> from = held.All();
     std::copy(from.begin(), from.end(), copy->All().begin());
     return HeldPictureRows(std::move(copy));
@@ -169,11 +169,11 @@ std::unique_ptr<HeldPicture> DecodeWhole(const std::filesystem::path& path, Fram
     const Result<OpenedPicture> opened = OpenPictureFile(path, reading);
     if (!opened || !opened.value().rows) return nullptr;
     PictureRows& rows = *opened.value().rows;
-    DibError error = DibError::none;
-    std::unique_ptr<HeldPicture> held = HeldPicture::Create(rows.Width(), rows.Height(), &error);
-    if (!held) return nullptr;
+    auto created = HeldPicture::Create(rows.Width(), rows.Height());
+    if (!created) return nullptr;
+    std::unique_ptr<HeldPicture> held = std::move(created.value());
     for (std::int32_t y = 0; y < rows.Height(); ++y)
-        if (rows.ReadRow(held->Row(y)) != DibError::none) return nullptr;
+        if (rows.ReadRow(held->Row(y)) != PictureCause::none) return nullptr;
     return held;
 }
 
@@ -182,7 +182,7 @@ int Guarded(Call call) {
     try {
         return call();
     } catch (const std::bad_alloc&) {
-        return Fail(DibErrorText(DibError::outOfMemory));
+        return Fail(PictureCauseText(PictureCause::outOfMemory));
     } catch (const std::exception& e) {
         return Fail(e.what());
     }
@@ -290,7 +290,7 @@ EMSCRIPTEN_KEEPALIVE int quorvel_readout(const char* framing) {
         if (held.picture && held.framing == *frame) {
             // The held picture is the decode the readout would make: the import's, whole.
             const std::unique_ptr<PictureRows> rows = HeldRows(*held.picture);
-            if (!rows) return Fail(DibErrorText(DibError::outOfMemory));
+            if (!rows) return Fail(PictureCauseText(PictureCause::outOfMemory));
             const StreamedPixelSource source(*rows);
             fitted = FitByAreaAverage(source, *frame);
         } else if (Result<FittedPicture> file = FitPictureFile(session.inputPath, *frame)) {

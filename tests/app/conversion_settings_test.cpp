@@ -15,6 +15,7 @@
 #include "app/quorvel_app.h"
 #include "codecs/bmp_decoder.h"
 #include "framework/command_ids.h"
+#include "support/decoder_value.h"
 #include "support/picture_fixtures.h"
 #include "support/temp_dir.h"
 
@@ -166,7 +167,7 @@ struct Session {
     std::vector<std::uint8_t> Fresh(const ConversionSettings& settings) const {
         CQuorvelDoc fresh;
         fresh.m_conversion = settings;
-        fresh.ImportBitmap(LoadBmpImage(bmp).get());
+        fresh.ImportBitmap(quorvel::testing::DecoderValue(LoadBmpImage(bmp)).get());
         return {fresh.m_vram.begin(), fresh.m_vram.begin() + kPictureBytes};
     }
     std::vector<std::uint8_t> Picture() const {

@@ -11,6 +11,7 @@
 #include "platform/positional_file.h"
 #include "platform/positional_source.h"
 #include "support/bmp_writer.h"
+#include "support/decoder_value.h"
 #include "support/scoped_pixel_limit.h"
 #include "support/temp_dir.h"
 
@@ -161,26 +162,26 @@ void ExpectPixels(const CDibSection& section, const DecodeCase& c) {
 TEST_P(DecodeTest, ReadsExpectedPixelsFromMemoryAndFromFile) {
     const DecodeCase& c = GetParam();
     const std::vector<std::uint8_t> file = MakeBmpFile(c.form, PackRows(c.form, c.values));
-    DibError error = DibError::fileError;
-    auto section = LoadBmpImage(file, &error);
-    ASSERT_NE(section, nullptr) << DibErrorText(error);
-    EXPECT_EQ(error, DibError::none);
+    PictureCause error = PictureCause::fileError;
+    auto section = testing::DecoderValue(LoadBmpImage(file), &error);
+    ASSERT_NE(section, nullptr) << PictureCauseText(error);
+    EXPECT_EQ(error, PictureCause::none);
     ExpectPixels(*section, c);
 
     testing::TempDir dir;
     testing::WriteBytes(dir / "image.bmp", file);
-    auto fromFile = LoadBmpImage(dir / "image.bmp", &error);
-    ASSERT_NE(fromFile, nullptr) << DibErrorText(error);
+    auto fromFile = testing::DecoderValue(LoadBmpImage(dir / "image.bmp"), &error);
+    ASSERT_NE(fromFile, nullptr) << PictureCauseText(error);
     ExpectPixels(*fromFile, c);
 
     // Streamed, row by row from the top, the rows read as the section's.
-    auto rows = OpenBmpRows(std::make_unique<CMemorySource>(file), &error);
-    ASSERT_NE(rows, nullptr) << DibErrorText(error);
+    auto rows = testing::DecoderValue(OpenBmpRows(std::make_unique<CMemorySource>(file)), &error);
+    ASSERT_NE(rows, nullptr) << PictureCauseText(error);
     ASSERT_EQ(rows->Width(), section->Width());
     ASSERT_EQ(rows->Height(), section->Height());
     std::vector<std::uint8_t> rgb(3 * static_cast<std::size_t>(rows->Width()));
     for (int y = 0; y < rows->Height(); ++y) {
-        ASSERT_EQ(rows->ReadRow(rgb), DibError::none);
+        ASSERT_EQ(rows->ReadRow(rgb), PictureCause::none);
         for (int x = 0; x < rows->Width(); ++x)
             EXPECT_EQ(std::uint32_t{rgb[3 * x]} | rgb[3 * x + 1] << 8 | rgb[3 * x + 2] << 16,
                       section->GetPixel(x, y))
@@ -196,12 +197,12 @@ TEST(DibCodec, StreamedRowsOfALargeBottomUpFile) {
     for (std::size_t i = 0; i < values.size(); ++i)
         values[i] = static_cast<std::uint32_t>(i * 2654435761u) & 0xFFFFFF;
     std::vector<std::uint8_t> file = MakeBmpFile(form, PackRows(form, values));
-    auto rows = OpenBmpRows(std::make_unique<CMemorySource>(file));
+    auto rows = testing::DecoderValue(OpenBmpRows(std::make_unique<CMemorySource>(file)));
     ASSERT_NE(rows, nullptr);
     std::vector<std::uint8_t> rgb(3000);
     for (int y = 0; y < 700; y += 3) {
-        ASSERT_EQ(rows->SkipRows(y - rows->NextRow()), DibError::none);
-        ASSERT_EQ(rows->ReadRow(rgb), DibError::none);
+        ASSERT_EQ(rows->SkipRows(y - rows->NextRow()), PictureCause::none);
+        ASSERT_EQ(rows->ReadRow(rgb), PictureCause::none);
         for (int x : {0, 517, 999})
             ASSERT_EQ(std::uint32_t{rgb[3 * x]} << 16 | rgb[3 * x + 1] << 8 | rgb[3 * x + 2],
                       values[static_cast<std::size_t>(y) * 1000 + x])
@@ -209,9 +210,10 @@ TEST(DibCodec, StreamedRowsOfALargeBottomUpFile) {
     }
     // Bottom-up, the top rows are at the end of the file.
     file.resize(file.size() - 3000);
-    DibError error = DibError::none;
-    EXPECT_EQ(OpenBmpRows(std::make_unique<CMemorySource>(file), &error), nullptr);
-    EXPECT_EQ(error, DibError::truncatedPixels);
+    PictureCause error = PictureCause::none;
+    EXPECT_EQ(testing::DecoderValue(OpenBmpRows(std::make_unique<CMemorySource>(file)), &error),
+              nullptr);
+    EXPECT_EQ(error, PictureCause::truncatedPixels);
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, DecodeTest, ::testing::ValuesIn(DecodeCases()),
@@ -219,7 +221,8 @@ INSTANTIATE_TEST_SUITE_P(Forms, DecodeTest, ::testing::ValuesIn(DecodeCases()),
 
 TEST(DibCodec, PixelReadOutsideTheImageFails) {
     BmpForm form{.bitCount = 24};
-    auto section = LoadBmpImage(MakeBmpFile(form, PackRows(form, std::vector<std::uint32_t>(6))));
+    auto section = testing::DecoderValue(
+        LoadBmpImage(MakeBmpFile(form, PackRows(form, std::vector<std::uint32_t>(6)))));
     ASSERT_NE(section, nullptr);
     EXPECT_EQ(section->GetPixel(0, 0), 0u);
     for (auto [x, y] :
@@ -268,7 +271,7 @@ TEST(DibCodec, RunLengthImagesDecodeEveryKindOfRun) {
     };
     for (const RleCase& c : cases) {
         SCOPED_TRACE(c.name);
-        auto section = LoadBmpImage(MakeBmpFile(c.form, c.rle));
+        auto section = testing::DecoderValue(LoadBmpImage(MakeBmpFile(c.form, c.rle)));
         ASSERT_NE(section, nullptr);
         ExpectColours(*section, c.expected);
         EXPECT_EQ(section->DescribeSection().dsBmih.biCompression, kBiRgb);
@@ -281,7 +284,7 @@ TEST(DibCodec, FileSectionIsWritableWithoutChangingTheFile) {
         MakeBmpFile(form, PackRows(form, std::vector<std::uint32_t>(6)));
     testing::TempDir dir;
     testing::WriteBytes(dir / "image.bmp", file);
-    auto section = LoadBmpImage(dir / "image.bmp");
+    auto section = testing::DecoderValue(LoadBmpImage(dir / "image.bmp"));
     ASSERT_NE(section, nullptr);
     ASSERT_EQ(section->Bits().size(), 24u);
     std::fill(section->Bits().begin(), section->Bits().end(), 0xFF);
@@ -293,7 +296,7 @@ TEST(DibCodec, FileSectionIsWritableWithoutChangingTheFile) {
 struct RefusalCase {
     std::string name;
     std::vector<std::uint8_t> file;
-    DibError expected;
+    PictureCause expected;
 };
 
 // Names the case in test output instead of dumping its bytes.
@@ -328,66 +331,66 @@ std::vector<RefusalCase> RefusalCases() {
     const BmpForm rle8{
         .width = 4, .height = 2, .bitCount = 8, .compression = kBiRle8, .palette = {0}};
     return {
-        {"empty file", {}, DibError::notBmp},
-        {"no BM mark", {'B', 'A', 0, 0}, DibError::notBmp},
-        {"file header cut", {'B', 'M', 0, 0, 0, 0, 0}, DibError::truncatedHeader},
-        {"bitmap header cut", headerCut, DibError::truncatedHeader},
-        {"masks cut", masksCut, DibError::truncatedHeader},
-        {"header size 100", Patched32(Valid24(), info, 100), DibError::unsupportedHeader},
-        {"header size 8", Patched32(Valid24(), info, 8), DibError::unsupportedHeader},
-        {"two planes", WithHeader({.planes = 2}), DibError::unsupportedHeader},
-        {"3 bits per pixel", WithHeader({.bitCount = 3}), DibError::unsupportedBitCount},
-        {"0 bits per pixel", WithHeader({.bitCount = 0}), DibError::unsupportedBitCount},
-        {"compression 7", WithHeader({.compression = 7}), DibError::unsupportedCompression},
+        {"empty file", {}, PictureCause::notBmp},
+        {"no BM mark", {'B', 'A', 0, 0}, PictureCause::notBmp},
+        {"file header cut", {'B', 'M', 0, 0, 0, 0, 0}, PictureCause::truncatedHeader},
+        {"bitmap header cut", headerCut, PictureCause::truncatedHeader},
+        {"masks cut", masksCut, PictureCause::truncatedHeader},
+        {"header size 100", Patched32(Valid24(), info, 100), PictureCause::unsupportedHeader},
+        {"header size 8", Patched32(Valid24(), info, 8), PictureCause::unsupportedHeader},
+        {"two planes", WithHeader({.planes = 2}), PictureCause::unsupportedHeader},
+        {"3 bits per pixel", WithHeader({.bitCount = 3}), PictureCause::unsupportedBitCount},
+        {"0 bits per pixel", WithHeader({.bitCount = 0}), PictureCause::unsupportedBitCount},
+        {"compression 7", WithHeader({.compression = 7}), PictureCause::unsupportedCompression},
         {"RLE8 at 4 bits", WithHeader({.bitCount = 4, .compression = kBiRle8}),
-         DibError::unsupportedCompression},
+         PictureCause::unsupportedCompression},
         {"bit fields at 24 bits",
          WithHeader(
              {.bitCount = 24, .compression = kBiBitfields, .masks = {0xFF, 0xFF00, 0xFF0000}}),
-         DibError::unsupportedCompression},
+         PictureCause::unsupportedCompression},
         {"OS/2 Huffman", WithHeader({.headerSize = 20, .bitCount = 1, .compression = 3}),
-         DibError::unsupportedCompression},
+         PictureCause::unsupportedCompression},
         {"embedded PNG", WithHeader({.bitCount = 0, .compression = kBiPng}),
-         DibError::embeddedImage},
+         PictureCause::embeddedImage},
         {"embedded JPEG", WithHeader({.bitCount = 0, .compression = kBiJpeg}),
-         DibError::embeddedImage},
+         PictureCause::embeddedImage},
         {"17 colours at 4 bits", WithHeader({.bitCount = 4, .clrUsed = 17}),
-         DibError::badColorTable},
+         PictureCause::badColorTable},
         {"mask not contiguous",
          WithHeader(
              {.bitCount = 16, .compression = kBiBitfields, .masks = {0xF0F0, 0x0700, 0x000F}}),
-         DibError::badMasks},
+         PictureCause::badMasks},
         {"masks overlap",
          WithHeader(
              {.bitCount = 16, .compression = kBiBitfields, .masks = {0xF800, 0x0FE0, 0x001F}}),
-         DibError::badMasks},
+         PictureCause::badMasks},
         {"empty mask",
          WithHeader({.bitCount = 16, .compression = kBiBitfields, .masks = {0xF800, 0, 0x001F}}),
-         DibError::badMasks},
+         PictureCause::badMasks},
         {"mask wider than the pixel",
          WithHeader(
              {.bitCount = 16, .compression = kBiBitfields, .masks = {0x1F800, 0x07E0, 0x1F}}),
-         DibError::badMasks},
-        {"width 0", WithHeader({.width = 0}), DibError::badDimensions},
-        {"negative width", WithHeader({.width = -3}), DibError::badDimensions},
-        {"height 0", WithHeader({.height = 0}), DibError::badDimensions},
+         PictureCause::badMasks},
+        {"width 0", WithHeader({.width = 0}), PictureCause::badDimensions},
+        {"negative width", WithHeader({.width = -3}), PictureCause::badDimensions},
+        {"height 0", WithHeader({.height = 0}), PictureCause::badDimensions},
         {"height INT32_MIN", WithHeader({.height = std::numeric_limits<std::int32_t>::min()}),
-         DibError::badDimensions},
+         PictureCause::badDimensions},
         {"top-down RLE", WithHeader({.height = -2, .bitCount = 8, .compression = kBiRle8}),
-         DibError::badDimensions},
-        {"one pixel byte short", cut, DibError::truncatedPixels},
+         PictureCause::badDimensions},
+        {"one pixel byte short", cut, PictureCause::truncatedPixels},
         {"pixel offset past the end", Patched32(Valid24(), kFileOffBitsOffset, 1000),
-         DibError::truncatedPixels},
+         PictureCause::truncatedPixels},
         {"pixel offset inside the header", Patched32(Valid24(), kFileOffBitsOffset, 20),
-         DibError::badPixelOffset},
-        {"RLE without end mark", MakeBmpFile(rle8, rleNoEnd), DibError::truncatedPixels},
-        {"RLE past the top row", MakeBmpFile(rle8, rlePastTop), DibError::badRle},
-        {"width over the limit", WithHeader({.width = 65537, .height = 1}), DibError::tooLarge},
+         PictureCause::badPixelOffset},
+        {"RLE without end mark", MakeBmpFile(rle8, rleNoEnd), PictureCause::truncatedPixels},
+        {"RLE past the top row", MakeBmpFile(rle8, rlePastTop), PictureCause::badRle},
+        {"width over the limit", WithHeader({.width = 65537, .height = 1}), PictureCause::tooLarge},
         {"sizes whose product overflows 32 bits",
          WithHeader({.width = 0x7FFFFFFF, .height = 0x7FFFFFFF, .bitCount = 32}),
-         DibError::tooLarge},
+         PictureCause::tooLarge},
         {"pixel memory over the limit", WithHeader({.width = 16000, .height = 16000}),
-         DibError::tooLarge},
+         PictureCause::tooLarge},
         {"RLE decoding over the memory limit",
          MakeBmpFile({.width = 65536,
                       .height = 2048,
@@ -395,17 +398,17 @@ std::vector<RefusalCase> RefusalCases() {
                       .compression = kBiRle8,
                       .palette = {0}},
                      std::vector<std::uint8_t>{0, 1}),
-         DibError::tooLarge},
+         PictureCause::tooLarge},
     };
 }
 
 class RefusalTest : public ::testing::TestWithParam<RefusalCase> {};
 
 TEST_P(RefusalTest, GivesItsOwnError) {
-    DibError error = DibError::none;
-    EXPECT_EQ(LoadBmpImage(GetParam().file, &error), nullptr);
+    PictureCause error = PictureCause::none;
+    EXPECT_EQ(testing::DecoderValue(LoadBmpImage(GetParam().file), &error), nullptr);
     EXPECT_EQ(error, GetParam().expected)
-        << DibErrorText(error) << " instead of " << DibErrorText(GetParam().expected);
+        << PictureCauseText(error) << " instead of " << PictureCauseText(GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Malformed, RefusalTest, ::testing::ValuesIn(RefusalCases()),
@@ -418,7 +421,7 @@ TEST(DibCodec, ALoadedSectionOutlivesItsFile) {
     for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<std::uint32_t>(i * 77);
     testing::TempDir dir;
     testing::WriteBytes(dir / "image.bmp", MakeBmpFile(form, PackRows(form, values)));
-    const auto section = LoadBmpImage(dir / "image.bmp");
+    const auto section = testing::DecoderValue(LoadBmpImage(dir / "image.bmp"));
     ASSERT_NE(section, nullptr);
     std::filesystem::resize_file(dir / "image.bmp", 0);
     for (int y = 0; y < 20; ++y)
@@ -463,9 +466,9 @@ TEST(DibCodec, AFileCutShortWhileBeingReadHasTruncatedPixels) {
           MakeBmpFile(rle, runs)}) {
         testing::WriteBytes(dir / "image.bmp", file);
         ShrinkingFile source(dir / "image.bmp", 200);
-        DibError error = DibError::none;
-        EXPECT_EQ(LoadBmpImage(source, &error), nullptr);
-        EXPECT_EQ(error, DibError::truncatedPixels) << DibErrorText(error);
+        PictureCause error = PictureCause::none;
+        EXPECT_EQ(testing::DecoderValue(LoadBmpImage(source), &error), nullptr);
+        EXPECT_EQ(error, PictureCause::truncatedPixels) << PictureCauseText(error);
     }
 }
 
@@ -477,12 +480,12 @@ TEST(DibCodec, SelectedRowsAreTheOnlyOnesRead) {
     for (std::int32_t height : {4, -4}) {
         form.height = height;
         testing::WriteBytes(dir / "image.bmp", MakeBmpFile(form, PackRows(form, values)));
-        const auto section =
-            LoadBmpImage(dir / "image.bmp", nullptr, nullptr, [](std::int32_t w, std::int32_t h) {
+        const auto section = testing::DecoderValue(
+            LoadBmpImage(dir / "image.bmp", [](std::int32_t w, std::int32_t h) {
                 EXPECT_EQ(w, 3);
                 EXPECT_EQ(h, 4);
                 return std::vector<bool>{false, true, false, true};
-            });
+            }));
         ASSERT_NE(section, nullptr);
         const std::uint32_t o = 0, X = 0xABCDEF;
         ExpectColours(*section, {o, o, o, X, X, X, o, o, o, X, X, X});
@@ -491,21 +494,21 @@ TEST(DibCodec, SelectedRowsAreTheOnlyOnesRead) {
 
 TEST(DibCodec, FileThatCannotBeReadIsAFileError) {
     testing::TempDir dir;
-    DibError error = DibError::none;
-    EXPECT_EQ(LoadBmpImage(dir / "missing.bmp", &error), nullptr);
-    EXPECT_EQ(error, DibError::fileError);
-    EXPECT_EQ(LoadBmpImage(dir.path(), &error), nullptr);
-    EXPECT_EQ(error, DibError::fileError);
+    PictureCause error = PictureCause::none;
+    EXPECT_EQ(testing::DecoderValue(LoadBmpImage(dir / "missing.bmp"), &error), nullptr);
+    EXPECT_EQ(error, PictureCause::fileError);
+    EXPECT_EQ(testing::DecoderValue(LoadBmpImage(dir.path()), &error), nullptr);
+    EXPECT_EQ(error, PictureCause::fileError);
     testing::WriteBytes(dir / "empty.bmp", {});
-    EXPECT_EQ(LoadBmpImage(dir / "empty.bmp", &error), nullptr);
-    EXPECT_EQ(error, DibError::notBmp);
+    EXPECT_EQ(testing::DecoderValue(LoadBmpImage(dir / "empty.bmp"), &error), nullptr);
+    EXPECT_EQ(error, PictureCause::notBmp);
 }
 
 TEST(DibCodec, ErrorTextsAreTheMessagesTheCommandLineShows) {
-    EXPECT_STREQ(DibErrorText(DibError::notBmp), "not a BMP file");
-    EXPECT_STREQ(DibErrorText(DibError::unsupportedCompression), "unsupported compression");
-    EXPECT_STREQ(DibErrorText(DibError::truncatedPixels), "truncated pixel data");
-    EXPECT_STREQ(DibErrorText(DibError::tooLarge), "image too large");
+    EXPECT_STREQ(PictureCauseText(PictureCause::notBmp), "not a BMP file");
+    EXPECT_STREQ(PictureCauseText(PictureCause::unsupportedCompression), "unsupported compression");
+    EXPECT_STREQ(PictureCauseText(PictureCause::truncatedPixels), "truncated pixel data");
+    EXPECT_STREQ(PictureCauseText(PictureCause::tooLarge), "image too large");
 }
 
 // A BMP header over the pixel limit is refused by every way of reading it, streamed rows too,
@@ -514,21 +517,26 @@ TEST(DibCodec, HeadersOverThePixelLimitAreRefused) {
     // 512 MiB of 1-bit pixels, 4295 megapixels: within what streamed rows may describe.
     const BmpForm huge{.width = 65536, .height = 65536, .bitCount = 1, .palette = {0, 0xFFFFFF}};
     std::vector<std::uint8_t> file = MakeBmpFile(huge, {});
-    DibError error = DibError::none;
-    EXPECT_EQ(OpenBmpRows(std::make_unique<CMemorySource>(file), &error), nullptr);
-    EXPECT_EQ(error, DibError::tooManyPixels);
+    PictureCause error = PictureCause::none;
+    EXPECT_EQ(testing::DecoderValue(OpenBmpRows(std::make_unique<CMemorySource>(file)), &error),
+              nullptr);
+    EXPECT_EQ(error, PictureCause::tooManyPixels);
 
     const testing::ScopedPixelLimit limit(40 * 30);
     const BmpForm form{.width = 40, .height = 30, .bitCount = 24};
     const BmpForm over{.width = 40, .height = -31, .bitCount = 24};
     const std::vector<std::uint32_t> values(40 * 31, 0x123456);
-    EXPECT_NE(LoadBmpImage(MakeBmpFile(form, PackRows(form, values)), &error), nullptr);
+    EXPECT_NE(
+        testing::DecoderValue(LoadBmpImage(MakeBmpFile(form, PackRows(form, values))), &error),
+        nullptr);
     for (const BmpForm& f : {over, BmpForm{.width = 41, .height = 30, .bitCount = 24}}) {
         const auto bytes = MakeBmpFile(f, PackRows(f, values));
-        EXPECT_EQ(LoadBmpImage(bytes, &error), nullptr);
-        EXPECT_EQ(error, DibError::tooManyPixels);
-        EXPECT_EQ(OpenBmpRows(std::make_unique<CMemorySource>(bytes), &error), nullptr);
-        EXPECT_EQ(error, DibError::tooManyPixels);
+        EXPECT_EQ(testing::DecoderValue(LoadBmpImage(bytes), &error), nullptr);
+        EXPECT_EQ(error, PictureCause::tooManyPixels);
+        EXPECT_EQ(
+            testing::DecoderValue(OpenBmpRows(std::make_unique<CMemorySource>(bytes)), &error),
+            nullptr);
+        EXPECT_EQ(error, PictureCause::tooManyPixels);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "codecs/picture_decoder.h"
+#include "support/decoder_value.h"
 #include "support/picture_encoders.h"
 
 // This program takes the place of the C library's allocator so that every allocation of at least
@@ -52,7 +53,7 @@ using testing::Rgba;
 // The error of a whole decode with the allocations from the failFrom-th large one on refused,
 // and how many large allocations it asked for.
 struct Outcome {
-    DibError error = DibError::none;
+    PictureCause error = PictureCause::none;
     bool escaped = false;  // std::bad_alloc came out of the decoder
     long largeAllocations = 0;
 };
@@ -65,8 +66,9 @@ Outcome DecodeFailingFrom(const std::vector<std::uint8_t>& file, long failFrom) 
     g_failFrom = failFrom;
     g_counting = true;
     try {
-        auto rows = OpenPictureRows(std::move(source), {}, &outcome.error);
-        for (std::int32_t y = 0; rows && y < rows->Height() && outcome.error == DibError::none; ++y)
+        auto rows = testing::DecoderValue(OpenPictureRows(std::move(source), {}), &outcome.error);
+        for (std::int32_t y = 0; rows && y < rows->Height() && outcome.error == PictureCause::none;
+             ++y)
             outcome.error = rows->ReadRow(row);
     } catch (const std::bad_alloc&) {
         outcome.escaped = true;
@@ -99,16 +101,16 @@ TEST(OutOfMemory, IsSaidAsSuchByEveryDecoderWhereverAnAllocationFails) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const Outcome whole = DecodeFailingFrom(c.file, 0);
-        ASSERT_EQ(whole.error, DibError::none) << DibErrorText(whole.error);
+        ASSERT_EQ(whole.error, PictureCause::none) << PictureCauseText(whole.error);
         ASSERT_GT(whole.largeAllocations, 0);
         for (long n = 1; n <= whole.largeAllocations; ++n) {
             const Outcome refused = DecodeFailingFrom(c.file, n);
-            EXPECT_TRUE(!refused.escaped &&
-                        (refused.error == DibError::outOfMemory || refused.error == DibError::none))
+            EXPECT_TRUE(!refused.escaped && (refused.error == PictureCause::outOfMemory ||
+                                             refused.error == PictureCause::none))
                 << "allocation " << n << " of " << whole.largeAllocations << ": "
-                << (refused.escaped ? "std::bad_alloc" : DibErrorText(refused.error));
+                << (refused.escaped ? "std::bad_alloc" : PictureCauseText(refused.error));
         }
-        EXPECT_EQ(DecodeFailingFrom(c.file, 1).error, DibError::outOfMemory);
+        EXPECT_EQ(DecodeFailingFrom(c.file, 1).error, PictureCause::outOfMemory);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "codecs/jpeg_decoder.h"
 #include "codecs/picture_decoder.h"
 #include "platform/pixel_limit.h"
+#include "support/decoder_value.h"
 #include "support/picture_encoders.h"
 #include "support/scoped_pixel_limit.h"
 #include "support/temp_dir.h"
@@ -25,7 +26,7 @@ namespace {
 using testing::Rgba;
 
 struct Decoded {
-    DibError error = DibError::none;
+    PictureCause error = PictureCause::none;
     std::int32_t width = 0, height = 0;
     std::vector<std::uint8_t> rgb;
 
@@ -37,12 +38,13 @@ struct Decoded {
 
 Decoded Decode(const std::vector<std::uint8_t>& file, DecodeRequest request = {}) {
     Decoded d;
-    auto rows = OpenPictureRows(std::make_unique<CMemorySource>(file), request, &d.error);
+    auto rows = testing::DecoderValue(
+        OpenPictureRows(std::make_unique<CMemorySource>(file), request), &d.error);
     if (!rows) return d;
     d.width = rows->Width();
     d.height = rows->Height();
     d.rgb.resize(static_cast<std::size_t>(d.width) * d.height * 3);
-    for (std::int32_t y = 0; y < d.height && d.error == DibError::none; ++y)
+    for (std::int32_t y = 0; y < d.height && d.error == PictureCause::none; ++y)
         d.error =
             rows->ReadRow(std::span(d.rgb).subspan(static_cast<std::size_t>(y) * d.width * 3));
     return d;
@@ -118,7 +120,7 @@ TEST(JpegScale, IsChosenOnTheTurnedPicture) {
     for (const int orientation : {1, 6}) {
         const Decoded d = Decode(
             testing::EncodeJpeg(800, 600, Busy, {.exifOrientation = orientation}), {320, 200});
-        ASSERT_EQ(d.error, DibError::none) << DibErrorText(d.error);
+        ASSERT_EQ(d.error, PictureCause::none) << PictureCauseText(d.error);
         EXPECT_EQ(d.width, orientation == 6 ? 300 : 800) << orientation;
         EXPECT_EQ(d.height, orientation == 6 ? 400 : 600) << orientation;
     }
@@ -156,7 +158,7 @@ TEST(PngDecoder, ReducesEveryFormToEightBitRgbOverBlack) {
     for (const auto& c : cases) {
         const Decoded d = Decode(testing::EncodePng(
             3, 2, [&](int, int) { return c.sample; }, c.form));
-        ASSERT_EQ(d.error, DibError::none) << c.name << ": " << DibErrorText(d.error);
+        ASSERT_EQ(d.error, PictureCause::none) << c.name << ": " << PictureCauseText(d.error);
         ASSERT_EQ(d.width, 3) << c.name;
         EXPECT_EQ(d.At(2, 1), c.expected) << c.name;
     }
@@ -166,7 +168,7 @@ TEST(PngDecoder, InterlacedPictureGivesTheSamePixels) {
     const auto pixel = [](int x, int y) { return testing::Opaque(Busy(x, y)); };
     const Decoded plain = Decode(testing::EncodePng(37, 21, pixel));
     const Decoded interlaced = Decode(testing::EncodePng(37, 21, pixel, {.interlaced = true}));
-    ASSERT_EQ(interlaced.error, DibError::none) << DibErrorText(interlaced.error);
+    ASSERT_EQ(interlaced.error, PictureCause::none) << PictureCauseText(interlaced.error);
     EXPECT_EQ(interlaced.rgb, plain.rgb);
     EXPECT_EQ(interlaced.At(36, 20),
               (std::array<int, 3>{pixel(36, 20).red, pixel(36, 20).green, pixel(36, 20).blue}));
@@ -201,11 +203,11 @@ TEST(ColourProfiles, WideGamutIsConvertedAndSrgbLeftAlone) {
     EXPECT_EQ(png({.icc = wide}).At(1, 1), converted);
     EXPECT_EQ(png({.icc = testing::SrgbProfile()}).At(1, 1), (std::array<int, 3>{180, 90, 40}));
     EXPECT_EQ(png({.icc = wide, .srgbChunk = true}).At(1, 1), (std::array<int, 3>{180, 90, 40}));
-    EXPECT_EQ(png({.icc = {1, 2, 3, 4, 5, 6, 7, 8}}).error, DibError::badColorProfile);
+    EXPECT_EQ(png({.icc = {1, 2, 3, 4, 5, 6, 7, 8}}).error, PictureCause::badColorProfile);
 
     const Decoded webp = Decode(testing::EncodeWebp(
         2, 2, [&](int, int) { return sample; }, wide));
-    ASSERT_EQ(webp.error, DibError::none) << DibErrorText(webp.error);
+    ASSERT_EQ(webp.error, PictureCause::none) << PictureCauseText(webp.error);
     EXPECT_EQ(webp.At(1, 1), converted);
 
     // A flat JPEG holds its colour closely enough to show the conversion.
@@ -213,7 +215,7 @@ TEST(ColourProfiles, WideGamutIsConvertedAndSrgbLeftAlone) {
     const Decoded plain = Decode(testing::EncodeJpeg(16, 16, flat, {.quality = 100}));
     const Decoded wideJpeg =
         Decode(testing::EncodeJpeg(16, 16, flat, {.quality = 100, .icc = wide}));
-    ASSERT_EQ(wideJpeg.error, DibError::none) << DibErrorText(wideJpeg.error);
+    ASSERT_EQ(wideJpeg.error, PictureCause::none) << PictureCauseText(wideJpeg.error);
     const auto p = plain.At(8, 8);
     EXPECT_EQ(wideJpeg.At(8, 8),
               ToSrgb<3>(wide, {static_cast<std::uint8_t>(p[0]), static_cast<std::uint8_t>(p[1]),
@@ -230,7 +232,7 @@ TEST(ColourProfiles, SrgbPrimariesWithAnotherCurveAreConverted) {
         ASSERT_NE(converted, (std::array<int, 3>{40, 90, 200})) << gamma;
         const auto pixel = [&](int, int) { return Rgba{sample[0], sample[1], sample[2]}; };
         const Decoded d = Decode(testing::EncodePng(1, 1, pixel, {.icc = icc}));
-        ASSERT_EQ(d.error, DibError::none) << DibErrorText(d.error);
+        ASSERT_EQ(d.error, PictureCause::none) << PictureCauseText(d.error);
         EXPECT_EQ(d.At(0, 0), converted) << gamma;
     }
 }
@@ -240,14 +242,14 @@ TEST(JpegDecoder, ExifOrientationTurnsThePicture) {
     const int w = 24, h = 16;
     const testing::JpegForm plainForm{.quality = 100, .fullChroma = true};
     const Decoded stored = Decode(testing::EncodeJpeg(w, h, Busy, plainForm));
-    ASSERT_EQ(stored.error, DibError::none);
+    ASSERT_EQ(stored.error, PictureCause::none);
     for (int o = 1; o <= 8; ++o) {
         for (bool bigEndian : {false, true}) {
             testing::JpegForm form = plainForm;
             form.exifOrientation = o;
             form.bigEndianExif = bigEndian;
             const Decoded turned = Decode(testing::EncodeJpeg(w, h, Busy, form));
-            ASSERT_EQ(turned.error, DibError::none) << o;
+            ASSERT_EQ(turned.error, PictureCause::none) << o;
             const bool swap = o >= 5;
             ASSERT_EQ(turned.width, swap ? h : w) << o;
             // Where the stored corners (0,0) and (w-1,0) are shown.
@@ -269,7 +271,7 @@ TEST(JpegDecoder, ExifOrientationTurnsThePicture) {
 TEST(JpegDecoder, InvertedCmykIsInkTimesBlack) {
     const auto ink = [](int, int) { return 255u | 128u << 8 | 0u << 16 | 200u << 24; };
     const Decoded d = Decode(testing::EncodeJpeg(16, 16, ink, {.quality = 100, .cmyk = true}));
-    ASSERT_EQ(d.error, DibError::none) << DibErrorText(d.error);
+    ASSERT_EQ(d.error, PictureCause::none) << PictureCauseText(d.error);
     const auto p = d.At(8, 8);
     EXPECT_NEAR(p[0], 200, 1);
     EXPECT_NEAR(p[1], 100, 1);
@@ -289,7 +291,7 @@ TEST(JpegDecoder, InvertedCmykGoesThroughItsProfile) {
     for (int c = 0; c < 3; ++c) ASSERT_GT(std::abs(converted[c] - inkTimesBlack[c]), 2) << c;
     const Decoded d =
         Decode(testing::EncodeJpeg(16, 16, ink, {.quality = 100, .cmyk = true, .icc = icc}));
-    ASSERT_EQ(d.error, DibError::none) << DibErrorText(d.error);
+    ASSERT_EQ(d.error, PictureCause::none) << PictureCauseText(d.error);
     const auto p = d.At(8, 8);
     for (int c = 0; c < 3; ++c) EXPECT_NEAR(p[c], converted[c], 1) << c;
 }
@@ -323,7 +325,7 @@ TEST(GifDecoder, FirstFrameOnItsScreenWithTransparencyBlack) {
                                     .transparent = 3,
                                     .frames = 2};
         const Decoded d = Decode(testing::EncodeGif(9, 11, index, form));
-        ASSERT_EQ(d.error, DibError::none) << DibErrorText(d.error);
+        ASSERT_EQ(d.error, PictureCause::none) << PictureCauseText(d.error);
         ASSERT_EQ(d.width, 12);
         ASSERT_EQ(d.height, 15);
         EXPECT_EQ(d.At(1, 5), (std::array<int, 3>{0, 0, 0}));             // left of the frame
@@ -339,7 +341,7 @@ TEST(WebpDecoder, AlphaIsComposedOverBlack) {
     const Decoded d = Decode(testing::EncodeWebp(5, 4, [](int x, int) {
         return Rgba{200, 100, 50, static_cast<std::uint16_t>(x == 0 ? 255 : 51)};
     }));
-    ASSERT_EQ(d.error, DibError::none) << DibErrorText(d.error);
+    ASSERT_EQ(d.error, PictureCause::none) << PictureCauseText(d.error);
     EXPECT_EQ(d.At(0, 3), (std::array<int, 3>{200, 100, 50}));
     EXPECT_EQ(d.At(4, 3), (std::array<int, 3>{40, 20, 10}));
 }
@@ -383,35 +385,35 @@ TEST(PictureDecoders, BrokenFilesGiveTheirNamedErrors) {
     const struct {
         const char* name;
         std::vector<std::uint8_t> file;
-        DibError error;
+        PictureCause error;
     } cases[] = {
-        {"png cut in its pixels", cut(png, png.size() / 2), DibError::truncatedPixels},
-        {"png cut in its header", cut(png, 20), DibError::truncatedPixels},
-        {"png damaged pixels", damage(png, 60), DibError::corruptData},
+        {"png cut in its pixels", cut(png, png.size() / 2), PictureCause::truncatedPixels},
+        {"png cut in its header", cut(png, 20), PictureCause::truncatedPixels},
+        {"png damaged pixels", damage(png, 60), PictureCause::corruptData},
         {"png interlaced over the limit", testing::PngHeaderOnly(8000, 8000, true),
-         DibError::overDecodeLimit},
-        {"png too wide", testing::PngHeaderOnly(70000, 1, false), DibError::tooLarge},
-        {"jpeg cut in its pixels", cut(jpeg, jpeg.size() / 2), DibError::truncatedPixels},
-        {"jpeg cut in its header", cut(jpeg, 100), DibError::truncatedPixels},
+         PictureCause::overDecodeLimit},
+        {"png too wide", testing::PngHeaderOnly(70000, 1, false), PictureCause::tooLarge},
+        {"jpeg cut in its pixels", cut(jpeg, jpeg.size() / 2), PictureCause::truncatedPixels},
+        {"jpeg cut in its header", cut(jpeg, 100), PictureCause::truncatedPixels},
         {"jpeg progressive cut", cut(progressive, progressive.size() / 2),
-         DibError::truncatedPixels},
-        {"jpeg damaged pixels", damage(jpeg, jpeg.size() / 2), DibError::corruptData},
-        {"jpeg progressive over the limit", hugeProgressive, DibError::overDecodeLimit},
-        {"gif cut in its pixels", cut(gif, gif.size() / 2), DibError::truncatedPixels},
-        {"gif without a frame", cut(gif, 13 + 12), DibError::truncatedPixels},
-        {"webp cut", cut(webp, webp.size() / 2), DibError::corruptData},
-        {"webp damaged", damage(webp, 20), DibError::corruptData},
-        {"text", std::vector<std::uint8_t>(100, 'x'), DibError::notBmp},
-        {"png cut in its signature", cut(png, 7), DibError::truncatedSignature},
-        {"jpeg cut in its signature", cut(jpeg, 1), DibError::truncatedSignature},
-        {"gif cut in its signature", cut(gif, 5), DibError::truncatedSignature},
-        {"webp cut in its signature", cut(webp, 10), DibError::truncatedSignature},
-        {"short text", std::vector<std::uint8_t>(5, 'x'), DibError::notBmp},
-        {"lossless jpeg", lossless, DibError::unsupportedJpegProcess},
+         PictureCause::truncatedPixels},
+        {"jpeg damaged pixels", damage(jpeg, jpeg.size() / 2), PictureCause::corruptData},
+        {"jpeg progressive over the limit", hugeProgressive, PictureCause::overDecodeLimit},
+        {"gif cut in its pixels", cut(gif, gif.size() / 2), PictureCause::truncatedPixels},
+        {"gif without a frame", cut(gif, 13 + 12), PictureCause::truncatedPixels},
+        {"webp cut", cut(webp, webp.size() / 2), PictureCause::corruptData},
+        {"webp damaged", damage(webp, 20), PictureCause::corruptData},
+        {"text", std::vector<std::uint8_t>(100, 'x'), PictureCause::notBmp},
+        {"png cut in its signature", cut(png, 7), PictureCause::truncatedSignature},
+        {"jpeg cut in its signature", cut(jpeg, 1), PictureCause::truncatedSignature},
+        {"gif cut in its signature", cut(gif, 5), PictureCause::truncatedSignature},
+        {"webp cut in its signature", cut(webp, 10), PictureCause::truncatedSignature},
+        {"short text", std::vector<std::uint8_t>(5, 'x'), PictureCause::notBmp},
+        {"lossless jpeg", lossless, PictureCause::unsupportedJpegProcess},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Decode(c.file, {320, 200}).error, c.error)
-            << c.name << ": " << DibErrorText(Decode(c.file, {320, 200}).error);
+            << c.name << ": " << PictureCauseText(Decode(c.file, {320, 200}).error);
     }
 }
 
@@ -466,7 +468,7 @@ TEST(PixelLimit, HeadersOverTheDefaultAreRefusedUnread) {
          "picture too large: 268 megapixels, the limit is 256"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(Decode(c.file).error, DibError::tooManyPixels) << c.name;
+        EXPECT_EQ(Decode(c.file).error, PictureCause::tooManyPixels) << c.name;
         EXPECT_EQ(PixelLimitText(), c.text) << c.name;
     }
 }
@@ -491,8 +493,8 @@ TEST(PixelLimit, HoldsForEveryFormat) {
         {"webp", [&](int h) { return testing::EncodeWebp(64, h, rgb); }},
     };
     for (const auto& f : formats) {
-        EXPECT_EQ(Decode(f.encode(48)).error, DibError::none) << f.name;
-        EXPECT_EQ(Decode(f.encode(49)).error, DibError::tooManyPixels) << f.name;
+        EXPECT_EQ(Decode(f.encode(48)).error, PictureCause::none) << f.name;
+        EXPECT_EQ(Decode(f.encode(49)).error, PictureCause::tooManyPixels) << f.name;
     }
     EXPECT_EQ(PixelLimitText(), "picture too large: 0.00314 megapixels, the limit is 0.00307");
 }
@@ -509,7 +511,7 @@ TEST(PngDecoder, TextChunksAreNeverInflated) {
     };
     const std::vector<std::uint8_t> key{'C', 'o', 'm', 'm', 'e', 'n', 't', 0};
     const Decoded plain = Decode(testing::EncodePng(40, 30, rgb));
-    ASSERT_EQ(plain.error, DibError::none);
+    ASSERT_EQ(plain.error, PictureCause::none);
     const struct {
         const char* type;
         std::vector<std::uint8_t> data;
@@ -524,7 +526,7 @@ TEST(PngDecoder, TextChunksAreNeverInflated) {
     };
     for (const auto& c : cases) {
         const Decoded d = Decode(testing::EncodePng(40, 30, rgb, {.chunks = {{c.type, c.data}}}));
-        EXPECT_EQ(d.error, DibError::none) << c.type << ": " << DibErrorText(d.error);
+        EXPECT_EQ(d.error, PictureCause::none) << c.type << ": " << PictureCauseText(d.error);
         EXPECT_EQ(d.rgb, plain.rgb) << c.type;
     }
 }
@@ -536,17 +538,18 @@ TEST(PngDecoder, AProfileIsInflatedOnlyUpToItsLimit) {
     const auto bomb = testing::Deflate(std::vector<std::uint8_t>(2 * kMaxProfileBytes));
     iccp.insert(iccp.end(), bomb.begin(), bomb.end());
     EXPECT_EQ(Decode(testing::EncodePng(40, 30, rgb, {.chunks = {{"iCCP", iccp}}})).error,
-              DibError::badColorProfile);
+              PictureCause::badColorProfile);
 
     std::vector<std::uint8_t> out;
-    EXPECT_EQ(InflateAtMost(bomb, kMaxProfileBytes, out), DibError::tooLarge);
+    EXPECT_EQ(InflateAtMost(bomb, kMaxProfileBytes, out), PictureCause::tooLarge);
     EXPECT_LE(out.capacity(), kMaxProfileBytes + 1);
     const std::vector<std::uint8_t> profile = testing::WideGamutProfile();
-    EXPECT_EQ(InflateAtMost(testing::Deflate(profile), profile.size(), out), DibError::none);
+    EXPECT_EQ(InflateAtMost(testing::Deflate(profile), profile.size(), out), PictureCause::none);
     EXPECT_EQ(out, profile);
     EXPECT_EQ(InflateAtMost(testing::Deflate(profile), profile.size() - 1, out),
-              DibError::tooLarge);
-    EXPECT_EQ(InflateAtMost(std::vector<std::uint8_t>(20, 0x55), 1000, out), DibError::corruptData);
+              PictureCause::tooLarge);
+    EXPECT_EQ(InflateAtMost(std::vector<std::uint8_t>(20, 0x55), 1000, out),
+              PictureCause::corruptData);
 }
 
 // A progressive JPEG may repeat a scan as often as it likes and libjpeg takes it, each time a
@@ -556,13 +559,14 @@ TEST(JpegDecoder, RefusesMoreScansThanAnyEncoderWrites) {
         return testing::EncodeJpeg(16, 16, Busy, {.grey = true, .acScans = acScans});
     };
     const Decoded once = Decode(scans(1));
-    ASSERT_EQ(once.error, DibError::none);
+    ASSERT_EQ(once.error, PictureCause::none);
     // The DC scan and 499 AC scans are 500 in all.
     const Decoded many = Decode(scans(499));
-    EXPECT_EQ(many.error, DibError::none) << DibErrorText(many.error);
+    EXPECT_EQ(many.error, PictureCause::none) << PictureCauseText(many.error);
     EXPECT_EQ(many.rgb, once.rgb);
-    EXPECT_EQ(Decode(scans(500)).error, DibError::tooManyScans);
-    EXPECT_STREQ(DibErrorText(DibError::tooManyScans), "too many scans in progressive JPEG");
+    EXPECT_EQ(Decode(scans(500)).error, PictureCause::tooManyScans);
+    EXPECT_STREQ(PictureCauseText(PictureCause::tooManyScans),
+                 "too many scans in progressive JPEG");
 }
 
 // The memory a decode holds is told from the header: the pixels of a picture decoded whole, none

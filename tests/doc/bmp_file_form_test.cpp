@@ -119,17 +119,21 @@ TEST(BmpFileForm, MalformedFilesAreRefusedByName) {
     struct Case {
         const char* name;
         std::vector<std::uint8_t> file;
-        DibError why;
+        PictureCause why;
     } const cases[] = {
-        {"empty", {}, DibError::notBmp},
-        {"not BM", notBm, DibError::notBmp},
-        {"inside the file header", {good.begin(), good.begin() + 13}, DibError::truncatedHeader},
-        {"inside the info header", {good.begin(), good.begin() + 53}, DibError::truncatedHeader},
-        {"offset inside the file header", withOffBits(10), DibError::badPixelOffset},
-        {"offset inside the info header", withOffBits(headerEnd - 1), DibError::badPixelOffset},
+        {"empty", {}, PictureCause::notBmp},
+        {"not BM", notBm, PictureCause::notBmp},
+        {"inside the file header",
+         {good.begin(), good.begin() + 13},
+         PictureCause::truncatedHeader},
+        {"inside the info header",
+         {good.begin(), good.begin() + 53},
+         PictureCause::truncatedHeader},
+        {"offset inside the file header", withOffBits(10), PictureCause::badPixelOffset},
+        {"offset inside the info header", withOffBits(headerEnd - 1), PictureCause::badPixelOffset},
         {"offset past the end", withOffBits(static_cast<std::uint32_t>(good.size() + 1)),
-         DibError::badPixelOffset},
-        {"largest offset", withOffBits(0xFFFFFFFF), DibError::badPixelOffset},
+         PictureCause::badPixelOffset},
+        {"largest offset", withOffBits(0xFFFFFFFF), PictureCause::badPixelOffset},
     };
     for (const Case& c : cases) {
         const Result<CGlobalMemory> block = PackedDibFromBmpFile(c.file);

@@ -7,6 +7,7 @@
 #include "doc/packed_dib_layout.h"
 #include "doc/picture_export.h"
 #include "platform/crc32.h"
+#include "support/decoder_value.h"
 #include "support/picture_fixtures.h"
 #include "support/temp_dir.h"
 
@@ -38,7 +39,8 @@ TEST_F(DocImport, NullBitmapChangesNothing) {
 }
 
 TEST_F(DocImport, BitmapReplacesThePictureOnlyAndUpdatesOnce) {
-    const auto bitmap = LoadBmpImage(Bmp24(320, 200, [](auto, auto) { return Grey(100); }));
+    const auto bitmap =
+        testing::DecoderValue(LoadBmpImage(Bmp24(320, 200, [](auto, auto) { return Grey(100); })));
     ASSERT_NE(bitmap, nullptr);
     ASSERT_TRUE(doc.ImportBitmap(bitmap.get()));
     for (int y = 0; y < kPictureHeight; ++y)
@@ -51,7 +53,7 @@ TEST_F(DocImport, BitmapReplacesThePictureOnlyAndUpdatesOnce) {
 TEST_F(DocImport, BmpFileLoadsAsItsWholeBitmapUnderEveryChoice) {
     const auto bmp = Bmp24(517, 333, Gradient);
     WriteBytes(dir / "photo.bmp", bmp);
-    const auto whole = LoadBmpImage(bmp);
+    const auto whole = testing::DecoderValue(LoadBmpImage(bmp));
     ASSERT_NE(whole, nullptr);
     for (Resampling resampling : {Resampling::point, Resampling::area})
         for (Framing framing : {Framing::fit, Framing::fill, Framing::stretch}) {
@@ -81,7 +83,7 @@ TEST_F(DocImport, OwnPackedDibRoundTripsWithoutDiffusion) {
     std::copy(before.begin() + kPictureBytes, before.end(), doc.m_vram.begin() + kPictureBytes);
     Failure why;
     ASSERT_TRUE(doc.ImportPackedDib(block, &why));
-    EXPECT_EQ(why.picture, DibError::none);
+    EXPECT_EQ(why.picture, PictureCause::none);
     EXPECT_EQ(doc.m_vram, before);
     EXPECT_EQ(block.LockCount(), 0);
 
@@ -146,7 +148,7 @@ TEST_P(PackedDibSizes, ExactSizeIsAcceptedAndOneByteLessRefused) {
     Failure why;
     EXPECT_FALSE(doc.ImportPackedDib(
         CGlobalMemory::FromBytes(std::span(exact).first(exact.size() - 1)), &why));
-    EXPECT_EQ(why.picture, DibError::truncatedPixels);
+    EXPECT_EQ(why.picture, PictureCause::truncatedPixels);
     ExpectUntouched();
     EXPECT_TRUE(doc.ImportPackedDib(CGlobalMemory::FromBytes(exact), &why))
         << CauseText(why, Language::english);
@@ -227,7 +229,7 @@ TEST_F(DocImport, BmpFilesGiveThePictureOfTheWholeBitmap) {
         WriteBytes(dir / "pic.bmp", file);
         ASSERT_TRUE(doc.LoadBmpFile(dir / "pic.bmp")) << w << "x" << h;
         const VramImage fromFile = doc.m_vram;
-        ASSERT_TRUE(doc.ImportBitmap(LoadBmpImage(file).get()));
+        ASSERT_TRUE(doc.ImportBitmap(testing::DecoderValue(LoadBmpImage(file)).get()));
         EXPECT_EQ(doc.m_vram, fromFile) << w << "x" << h;
     }
 }
@@ -261,10 +263,10 @@ TEST_F(DocImport, UnloadableBmpFilesChangeNothing) {
     WriteBytes(dir / "cut.bmp", cut);
     struct {
         const char* file;
-        DibError error;
-    } const cases[] = {{"missing.bmp", DibError::fileError},
-                       {"text.bmp", DibError::notBmp},
-                       {"cut.bmp", DibError::truncatedPixels}};
+        PictureCause error;
+    } const cases[] = {{"missing.bmp", PictureCause::fileError},
+                       {"text.bmp", PictureCause::notBmp},
+                       {"cut.bmp", PictureCause::truncatedPixels}};
     for (const auto& c : cases) {
         Failure why;
         EXPECT_FALSE(doc.LoadBmpFile(dir / c.file, &why)) << c.file;

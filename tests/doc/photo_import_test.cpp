@@ -131,7 +131,7 @@ TEST_F(PhotoImport, PictureFilesInMemoryAreChosenByContent) {
     other.OnNewDocument();
     const Result<> refused = other.ImportPictureFile(std::vector<std::uint8_t>(30, 'x'));
     ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.failure().picture, DibError::notBmp);
+    EXPECT_EQ(refused.failure().picture, PictureCause::notBmp);
     EXPECT_FALSE(other.IsModified());
 }
 
@@ -143,19 +143,19 @@ TEST_F(PhotoImport, DecodingFailureHalfWayChangesNothing) {
     WriteBytes(dir / "cut.png", png);
     Failure why;
     EXPECT_FALSE(doc.LoadBmpFile(dir / "cut.png", &why));
-    EXPECT_EQ(why.picture, DibError::truncatedPixels) << CauseText(why, Language::english);
+    EXPECT_EQ(why.picture, PictureCause::truncatedPixels) << CauseText(why, Language::english);
     EXPECT_EQ(why.path, dir / "cut.png");
     ExpectUntouched();
     doc.m_conversion.resampling = Resampling::area;
     why = {};
     EXPECT_FALSE(doc.LoadBmpFile(dir / "cut.png", &why));
-    EXPECT_EQ(why.picture, DibError::truncatedPixels) << CauseText(why, Language::english);
+    EXPECT_EQ(why.picture, PictureCause::truncatedPixels) << CauseText(why, Language::english);
     ExpectUntouched();
 
     WriteBytes(dir / "good.png", testing::EncodePng(40, 40, [](int, int) { return Rgba{}; }));
     why = {};
     ASSERT_TRUE(doc.LoadBmpFile(dir / "good.png", &why));
-    EXPECT_EQ(why.picture, DibError::none);
+    EXPECT_EQ(why.picture, PictureCause::none);
     EXPECT_TRUE(doc.IsModified());
     EXPECT_EQ(view.updates, 1);
 }

@@ -87,13 +87,13 @@ TEST(PictureFileQuality, AnOriginalThatCannotBeReadSaysWhy) {
     WriteBytes(dir / "over-the-limit.png", testing::PngHeaderOnly(65536, 65536, false));
     const struct {
         const char* file;
-        DibError why;
+        PictureCause why;
         CFileException::Cause cause;
     } cases[] = {
-        {"cut.png", DibError::truncatedPixels, CFileException::none},
-        {"text.png", DibError::notBmp, CFileException::none},
-        {"missing.png", DibError::fileError, CFileException::fileNotFound},
-        {"over-the-limit.png", DibError::tooManyPixels, CFileException::none},
+        {"cut.png", PictureCause::truncatedPixels, CFileException::none},
+        {"text.png", PictureCause::notBmp, CFileException::none},
+        {"missing.png", PictureCause::fileError, CFileException::fileNotFound},
+        {"over-the-limit.png", PictureCause::tooManyPixels, CFileException::none},
     };
     const VramImage picture{};
     for (const auto& c : cases) {

@@ -29,7 +29,7 @@ std::vector<std::uint8_t> AllRows(const OpenedPicture& opened) {
         if (opened.bitmap)
             opened.bitmap->GetPixelRowRgb(0, y, width, row);
         else
-            EXPECT_EQ(opened.rows->ReadRow(row), DibError::none);
+            EXPECT_EQ(opened.rows->ReadRow(row), PictureCause::none);
     }
     return rgb;
 }

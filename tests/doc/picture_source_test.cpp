@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "codecs/bmp_decoder.h"
+#include "support/decoder_value.h"
 #include "support/picture_encoders.h"
 #include "support/picture_fixtures.h"
 #include "support/temp_dir.h"
@@ -28,7 +29,7 @@ VramImage ConvertedFresh(const std::vector<std::uint8_t>& bmp, const ConversionS
     CQuorvelDoc fresh;
     fresh.OnNewDocument();
     fresh.m_conversion = s;
-    EXPECT_TRUE(fresh.ImportBitmap(LoadBmpImage(bmp).get()));
+    EXPECT_TRUE(fresh.ImportBitmap(testing::DecoderValue(LoadBmpImage(bmp)).get()));
     return fresh.m_vram;
 }
 
@@ -64,7 +65,7 @@ TEST_F(PictureSourceTest, ABmpFileIsConvertedAgainWithNewSettings) {
 // The pasted block belongs to the clipboard; the document keeps its own copy, for any number of
 // conversions.
 TEST_F(PictureSourceTest, APastedBitmapIsKeptAndConvertedAgain) {
-    const auto section = LoadBmpImage(bmp);
+    const auto section = testing::DecoderValue(LoadBmpImage(bmp));
     const std::vector<std::uint8_t> packed(bmp.begin() + kBitmapFileHeaderBytes, bmp.end());
     {
         const CGlobalMemory block = CGlobalMemory::FromBytes(packed);
@@ -111,7 +112,7 @@ TEST_F(PictureSourceTest, OtherPicturesMakeTheSourceStale) {
     const VramImage ram{};
     WriteBytes(dir / "image.ram", ram);
     ASSERT_TRUE(doc.OnSaveDocument(dir / "disk.d88").ok());
-    const auto bitmap = LoadBmpImage(bmp);
+    const auto bitmap = testing::DecoderValue(LoadBmpImage(bmp));
     const std::vector<std::function<void()>> replacements = {
         [&] { EXPECT_TRUE(doc.LoadRamFile(dir / "image.ram")); },
         [&] { EXPECT_TRUE(doc.OnOpenDocument(dir / "disk.d88").ok()); },
@@ -126,7 +127,7 @@ TEST_F(PictureSourceTest, OtherPicturesMakeTheSourceStale) {
         Settle();
         const Result<> reconverted = doc.ReconvertPictureSource();
         ASSERT_FALSE(reconverted) << i;
-        EXPECT_EQ(reconverted.failure().picture, DibError::none);
+        EXPECT_EQ(reconverted.failure().picture, PictureCause::none);
         EXPECT_EQ(doc.m_vram, now);
         EXPECT_FALSE(doc.IsModified());
         EXPECT_EQ(view.updates, 0);
@@ -146,7 +147,7 @@ TEST_F(PictureSourceTest, FailedLoadsKeepTheSourceAndAVanishedFileChangesNothing
     Settle();
     const Result<> reconverted = doc.ReconvertPictureSource();
     ASSERT_FALSE(reconverted);
-    EXPECT_EQ(reconverted.failure().picture, DibError::fileError);
+    EXPECT_EQ(reconverted.failure().picture, PictureCause::fileError);
     EXPECT_EQ(reconverted.failure().fileCause, FileCauses::fileNotFound);
     EXPECT_EQ(doc.m_vram, now);
     EXPECT_FALSE(doc.IsModified());

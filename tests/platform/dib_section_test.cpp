@@ -6,6 +6,7 @@
 
 #include "platform/dib_section.h"
 #include "support/bmp_writer.h"
+#include "support/decoder_value.h"
 
 namespace quorvel {
 namespace {
@@ -25,10 +26,10 @@ std::vector<std::uint8_t> PictureDescription() {
 TEST(DibSection, PictureDescriptionCreatesABottomUpSectionWithItsMasks) {
     const std::vector<std::uint8_t> info = PictureDescription();
     ASSERT_EQ(info.size(), 52u);
-    DibError error = DibError::fileError;
-    auto section = CDibSection::Create(info, &error);
+    PictureCause error = PictureCause::fileError;
+    auto section = testing::DecoderValue(CDibSection::Create(info), &error);
     ASSERT_NE(section, nullptr);
-    EXPECT_EQ(error, DibError::none);
+    EXPECT_EQ(error, PictureCause::none);
     ASSERT_EQ(section->Bits().size(), 128000u);
     EXPECT_TRUE(std::all_of(section->Bits().begin(), section->Bits().end(),
                             [](std::uint8_t b) { return b == 0; }));
@@ -64,11 +65,12 @@ TEST(DibSection, PictureDescriptionCreatesABottomUpSectionWithItsMasks) {
 }
 
 TEST(DibSection, IndexedSectionReadsItsColourTable) {
-    auto section = CDibSection::Create(MakeBitmapInfo({.width = 5,
-                                                       .height = -1,
-                                                       .bitCount = 4,
-                                                       .palette = {0, 0x102030, 0x405060},
-                                                       .clrUsed = 3}));
+    auto section = testing::DecoderValue(
+        CDibSection::Create(MakeBitmapInfo({.width = 5,
+                                            .height = -1,
+                                            .bitCount = 4,
+                                            .palette = {0, 0x102030, 0x405060},
+                                            .clrUsed = 3})));
     ASSERT_NE(section, nullptr);
     ASSERT_EQ(section->Bits().size(), 4u);
     section->Bits()[0] = 0x12;
@@ -95,17 +97,18 @@ TEST(DibSection, CreateRefusesWhatItCannotHold) {
         {.headerSize = kBitmapCoreHeaderBytes, .width = 2, .height = 2, .bitCount = 24});
     struct Case {
         const std::vector<std::uint8_t>& info;
-        DibError expected;
+        PictureCause expected;
     };
     for (const Case& c :
-         {Case{cutMasks, DibError::truncatedHeader}, Case{rle, DibError::unsupportedCompression},
-          Case{shortTable, DibError::badColorTable}, Case{huge, DibError::tooLarge}}) {
-        DibError error = DibError::none;
-        EXPECT_EQ(CDibSection::Create(c.info, &error), nullptr);
-        EXPECT_EQ(error, c.expected) << DibErrorText(error);
+         {Case{cutMasks, PictureCause::truncatedHeader},
+          Case{rle, PictureCause::unsupportedCompression},
+          Case{shortTable, PictureCause::badColorTable}, Case{huge, PictureCause::tooLarge}}) {
+        PictureCause error = PictureCause::none;
+        EXPECT_EQ(testing::DecoderValue(CDibSection::Create(c.info), &error), nullptr);
+        EXPECT_EQ(error, c.expected) << PictureCauseText(error);
     }
-    EXPECT_NE(CDibSection::Create(core), nullptr);
-    EXPECT_EQ(CDibSection::Create({}), nullptr);
+    EXPECT_NE(testing::DecoderValue(CDibSection::Create(core)), nullptr);
+    EXPECT_EQ(testing::DecoderValue(CDibSection::Create({})), nullptr);
 }
 
 }  // namespace

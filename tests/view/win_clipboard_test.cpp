@@ -259,7 +259,7 @@ void WinClipboardTest::zeroSizeBlockIsRefusedUnlocked() {
         QCOMPARE(block.Size(), std::size_t{0});
         Failure why;
         QVERIFY(!m_doc->ImportPackedDib(block, &why));
-        QCOMPARE(why.picture, DibError::truncatedHeader);
+        QCOMPARE(why.picture, PictureCause::truncatedHeader);
         QCOMPARE(block.LockCount(), 0);
     }
     QVERIFY(!m_doc->IsModified());

@@ -4,7 +4,7 @@ namespace quorvel {
 
 // Why a picture could not be created or loaded, whatever its form (a bitmap, a PNG, JPEG, GIF or
 // WebP file, a RAM file); one kind for each way the input can be wrong.
-enum class DibError {
+enum class PictureCause {
     none,
     notBmp,                  // no "BM" file header
     unsupportedHeader,       // a header size or plane count no reader knows
@@ -33,6 +33,6 @@ enum class DibError {
 };
 
 // One short English line for each error, for messages.
-const char* DibErrorText(DibError error);
+const char* PictureCauseText(PictureCause error);
 
 }  // namespace quorvel
