@@ -8,13 +8,13 @@
 
 namespace {
 
-using quorvel::CDibSection;
+using quorvel::DibSection;
 
 // Sample points spread over the image, as the bitmap import reads it, plus the first points
 // outside each edge.
 constexpr int kGridSteps = 8;
 
-void Probe(CDibSection& section) {
+void Probe(DibSection& section) {
     const std::int64_t width = section.Width();
     const std::int64_t height = section.Height();
     const quorvel::DibSectionDescription description = section.DescribeSection();
@@ -48,6 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else if (loaded.failure().picture == quorvel::PictureCause::none) {
         __builtin_trap();
     }
-    if (const quorvel::BitmapResult created = CDibSection::Create(bytes)) Probe(*created.value());
+    if (const quorvel::BitmapResult created = DibSection::Create(bytes)) Probe(*created.value());
     return 0;
 }

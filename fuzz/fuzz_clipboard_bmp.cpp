@@ -17,20 +17,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const auto doc = std::make_unique<quorvel::CQuorvelDoc>();
     static const auto before = std::make_unique<quorvel::VramImage>();
     const std::span<const std::uint8_t> file(data, size);
-    const quorvel::Result<quorvel::CGlobalMemory> taken = quorvel::PackedDibFromBmpFile(file);
+    const quorvel::Result<quorvel::GlobalMemory> taken = quorvel::PackedDibFromBmpFile(file);
     if (!taken || !taken.value()) return 0;
-    const quorvel::CGlobalMemory& block = taken.value();
+    const quorvel::GlobalMemory& block = taken.value();
     if (block.Size() > size - quorvel::kBitmapFileHeaderBytes) __builtin_trap();
     std::vector<std::uint8_t> packed;
     {
-        const quorvel::CGlobalLock lock = block.Lock();
+        const quorvel::GlobalMemoryLock lock = block.Lock();
         packed.assign(lock.Bytes().begin(), lock.Bytes().end());
     }
     const std::vector<std::uint8_t> again = quorvel::BmpFileFromPackedDib(packed);
     if (!again.empty()) {
-        const quorvel::Result<quorvel::CGlobalMemory> back = quorvel::PackedDibFromBmpFile(again);
+        const quorvel::Result<quorvel::GlobalMemory> back = quorvel::PackedDibFromBmpFile(again);
         if (!back) __builtin_trap();
-        const quorvel::CGlobalLock lock = back.value().Lock();
+        const quorvel::GlobalMemoryLock lock = back.value().Lock();
         if (!lock ||
             !std::equal(packed.begin(), packed.end(), lock.Bytes().begin(), lock.Bytes().end()))
             __builtin_trap();

@@ -11,6 +11,6 @@
 // The bytes as a GIF file, its rows read and skipped in turn.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     quorvel::fuzz::ProbeRows(quorvel::OpenGifRows(
-        std::make_unique<quorvel::CMemorySource>(std::span<const std::uint8_t>(data, size))));
+        std::make_unique<quorvel::MemorySource>(std::span<const std::uint8_t>(data, size))));
     return 0;
 }

@@ -11,7 +11,7 @@
 // The bytes as a JPEG file, its rows read and skipped in turn.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     quorvel::fuzz::ProbeRows(quorvel::OpenJpegRows(
-        std::make_unique<quorvel::CMemorySource>(std::span<const std::uint8_t>(data, size)),
+        std::make_unique<quorvel::MemorySource>(std::span<const std::uint8_t>(data, size)),
         {320, 200}));
     return 0;
 }

@@ -35,8 +35,8 @@ bool Same(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const auto state = std::make_unique<State>();
     quorvel::CQuorvelDoc& doc = state->doc;
-    const quorvel::CGlobalMemory block =
-        quorvel::CGlobalMemory::FromBytes(std::span<const std::uint8_t>(data, size));
+    const quorvel::GlobalMemory block =
+        quorvel::GlobalMemory::FromBytes(std::span<const std::uint8_t>(data, size));
     doc.m_bDiffusion = size % 2 == 0;
     quorvel::Failure why;
     const bool imported = doc.ImportPackedDib(block, &why);

@@ -70,8 +70,8 @@ QImage PictureImage(std::span<const std::uint8_t, kPictureBytes> picture) {
 
 }  // namespace
 
-CConversionDlg::CConversionDlg(QWidget* parent, const ConversionSettings& initial, bool diffusion,
-                               Preview preview)
+ConversionDlg::ConversionDlg(QWidget* parent, const ConversionSettings& initial, bool diffusion,
+                             Preview preview)
     : QDialog(parent), m_previewSource(std::move(preview)) {
     setWindowTitle(QStringLiteral("変換設定"));
 
@@ -99,7 +99,7 @@ CConversionDlg::CConversionDlg(QWidget* parent, const ConversionSettings& initia
     m_ok->setDefault(true);
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_defaults, &QPushButton::clicked, this, &CConversionDlg::OnRestoreDefaults);
+    connect(m_defaults, &QPushButton::clicked, this, &ConversionDlg::OnRestoreDefaults);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
@@ -112,16 +112,16 @@ CConversionDlg::CConversionDlg(QWidget* parent, const ConversionSettings& initia
 
     SetSettings(initial);
     for (QComboBox* box : {m_resampling, m_dithering, m_framing})
-        connect(box, &QComboBox::currentIndexChanged, this, &CConversionDlg::UpdatePreview);
-    connect(m_linearLight, &QCheckBox::toggled, this, &CConversionDlg::UpdatePreview);
+        connect(box, &QComboBox::currentIndexChanged, this, &ConversionDlg::UpdatePreview);
+    connect(m_linearLight, &QCheckBox::toggled, this, &ConversionDlg::UpdatePreview);
 }
 
-ConversionSettings CConversionDlg::Settings() const {
+ConversionSettings ConversionDlg::Settings() const {
     return {Chosen<Resampling>(m_resampling), Chosen<Dithering>(m_dithering),
             m_linearLight->isChecked(), Chosen<Framing>(m_framing)};
 }
 
-void CConversionDlg::SetSettings(const ConversionSettings& settings) {
+void ConversionDlg::SetSettings(const ConversionSettings& settings) {
     m_settingAll = true;
     Choose(m_resampling, settings.resampling);
     Choose(m_dithering, settings.dithering);
@@ -131,9 +131,9 @@ void CConversionDlg::SetSettings(const ConversionSettings& settings) {
     UpdatePreview();
 }
 
-void CConversionDlg::OnRestoreDefaults() { SetSettings({}); }
+void ConversionDlg::OnRestoreDefaults() { SetSettings({}); }
 
-void CConversionDlg::UpdatePreview() {
+void ConversionDlg::UpdatePreview() {
     if (m_settingAll) return;
     if (m_previewSource && m_previewSource(Settings(), m_picture)) {
         m_preview->setPixmap(QPixmap::fromImage(PictureImage(m_picture)));

@@ -20,7 +20,7 @@ namespace quorvel {
 // The conversion settings: resampling, dithering, linear light and framing, with a preview of
 // the picture's source under the choices as they stand, OK, Cancel and "標準に戻す", which
 // brings back the program's own conversion.
-class CConversionDlg : public QDialog {
+class ConversionDlg : public QDialog {
     Q_OBJECT
 
 public:
@@ -29,8 +29,8 @@ public:
         std::function<bool(const ConversionSettings&, std::span<std::uint8_t, kPictureBytes>)>;
 
     // diffusion is the document's switch: while it is off no dither takes effect.
-    CConversionDlg(QWidget* parent, const ConversionSettings& initial, bool diffusion,
-                   Preview preview);
+    ConversionDlg(QWidget* parent, const ConversionSettings& initial, bool diffusion,
+                  Preview preview);
 
     ConversionSettings Settings() const;
     void SetSettings(const ConversionSettings& settings);

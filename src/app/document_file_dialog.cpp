@@ -17,8 +17,8 @@ constexpr int kFilterExtensionField = 4;
 
 }  // namespace
 
-CDocumentFileDialog::CDocumentFileDialog(QWidget* parent, FileDialogKind kind,
-                                         const QString& proposed)
+DocumentFileDialog::DocumentFileDialog(QWidget* parent, FileDialogKind kind,
+                                       const QString& proposed)
     : QFileDialog(parent) {
     m_showMessage = [this](const QString& text) { AfxMessageBox(this, text); };
     // Both filter names end in their patterns, as Qt's name filters do.
@@ -30,16 +30,16 @@ CDocumentFileDialog::CDocumentFileDialog(QWidget* parent, FileDialogKind kind,
     setNameFilters({fields.value(kFilterNameField), ResourceText(IDS_ALL_FILES_FILTER)});
     setDefaultSuffix(fields.value(kFilterExtensionField).mid(1));
     if (!proposed.isEmpty()) selectFile(proposed);
-    connect(this, &QFileDialog::filterSelected, this, &CDocumentFileDialog::OnFilterSelected);
+    connect(this, &QFileDialog::filterSelected, this, &DocumentFileDialog::OnFilterSelected);
 }
 
-void CDocumentFileDialog::OnFilterSelected(const QString& filter) {
+void DocumentFileDialog::OnFilterSelected(const QString& filter) {
     // "*.*" stands for every file, names without a dot included; Qt's own list wants the dot.
     if (filter != ResourceText(IDS_ALL_FILES_FILTER)) return;
     if (auto* model = findChild<QFileSystemModel*>()) model->setNameFilters({});
 }
 
-void CDocumentFileDialog::accept() {
+void DocumentFileDialog::accept() {
     if (acceptMode() == AcceptSave) {
         const QString chosen = selectedFiles().value(0);
         const QFileInfo file(chosen);

@@ -7,7 +7,7 @@
 namespace quorvel {
 
 QString ChooseDocumentFile(QWidget* parent, FileDialogKind kind, const QString& proposed) {
-    CDocumentFileDialog dialog(parent, kind, proposed);
+    DocumentFileDialog dialog(parent, kind, proposed);
     if (dialog.exec() != QDialog::Accepted) return {};
     return dialog.selectedFiles().value(0);
 }

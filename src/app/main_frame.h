@@ -40,7 +40,7 @@ public:
     QStatusBar* GetStatusBar() const { return m_wndStatusBar; }
     // The one action that stands for a command in the menus, the keys and the tool bar.
     QAction* CommandAction(unsigned id) const;
-    const CCommandRoute& Route() const { return m_route; }
+    const CommandRoute& Route() const { return m_route; }
 
     // Carries a command along the route if its state lets it; returns whether it ran.
     bool RouteCommand(unsigned id);
@@ -77,7 +77,7 @@ private:
     void ApplyState(unsigned id, QAction* action) const;
 
     CQuorvelDoc& m_document;
-    CCommandRoute m_route;
+    CommandRoute m_route;
     const CCmdTarget& m_documentCommands;
     const CCmdTarget& m_app;
     CQuorvelView* m_pView = nullptr;

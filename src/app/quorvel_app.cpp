@@ -56,11 +56,11 @@ CQuorvelApp::CQuorvelApp() {
     m_chooseConversion =
         [this](const ConversionSettings& current) -> std::optional<ConversionSettings> {
         const CQuorvelDoc& doc = *m_pDocument;
-        CConversionDlg dlg(GetMainWnd(), current, doc.m_bDiffusion,
-                           [&doc](const ConversionSettings& settings,
-                                  std::span<std::uint8_t, kPictureBytes> picture) {
-                               return doc.PreviewPictureSource(settings, picture);
-                           });
+        ConversionDlg dlg(GetMainWnd(), current, doc.m_bDiffusion,
+                          [&doc](const ConversionSettings& settings,
+                                 std::span<std::uint8_t, kPictureBytes> picture) {
+                              return doc.PreviewPictureSource(settings, picture);
+                          });
         if (dlg.exec() != QDialog::Accepted) return std::nullopt;
         return dlg.Settings();
     };

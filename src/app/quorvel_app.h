@@ -20,7 +20,7 @@
 namespace quorvel {
 
 class CMainFrame;
-class CShellOpenServer;
+class ShellOpenServer;
 
 // The application: one document, one frame and one view for the whole run.
 class CQuorvelApp : public CCmdTarget {
@@ -68,7 +68,7 @@ public:
     QSettings* GetSettings() const { return m_pSettings.get(); }
     const CCmdTarget& DocumentCommands() const { return m_documentCommands; }
     const CRecentFileList& GetRecentFileList() const { return m_recentFileList; }
-    const CShellOpenServer* GetShellOpenServer() const { return m_pShellOpenServer.get(); }
+    const ShellOpenServer* GetShellOpenServer() const { return m_pShellOpenServer.get(); }
 
     // The user's side of the commands: message boxes and file dialogs unless replaced. A message
     // may carry its cause, or other detail, for a line below it.
@@ -112,7 +112,7 @@ private:
     CCmdTarget m_documentCommands;
     std::unique_ptr<CMainFrame> m_pMainWnd;
     CRecentFileList m_recentFileList;
-    std::unique_ptr<CShellOpenServer> m_pShellOpenServer;
+    std::unique_ptr<ShellOpenServer> m_pShellOpenServer;
     std::deque<QString> m_shellOpenRequests;
     bool m_bServingShellOpenRequests = false;
     bool m_bShellOpenRetryPending = false;

@@ -93,17 +93,17 @@ int CQuorvelApp::ExitInstance() {
 }
 
 bool CQuorvelApp::HandToRunningCopy(const QString& path) {
-    const std::optional<QString> name = CShellOpenServer::DefaultName();
+    const std::optional<QString> name = ShellOpenServer::DefaultName();
     // The running copy's working folder may be another: the path goes as the open step takes it.
     return name &&
            SendShellOpenRequest(*name, PathText(CDocument::FullPath(ToPath(CleanShellPath(path)))));
 }
 
 void CQuorvelApp::StartShellOpenServer() {
-    m_pShellOpenServer = std::make_unique<CShellOpenServer>();
-    QObject::connect(m_pShellOpenServer.get(), &CShellOpenServer::openRequested, m_pMainWnd.get(),
+    m_pShellOpenServer = std::make_unique<ShellOpenServer>();
+    QObject::connect(m_pShellOpenServer.get(), &ShellOpenServer::openRequested, m_pMainWnd.get(),
                      [this](const QString& path) { OnShellOpenRequest(path); });
-    const std::optional<QString> name = CShellOpenServer::DefaultName();
+    const std::optional<QString> name = ShellOpenServer::DefaultName();
     if (name && m_pShellOpenServer->Listen(*name)) return;
     m_pShellOpenServer.reset();
     // No request can reach this copy, so it does not wait for one out of sight.

@@ -52,7 +52,7 @@ std::optional<QString> ParseShellOpenRequest(QByteArrayView request) {
 bool SendShellOpenRequest(const QString& name, const QString& path) {
     const QByteArray request = (kOpenPrefix + path + kOpenSuffix).toUtf8() + '\n';
     // What does not read back as the same path, unpaired surrogates among it, is not sent.
-    if (request.size() > CShellOpenServer::kMaxRequestBytes ||
+    if (request.size() > ShellOpenServer::kMaxRequestBytes ||
         ParseShellOpenRequest(RequestLine(request)) != path)
         return false;
     QLocalSocket socket;
@@ -67,19 +67,19 @@ bool SendShellOpenRequest(const QString& name, const QString& path) {
     return true;
 }
 
-CShellOpenServer::CShellOpenServer(QObject* parent) : QObject(parent) {
+ShellOpenServer::ShellOpenServer(QObject* parent) : QObject(parent) {
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
-    connect(&m_server, &QLocalServer::newConnection, this, &CShellOpenServer::OnNewConnection);
+    connect(&m_server, &QLocalServer::newConnection, this, &ShellOpenServer::OnNewConnection);
 }
 
-CShellOpenServer::~CShellOpenServer() = default;
+ShellOpenServer::~ShellOpenServer() = default;
 
-std::optional<QString> CShellOpenServer::DefaultName() {
+std::optional<QString> ShellOpenServer::DefaultName() {
     const QString program = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
     return LocalServerName(program + QLatin1Char('-') + kTopic);
 }
 
-bool CShellOpenServer::Listen(const QString& name) {
+bool ShellOpenServer::Listen(const QString& name) {
     // A user-only server is made aside and moved onto the name, so listening would take the
     // name from a running copy; ask first whether one answers there.
     QLocalSocket probe;
@@ -89,7 +89,7 @@ bool CShellOpenServer::Listen(const QString& name) {
     return m_server.listen(name);
 }
 
-void CShellOpenServer::OnNewConnection() {
+void ShellOpenServer::OnNewConnection() {
     while (QLocalSocket* socket = m_server.nextPendingConnection()) {
         if (PeerIsSameUser(socket->socketDescriptor())) {
             Accept(socket);
@@ -100,7 +100,7 @@ void CShellOpenServer::OnNewConnection() {
     }
 }
 
-void CShellOpenServer::Accept(QLocalSocket* socket) {
+void ShellOpenServer::Accept(QLocalSocket* socket) {
     struct Request {
         QByteArray bytes;
         bool done = false;

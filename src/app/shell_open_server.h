@@ -23,15 +23,15 @@ bool SendShellOpenRequest(const QString& name, const QString& path);
 // Answers shell open requests on a local socket that only this user can reach: one request a
 // connection, ended by a line feed, a NUL or the end of the connection. Requests from another
 // user, oversized ones and malformed ones are dropped unread or unanswered.
-class CShellOpenServer : public QObject {
+class ShellOpenServer : public QObject {
     Q_OBJECT
 
 public:
     static constexpr qsizetype kMaxRequestBytes = 16 * 1024;
     static constexpr int kRequestTimeoutMs = 5000;
 
-    explicit CShellOpenServer(QObject* parent = nullptr);
-    ~CShellOpenServer() override;
+    explicit ShellOpenServer(QObject* parent = nullptr);
+    ~ShellOpenServer() override;
 
     // The name a program listens under: its executable's name and the topic "system", in the
     // user's own runtime folder. Nullopt when the user has no private folder for it.

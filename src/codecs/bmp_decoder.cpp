@@ -13,7 +13,7 @@ namespace {
 // Reads the rows of an uncompressed image that held selects (as stored, bottom row first unless
 // the image is top-down), from offBits on, one after another into pixels; neighbouring rows in
 // one read each.
-PictureCause ReadRows(CPositionalSource& source, std::uint64_t offBits, const DibFormat& format,
+PictureCause ReadRows(PositionalSource& source, std::uint64_t offBits, const DibFormat& format,
                       const std::vector<bool>& held, std::span<std::uint8_t> pixels,
                       std::error_code& ec) {
     const std::size_t rows = held.size();
@@ -48,7 +48,7 @@ std::vector<bool> StoredRows(const DibFormat& format, const RowSelection& select
 
 }  // namespace
 
-PictureCause ReadBmpLayout(CPositionalSource& source, BmpLayout& layout, std::error_code& ec) {
+PictureCause ReadBmpLayout(PositionalSource& source, BmpLayout& layout, std::error_code& ec) {
     // The file header and as much as a BITMAPINFO can hold; the file may be shorter.
     const std::uint64_t fileSize = source.Size();
     std::array<std::uint8_t, kBitmapFileHeaderBytes + kMaxBitmapInfoBytes> head{};
@@ -78,7 +78,7 @@ PictureCause ReadBmpLayout(CPositionalSource& source, BmpLayout& layout, std::er
     return PictureCause::none;
 }
 
-BitmapResult LoadBmpImage(CPositionalSource& source, const RowSelection& rows) {
+BitmapResult LoadBmpImage(PositionalSource& source, const RowSelection& rows) {
     std::error_code ec;
     auto failed = [&](PictureCause e) { return SourceFailure(e, ec); };
 
@@ -100,7 +100,7 @@ BitmapResult LoadBmpImage(CPositionalSource& source, const RowSelection& rows) {
             return failed(e);
         format.compression = kBiRgb;
         format.header.biCompression = kBiRgb;
-        auto section = CDibSection::Adopt(format, bits, pixels);
+        auto section = DibSection::Adopt(format, bits, pixels);
         if (!section) return failed(PictureCause::outOfMemory);
         return section;
     }
@@ -120,8 +120,8 @@ BitmapResult LoadBmpImage(CPositionalSource& source, const RowSelection& rows) {
     const std::span<std::uint8_t> bits(pixels.get(), static_cast<std::size_t>(heldBytes));
     if (PictureCause e = ReadRows(source, offBits, format, held, bits, ec); e != PictureCause::none)
         return failed(e);
-    auto section = allRows ? CDibSection::Adopt(format, bits, pixels)
-                           : CDibSection::AdoptRows(format, bits, held, pixels);
+    auto section = allRows ? DibSection::Adopt(format, bits, pixels)
+                           : DibSection::AdoptRows(format, bits, held, pixels);
     if (!section) return failed(PictureCause::outOfMemory);
     return section;
 }
@@ -134,7 +134,7 @@ BitmapResult LoadBmpImage(const std::filesystem::path& path, const RowSelection&
 }
 
 BitmapResult LoadBmpImage(std::span<const std::uint8_t> fileBytes) {
-    CMemorySource source(fileBytes);
+    MemorySource source(fileBytes);
     return LoadBmpImage(source);
 }
 

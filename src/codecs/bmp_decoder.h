@@ -30,14 +30,14 @@ using RowSelection = std::function<std::vector<bool>(std::int32_t width, std::in
 // When the file cannot be opened or read, the cause is fileError with the file system's cause.
 BitmapResult LoadBmpImage(const std::filesystem::path& path, const RowSelection& rows = {});
 // The same from any source of bytes.
-BitmapResult LoadBmpImage(CPositionalSource& source, const RowSelection& rows = {});
+BitmapResult LoadBmpImage(PositionalSource& source, const RowSelection& rows = {});
 // The same for a file held in memory, all rows.
 BitmapResult LoadBmpImage(std::span<const std::uint8_t> fileBytes);
 
 // An image's rows read from the source one at a time, top to bottom, as a decoder gives them:
 // the way to read every row of a picture of any size with no more than a block of rows held. A
 // run-length image is decoded whole within kMaxDibHeapBytes first. A failure as LoadBmpImage's.
-RowsResult OpenBmpRows(std::unique_ptr<CPositionalSource> source);
+RowsResult OpenBmpRows(std::unique_ptr<PositionalSource> source);
 
 // Where a BMP file's pixels lie and how they are laid out, as its headers say, checked against
 // the source's size; fileError with ec set when the source cannot be read.
@@ -45,6 +45,6 @@ struct BmpLayout {
     DibFormat format;
     std::uint64_t offBits = 0;
 };
-PictureCause ReadBmpLayout(CPositionalSource& source, BmpLayout& layout, std::error_code& ec);
+PictureCause ReadBmpLayout(PositionalSource& source, BmpLayout& layout, std::error_code& ec);
 
 }  // namespace quorvel

@@ -17,7 +17,7 @@ inline constexpr std::size_t kChunkBytes = 64 * 1024;
 // The run-length stream, read from its source a chunk at a time.
 class ChunkReader {
 public:
-    ChunkReader(CPositionalSource& source, std::uint64_t offset, std::error_code& ec)
+    ChunkReader(PositionalSource& source, std::uint64_t offset, std::error_code& ec)
         : m_source(source), m_next(offset), m_buffer(kChunkBytes), m_ec(ec) {}
 
     // Makes n bytes (at most kChunkBytes) available at Data(); false when the stream ends first
@@ -40,7 +40,7 @@ public:
     void Advance(std::size_t n) { m_at += n; }
 
 private:
-    CPositionalSource& m_source;
+    PositionalSource& m_source;
     std::uint64_t m_next;
     std::vector<std::uint8_t> m_buffer;
     std::size_t m_at = 0;
@@ -95,7 +95,7 @@ private:
 
 }  // namespace
 
-PictureCause DecodeDibRle(const DibFormat& format, CPositionalSource& source, std::uint64_t offset,
+PictureCause DecodeDibRle(const DibFormat& format, PositionalSource& source, std::uint64_t offset,
                           std::span<std::uint8_t> pixels, std::error_code& ec) {
     ec.clear();
     RleWriter out(format, pixels);

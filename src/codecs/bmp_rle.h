@@ -15,7 +15,7 @@ namespace quorvel {
 // row's end are clipped at a cost that does not grow with their length; pixels past the last row
 // give badRle; data that ends before the
 // end-of-bitmap mark gives truncatedPixels; a read that fails gives fileError with ec set.
-PictureCause DecodeDibRle(const DibFormat& format, CPositionalSource& source, std::uint64_t offset,
+PictureCause DecodeDibRle(const DibFormat& format, PositionalSource& source, std::uint64_t offset,
                           std::span<std::uint8_t> pixels, std::error_code& ec);
 
 }  // namespace quorvel

@@ -22,7 +22,7 @@ void PutRgb(std::uint8_t* rgb, std::uint32_t pixel) {
 // rows are asked for: top to bottom.
 class StoredBmpRows final : public PictureRows {
 public:
-    StoredBmpRows(std::unique_ptr<CPositionalSource> source, const BmpLayout& layout)
+    StoredBmpRows(std::unique_ptr<PositionalSource> source, const BmpLayout& layout)
         : PictureRows(layout.format.width, layout.format.rows),
           m_source(std::move(source)),
           m_layout(layout),
@@ -82,7 +82,7 @@ private:
         return PictureCause::none;
     }
 
-    std::unique_ptr<CPositionalSource> m_source;
+    std::unique_ptr<PositionalSource> m_source;
     BmpLayout m_layout;
     std::uint64_t m_blockRows;
     std::vector<std::uint8_t> m_block;
@@ -93,7 +93,7 @@ private:
 // A bitmap decoded whole, given row by row.
 class SectionRows final : public PictureRows {
 public:
-    explicit SectionRows(std::unique_ptr<CDibSection> section)
+    explicit SectionRows(std::unique_ptr<DibSection> section)
         : PictureRows(section->Width(), section->Height()), m_section(std::move(section)) {}
 
 private:
@@ -102,12 +102,12 @@ private:
         return PictureCause::none;
     }
 
-    std::unique_ptr<CDibSection> m_section;
+    std::unique_ptr<DibSection> m_section;
 };
 
 }  // namespace
 
-RowsResult OpenBmpRows(std::unique_ptr<CPositionalSource> source) {
+RowsResult OpenBmpRows(std::unique_ptr<PositionalSource> source) {
     std::error_code ec;
     BmpLayout layout;
     PictureCause e = ReadBmpLayout(*source, layout, ec);

@@ -125,7 +125,7 @@ PictureCause FindFirstFrame(GifFileType* gif, const Input& input, int& transpare
 
 }  // namespace
 
-RowsResult OpenGifRows(std::unique_ptr<CPositionalSource> source) {
+RowsResult OpenGifRows(std::unique_ptr<PositionalSource> source) {
     auto input = std::make_unique<Input>();
     input->source = std::make_unique<SourceReader>(std::move(source));
     int code = 0;

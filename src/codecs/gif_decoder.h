@@ -11,6 +11,6 @@ namespace quorvel {
 // hold the frame): the frame's transparent colour and the canvas around the frame are black. A
 // frame without interlacing streams; an interlaced one is decoded whole, one byte a pixel, within
 // kMaxWholeDecodeBytes. A failure (no rows) when no frame can be found.
-RowsResult OpenGifRows(std::unique_ptr<CPositionalSource> source);
+RowsResult OpenGifRows(std::unique_ptr<PositionalSource> source);
 
 }  // namespace quorvel

@@ -261,7 +261,7 @@ int JpegScaleDenominator(std::int64_t width, std::int64_t height, const DecodeRe
     return 1;
 }
 
-RowsResult OpenJpegRows(std::unique_ptr<CPositionalSource> source, const DecodeRequest& request) {
+RowsResult OpenJpegRows(std::unique_ptr<PositionalSource> source, const DecodeRequest& request) {
     auto d = std::make_unique<Decompressor>();
     d->source = std::make_unique<SourceReader>(std::move(source));
     d->info.err = jpeg_std_error(&d->errors);

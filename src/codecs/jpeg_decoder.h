@@ -19,6 +19,6 @@ int JpegScaleDenominator(std::int64_t width, std::int64_t height, const DecodeRe
 // within kMaxWholeDecodeBytes together. An embedded ICC profile other than sRGB is converted to
 // sRGB; CMYK is taken as Adobe's inverted form. Data that ends early or is damaged is an error,
 // also where libjpeg itself would only warn. A failure (no rows) when the header cannot be read.
-RowsResult OpenJpegRows(std::unique_ptr<CPositionalSource> source, const DecodeRequest& request);
+RowsResult OpenJpegRows(std::unique_ptr<PositionalSource> source, const DecodeRequest& request);
 
 }  // namespace quorvel

@@ -7,7 +7,7 @@ PictureCause SniffedPicture::Refusal() const {
                                                          : PictureCause::notBmp;
 }
 
-SniffedPicture SniffPicture(std::unique_ptr<CPositionalSource> source, std::error_code& ec) {
+SniffedPicture SniffPicture(std::unique_ptr<PositionalSource> source, std::error_code& ec) {
     SniffedPicture sniffed;
     sniffed.source = HeadedSource::Read(std::move(source), ec);
     if (sniffed.source) sniffed.format = FindPictureFormat(sniffed.source->Head());
@@ -20,8 +20,7 @@ RowsResult OpenPictureRows(SniffedPicture picture, const DecodeRequest& request)
     return picture.format->openRows(std::move(picture.source), request);
 }
 
-RowsResult OpenPictureRows(std::unique_ptr<CPositionalSource> source,
-                           const DecodeRequest& request) {
+RowsResult OpenPictureRows(std::unique_ptr<PositionalSource> source, const DecodeRequest& request) {
     std::error_code ec;
     return OpenPictureRows(SniffPicture(std::move(source), ec), request);
 }

@@ -20,13 +20,13 @@ struct SniffedPicture {
 };
 
 // Reads the head of source and tells its format; ec is set when the head cannot be read.
-SniffedPicture SniffPicture(std::unique_ptr<CPositionalSource> source, std::error_code& ec);
+SniffedPicture SniffPicture(std::unique_ptr<PositionalSource> source, std::error_code& ec);
 
 // The picture's rows through its format's opener, a BMP file's streamed; a failure when the
 // picture cannot be opened (as Refusal() says for a format none knows), with the file system's
 // cause when a BMP file cannot be read.
 RowsResult OpenPictureRows(SniffedPicture picture, const DecodeRequest& request);
 // The same from a source not sniffed yet.
-RowsResult OpenPictureRows(std::unique_ptr<CPositionalSource> source, const DecodeRequest& request);
+RowsResult OpenPictureRows(std::unique_ptr<PositionalSource> source, const DecodeRequest& request);
 
 }  // namespace quorvel

@@ -37,22 +37,22 @@ RowsResult Decoding(Open open) {
     }
 }
 
-RowsResult BmpRows(std::unique_ptr<CPositionalSource> source, const DecodeRequest&) {
+RowsResult BmpRows(std::unique_ptr<PositionalSource> source, const DecodeRequest&) {
     return OpenBmpRows(std::move(source));
 }
-BitmapResult BmpBitmap(CPositionalSource& source, const RowSelection& rows) {
+BitmapResult BmpBitmap(PositionalSource& source, const RowSelection& rows) {
     return LoadBmpImage(source, rows);
 }
-RowsResult PngRows(std::unique_ptr<CPositionalSource> source, const DecodeRequest&) {
+RowsResult PngRows(std::unique_ptr<PositionalSource> source, const DecodeRequest&) {
     return Decoding([&] { return OpenPngRows(std::move(source)); });
 }
-RowsResult JpegRows(std::unique_ptr<CPositionalSource> source, const DecodeRequest& request) {
+RowsResult JpegRows(std::unique_ptr<PositionalSource> source, const DecodeRequest& request) {
     return Decoding([&] { return OpenJpegRows(std::move(source), request); });
 }
-RowsResult GifRows(std::unique_ptr<CPositionalSource> source, const DecodeRequest&) {
+RowsResult GifRows(std::unique_ptr<PositionalSource> source, const DecodeRequest&) {
     return Decoding([&] { return OpenGifRows(std::move(source)); });
 }
-RowsResult WebpRows(std::unique_ptr<CPositionalSource> source, const DecodeRequest&) {
+RowsResult WebpRows(std::unique_ptr<PositionalSource> source, const DecodeRequest&) {
     return Decoding([&] { return OpenWebpRows(std::move(source)); });
 }
 

@@ -37,10 +37,10 @@ struct PictureFormatEntry {
     // the format's own loader tells how its header is cut.
     bool refusesCutSignature;
     // The picture's rows from its source, which the sniffing read may hold the head of.
-    RowsResult (*openRows)(std::unique_ptr<CPositionalSource> source, const DecodeRequest& request);
+    RowsResult (*openRows)(std::unique_ptr<PositionalSource> source, const DecodeRequest& request);
     // The picture as a bitmap of the rows that rows selects, where the format can be read so;
     // null otherwise.
-    BitmapResult (*openBitmap)(CPositionalSource& source, const RowSelection& rows);
+    BitmapResult (*openBitmap)(PositionalSource& source, const RowSelection& rows);
 };
 
 // Every format, in the order the help, the manual and the file dialogs list them.

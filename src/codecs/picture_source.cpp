@@ -5,7 +5,7 @@
 
 namespace quorvel {
 
-std::unique_ptr<HeadedSource> HeadedSource::Read(std::unique_ptr<CPositionalSource> source,
+std::unique_ptr<HeadedSource> HeadedSource::Read(std::unique_ptr<PositionalSource> source,
                                                  std::error_code& ec) {
     ec.clear();
     std::unique_ptr<HeadedSource> headed(new HeadedSource(std::move(source)));
@@ -42,8 +42,7 @@ std::span<const std::uint8_t> HeadedSource::Held(std::uint64_t offset) const {
     return m_head.size() < kHeadBytes ? std::span<const std::uint8_t>{} : m_source->Held(offset);
 }
 
-SourceReader::SourceReader(std::unique_ptr<CPositionalSource> source)
-    : m_source(std::move(source)) {
+SourceReader::SourceReader(std::unique_ptr<PositionalSource> source) : m_source(std::move(source)) {
     const std::span<const std::uint8_t> held = m_source->Held(0);
     if (held.empty() || held.size() < m_source->Size()) m_buffer.resize(kBufferBytes);
 }

@@ -14,12 +14,12 @@ namespace quorvel {
 
 // A picture's bytes with their first kHeadBytes read once, to tell the format: whatever is read
 // there afterwards comes from memory, so no byte of the head is read from the file twice.
-class HeadedSource final : public CPositionalSource {
+class HeadedSource final : public PositionalSource {
 public:
     static constexpr std::size_t kHeadBytes = 64 * 1024;
 
     // Null with ec set when reading the head fails.
-    static std::unique_ptr<HeadedSource> Read(std::unique_ptr<CPositionalSource> source,
+    static std::unique_ptr<HeadedSource> Read(std::unique_ptr<PositionalSource> source,
                                               std::error_code& ec);
 
     // The first bytes, all of them when the source is shorter than kHeadBytes.
@@ -31,10 +31,9 @@ public:
     std::span<const std::uint8_t> Held(std::uint64_t offset) const override;
 
 private:
-    explicit HeadedSource(std::unique_ptr<CPositionalSource> source)
-        : m_source(std::move(source)) {}
+    explicit HeadedSource(std::unique_ptr<PositionalSource> source) : m_source(std::move(source)) {}
 
-    std::unique_ptr<CPositionalSource> m_source;
+    std::unique_ptr<PositionalSource> m_source;
     std::vector<std::uint8_t> m_read;  // the head, unless the source holds it already
     std::span<const std::uint8_t> m_head;
 };
@@ -43,7 +42,7 @@ private:
 // than it asks for; bytes the source holds in memory are taken from there.
 class SourceReader {
 public:
-    explicit SourceReader(std::unique_ptr<CPositionalSource> source);
+    explicit SourceReader(std::unique_ptr<PositionalSource> source);
 
     // Up to buffer.size() bytes; fewer only at the end of the data or when reading failed.
     std::size_t Read(std::span<std::uint8_t> buffer);
@@ -55,7 +54,7 @@ private:
 
     bool Refill();
 
-    std::unique_ptr<CPositionalSource> m_source;
+    std::unique_ptr<PositionalSource> m_source;
     std::vector<std::uint8_t> m_buffer;      // empty when the source holds all of its bytes
     std::span<const std::uint8_t> m_window;  // read and not yet handed out
     std::uint64_t m_next = 0;                // position after the window

@@ -301,7 +301,7 @@ RowsResult DecodeInterlaced(std::unique_ptr<Decoder> d) {
 
 }  // namespace
 
-RowsResult OpenPngRows(std::unique_ptr<CPositionalSource> source) {
+RowsResult OpenPngRows(std::unique_ptr<PositionalSource> source) {
     auto d = std::make_unique<Decoder>();
     d->input.source = std::make_unique<SourceReader>(std::move(source));
     t_allocationFailed = false;

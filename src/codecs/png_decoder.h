@@ -11,6 +11,6 @@ namespace quorvel {
 // decoded whole within kMaxWholeDecodeBytes. Alpha and transparent colours are composed over
 // black, 16-bit channels rounded to 8 bits, and an ICC profile other than sRGB is converted to
 // sRGB (an sRGB chunk wins over a profile). A failure (no rows) when the header cannot be read.
-RowsResult OpenPngRows(std::unique_ptr<CPositionalSource> source);
+RowsResult OpenPngRows(std::unique_ptr<PositionalSource> source);
 
 }  // namespace quorvel

@@ -108,7 +108,7 @@ PictureCause DecodeFirstFrame(const WebPData& data, std::unique_ptr<HeldPicture>
 
 }  // namespace
 
-RowsResult OpenWebpRows(std::unique_ptr<CPositionalSource> source) {
+RowsResult OpenWebpRows(std::unique_ptr<PositionalSource> source) {
     std::vector<std::uint8_t> bytes;
     SourceReader reader(std::move(source));
     if (const PictureCause e = ReadAllBytes(reader, kMaxWholeDecodeBytes, bytes);

@@ -8,7 +8,7 @@ namespace quorvel {
 // A DIB section as a pixel source, through the platform's pixel read.
 class DibPixelSource : public PixelSource {
 public:
-    explicit DibPixelSource(const CDibSection& bitmap)
+    explicit DibPixelSource(const DibSection& bitmap)
         : m_bitmap(bitmap), m_description(bitmap.Describe()) {}
     std::int32_t Width() const override { return m_description.bmWidth; }
     std::int32_t Height() const override { return m_description.bmHeight; }
@@ -22,7 +22,7 @@ public:
     }
 
 private:
-    const CDibSection& m_bitmap;
+    const DibSection& m_bitmap;
     BitmapDescription m_description;
 };
 

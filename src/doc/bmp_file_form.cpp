@@ -43,7 +43,7 @@ std::vector<std::uint8_t> BmpFileFromPackedDib(std::span<const std::uint8_t> pac
     return file;
 }
 
-Result<CGlobalMemory> PackedDibFromBmpFile(std::span<const std::uint8_t> file) {
+Result<GlobalMemory> PackedDibFromBmpFile(std::span<const std::uint8_t> file) {
     if (file.size() < sizeof(std::uint16_t) || LoadLe16(file.data()) != kBitmapFileType)
         return Refuse(PictureCause::notBmp);
     if (file.size() < kBitmapFileHeaderBytes) return Refuse(PictureCause::truncatedHeader);
@@ -64,10 +64,10 @@ Result<CGlobalMemory> PackedDibFromBmpFile(std::span<const std::uint8_t> file) {
         gap = rowsAt - tableEnd;
     }
 
-    CGlobalMemory block = CGlobalMemory::Alloc(body.size() - gap);
+    GlobalMemory block = GlobalMemory::Alloc(body.size() - gap);
     if (!block) return Refuse(PictureCause::outOfMemory);
     {
-        const CGlobalLock lock = block.Lock();
+        const GlobalMemoryLock lock = block.Lock();
         if (!lock) return Refuse(PictureCause::outOfMemory);
         const auto head = body.first(static_cast<std::size_t>(tableEnd));
         const auto rows = body.subspan(static_cast<std::size_t>(tableEnd + gap));

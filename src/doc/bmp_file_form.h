@@ -27,6 +27,6 @@ std::vector<std::uint8_t> BmpFileFromPackedDib(std::span<const std::uint8_t> pac
 // header's pixel offset, any gap before them left out. A failure when the bytes do not start with
 // a file header or the pixel offset lies inside the header and colour table or past the end. The
 // DIB itself is not judged here: the import checks it.
-Result<CGlobalMemory> PackedDibFromBmpFile(std::span<const std::uint8_t> file);
+Result<GlobalMemory> PackedDibFromBmpFile(std::span<const std::uint8_t> file);
 
 }  // namespace quorvel

@@ -22,7 +22,7 @@ bool Refuse(Failure* why, Failure failure) {
 
 // The section a packed DIB describes, its pixels copied in, after checking that the block holds
 // what its header describes.
-Result<std::unique_ptr<CDibSection>> SectionOfPackedDib(std::span<const std::uint8_t> bytes) {
+Result<std::unique_ptr<DibSection>> SectionOfPackedDib(std::span<const std::uint8_t> bytes) {
     const std::uint64_t blockSize = bytes.size();
     if (blockSize < kBitmapInfoHeaderBytes)
         return PictureFailure({}, PictureCause::truncatedHeader);
@@ -32,9 +32,9 @@ Result<std::unique_ptr<CDibSection>> SectionOfPackedDib(std::span<const std::uin
     if (blockSize < layout->RequiredBytes())
         return PictureFailure({}, PictureCause::truncatedPixels);
 
-    BitmapResult created = CDibSection::Create(bytes);
+    BitmapResult created = DibSection::Create(bytes);
     if (!created) return created.failure();
-    std::unique_ptr<CDibSection> section = std::move(created.value());
+    std::unique_ptr<DibSection> section = std::move(created.value());
     const std::span<std::uint8_t> bits = section->Bits();
     const std::uint64_t count =
         std::min({layout->pixelBytes, blockSize - layout->pixelOffset, std::uint64_t{bits.size()}});
@@ -66,7 +66,7 @@ PictureCause ConvertRows(PictureRows& rows, const ConversionSettings& settings, 
 
 }  // namespace
 
-bool CQuorvelDoc::ImportBitmap(const CDibSection* bitmap) {
+bool CQuorvelDoc::ImportBitmap(const DibSection* bitmap) {
     if (!bitmap) return false;
     const DibPixelSource source(*bitmap);
     ConvertIntoPicture(source, m_conversion, m_bDiffusion,
@@ -77,13 +77,13 @@ bool CQuorvelDoc::ImportBitmap(const CDibSection* bitmap) {
     return true;
 }
 
-bool CQuorvelDoc::ImportPackedDib(const CGlobalMemory& block, Failure* why) {
+bool CQuorvelDoc::ImportPackedDib(const GlobalMemory& block, Failure* why) {
     if (block.Size() < kBitmapInfoHeaderBytes)
         return Refuse(why, PictureFailure({}, PictureCause::truncatedHeader));
-    const CGlobalLock lock = block.Lock();
+    const GlobalMemoryLock lock = block.Lock();
     if (!lock) return Refuse(why, PictureFailure({}, PictureCause::outOfMemory));
     const std::span<const std::uint8_t> bytes = lock.Bytes();
-    const Result<std::unique_ptr<CDibSection>> section = SectionOfPackedDib(bytes);
+    const Result<std::unique_ptr<DibSection>> section = SectionOfPackedDib(bytes);
     if (!section) return Refuse(why, section.failure());
     if (!ImportBitmap(section.value().get())) return false;
     m_pictureSource.packedDib.assign(bytes.begin(), bytes.end());
@@ -146,7 +146,7 @@ Result<> CQuorvelDoc::ReconvertPictureSource() {
     if (!m_pictureSource.IsPackedDib()) return PictureFailure({}, PictureCause::none);
     // The import forgets the source; the same block stays it.
     std::vector<std::uint8_t> block = std::move(m_pictureSource.packedDib);
-    const Result<std::unique_ptr<CDibSection>> section = SectionOfPackedDib(block);
+    const Result<std::unique_ptr<DibSection>> section = SectionOfPackedDib(block);
     const bool converted = section && ImportBitmap(section.value().get());
     m_pictureSource = {};
     m_pictureSource.packedDib = std::move(block);
@@ -166,7 +166,7 @@ bool CQuorvelDoc::PreviewPictureSource(const ConversionSettings& settings,
         if (Result<OpenedPicture> file = OpenPictureFile(source.fileBytes, ReadingFor(settings)))
             opened = std::move(file.value());
     } else if (source.IsPackedDib()) {
-        if (Result<std::unique_ptr<CDibSection>> section = SectionOfPackedDib(source.packedDib))
+        if (Result<std::unique_ptr<DibSection>> section = SectionOfPackedDib(source.packedDib))
             opened.bitmap = std::move(section.value());
     }
     if (opened.bitmap) {

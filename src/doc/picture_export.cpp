@@ -34,11 +34,11 @@ std::array<std::uint8_t, kPictureInfoBytes> PictureBitmapInfo() {
     return info;
 }
 
-std::unique_ptr<CDibSection> CQuorvelDoc::CreatePictureBitmap() {
+std::unique_ptr<DibSection> CQuorvelDoc::CreatePictureBitmap() {
     const auto info = PictureBitmapInfo();
-    BitmapResult created = CDibSection::Create(info);
+    BitmapResult created = DibSection::Create(info);
     if (!created) return nullptr;
-    std::unique_ptr<CDibSection> section = std::move(created.value());
+    std::unique_ptr<DibSection> section = std::move(created.value());
     std::span<std::uint8_t> bits = section->Bits();
     if (bits.size() < kPictureBytes) return nullptr;
     for (int r = 0; r < kPictureHeight; ++r) {
@@ -52,8 +52,8 @@ std::unique_ptr<CDibSection> CQuorvelDoc::CreatePictureBitmap() {
     return section;
 }
 
-CGlobalMemory CQuorvelDoc::CreatePackedDib(std::uint32_t* headerSize, std::uint32_t* dataSize) {
-    const std::unique_ptr<CDibSection> bitmap = CreatePictureBitmap();
+GlobalMemory CQuorvelDoc::CreatePackedDib(std::uint32_t* headerSize, std::uint32_t* dataSize) {
+    const std::unique_ptr<DibSection> bitmap = CreatePictureBitmap();
     if (!bitmap) return {};
     const DibSectionDescription ds = bitmap->DescribeSection();
     const std::span<const std::uint8_t> pixels = std::as_const(*bitmap).Bits();
@@ -61,10 +61,10 @@ CGlobalMemory CQuorvelDoc::CreatePackedDib(std::uint32_t* headerSize, std::uint3
     if (headerSize) *headerSize = kPictureInfoBytes;
     if (dataSize) *dataSize = kPictureBytes;
 
-    CGlobalMemory block = CGlobalMemory::Alloc(kPackedPictureBytes);
+    GlobalMemory block = GlobalMemory::Alloc(kPackedPictureBytes);
     if (!block) return {};
     {
-        const CGlobalLock lock = block.Lock();
+        const GlobalMemoryLock lock = block.Lock();
         if (!lock || lock.Bytes().size() < kPackedPictureBytes) return {};
         std::uint8_t* out = lock.Bytes().data();
         WriteBitmapInfoHeader(ds.dsBmih, lock.Bytes().first<kBitmapInfoHeaderBytes>());
@@ -85,14 +85,14 @@ bool CQuorvelDoc::SaveBmpFile(const std::filesystem::path& path, Failure* why, C
                               "out of memory"};
     std::uint32_t headerSize = 0;
     std::uint32_t dataSize = 0;
-    const CGlobalMemory block = CreatePackedDib(&headerSize, &dataSize);
+    const GlobalMemory block = CreatePackedDib(&headerSize, &dataSize);
     if (!block) return fail(outOfMemory);
-    const CGlobalLock lock = block.Lock();
+    const GlobalMemoryLock lock = block.Lock();
     const std::uint64_t packedBytes = std::uint64_t{headerSize} + dataSize;
     if (!lock || lock.Bytes().size() < packedBytes) return fail(outOfMemory);
     const BmpFileHeaderBytes fileHeader = MakeBmpFileHeader(headerSize, headerSize + dataSize);
     try {
-        CAtomicFile file(path);
+        AtomicFile file(path);
         file.Write(fileHeader);
         file.Write(lock.Bytes().first(static_cast<std::size_t>(packedBytes)));
         file.Commit(mode);

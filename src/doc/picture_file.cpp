@@ -8,7 +8,7 @@
 
 namespace quorvel {
 
-Result<OpenedPicture> OpenPictureFile(std::unique_ptr<CPositionalSource> source,
+Result<OpenedPicture> OpenPictureFile(std::unique_ptr<PositionalSource> source,
                                       const PictureReading& reading) {
     std::error_code ec;
     SniffedPicture picture = SniffPicture(std::move(source), ec);
@@ -46,7 +46,7 @@ Result<OpenedPicture> OpenPictureFile(const std::filesystem::path& path,
 Result<OpenedPicture> OpenPictureFile(std::span<const std::uint8_t> bytes,
                                       const PictureReading& reading) {
     // Read as from a file, so that the same bytes give the same picture or error.
-    return OpenPictureFile(std::make_unique<CMemorySource>(bytes), reading);
+    return OpenPictureFile(std::make_unique<MemorySource>(bytes), reading);
 }
 
 }  // namespace quorvel

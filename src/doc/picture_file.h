@@ -17,7 +17,7 @@ namespace quorvel {
 // A picture file opened by its content: a BMP file as a bitmap, a PNG, JPEG, GIF or WebP picture
 // as a decoder's rows, decoded for the picture's rectangle. Exactly one is set once opened.
 struct OpenedPicture {
-    std::unique_ptr<CDibSection> bitmap;
+    std::unique_ptr<DibSection> bitmap;
     std::unique_ptr<PictureRows> rows;
 
     explicit operator bool() const { return bitmap || rows; }
@@ -45,7 +45,7 @@ Result<OpenedPicture> OpenPictureFile(std::span<const std::uint8_t> bytes,
                                       const PictureReading& reading = {});
 // A picture file from any source by the same rules, its head read once: the format is told and
 // the picture opened from the same read.
-Result<OpenedPicture> OpenPictureFile(std::unique_ptr<CPositionalSource> source,
+Result<OpenedPicture> OpenPictureFile(std::unique_ptr<PositionalSource> source,
                                       const PictureReading& reading);
 
 }  // namespace quorvel

@@ -46,18 +46,18 @@ public:
 
     // A new 320 by 200 bottom-up 16-bit 5-6-5 bit-field section of the picture; null when none
     // can be created. Reads only the picture, never the spare bytes.
-    virtual std::unique_ptr<CDibSection> CreatePictureBitmap();
+    virtual std::unique_ptr<DibSection> CreatePictureBitmap();
     // Fits the bitmap into the picture and replaces all 64000 words, diffusing the error when the
     // switch is on, as m_conversion asks; marks the document modified and updates the views. A
     // null bitmap changes nothing and gives false.
-    virtual bool ImportBitmap(const CDibSection* bitmap);
+    virtual bool ImportBitmap(const DibSection* bitmap);
     // The picture as a 128052-byte packed DIB (header, masks, pixels); empty on failure. The
     // header and pixel-data sizes (52 and 128000) are stored once the section was described.
-    virtual CGlobalMemory CreatePackedDib(std::uint32_t* headerSize = nullptr,
-                                          std::uint32_t* dataSize = nullptr);
+    virtual GlobalMemory CreatePackedDib(std::uint32_t* headerSize = nullptr,
+                                         std::uint32_t* dataSize = nullptr);
     // Imports a packed DIB after checking that the block holds what its header describes; on
     // failure *why says why.
-    virtual bool ImportPackedDib(const CGlobalMemory& block, Failure* why = nullptr);
+    virtual bool ImportPackedDib(const GlobalMemory& block, Failure* why = nullptr);
     // Imports a picture file, BMP, PNG, JPEG, GIF or WebP as its content shows: a BMP file
     // through ImportBitmap, the others streamed through ImportPictureRows. On failure *why says
     // why, naming path.

@@ -39,7 +39,7 @@ std::filesystem::path SavedFile(const std::filesystem::path& target) {
     return SavedFile(target, status);
 }
 
-CAtomicFile::CAtomicFile(std::filesystem::path target) : m_target(std::move(target)) {
+AtomicFile::AtomicFile(std::filesystem::path target) : m_target(std::move(target)) {
     if (m_target.empty()) Fail(CFileException::emptyName);
     auto failWith = [this](int error, const std::filesystem::path& at) {
         Fail(CFileException::CauseFromErrno(error, at));
@@ -68,11 +68,11 @@ CAtomicFile::CAtomicFile(std::filesystem::path target) : m_target(std::move(targ
     m_stream = std::make_unique<CStdioFile>(stream, m_temporary);
 }
 
-CAtomicFile::~CAtomicFile() {
+AtomicFile::~AtomicFile() {
     if (!m_committed) Discard();
 }
 
-void CAtomicFile::Discard() {
+void AtomicFile::Discard() {
     if (m_temporary.empty()) return;
     m_stream.reset();
     os::RemoveFile(m_temporary);
@@ -81,11 +81,11 @@ void CAtomicFile::Discard() {
     m_temporary.clear();
 }
 
-void CAtomicFile::Fail(CFileException::Cause cause) const { throw CFileException(cause, m_target); }
+void AtomicFile::Fail(CFileException::Cause cause) const { throw CFileException(cause, m_target); }
 
-std::size_t CAtomicFile::Read(std::span<std::uint8_t>) { Fail(CFileException::accessDenied); }
+std::size_t AtomicFile::Read(std::span<std::uint8_t>) { Fail(CFileException::accessDenied); }
 
-void CAtomicFile::Write(std::span<const std::uint8_t> buffer) {
+void AtomicFile::Write(std::span<const std::uint8_t> buffer) {
     try {
         m_stream->Write(buffer);
     } catch (const CFileException& e) {
@@ -93,7 +93,7 @@ void CAtomicFile::Write(std::span<const std::uint8_t> buffer) {
     }
 }
 
-void CAtomicFile::Commit(CommitMode mode) {
+void AtomicFile::Commit(CommitMode mode) {
     const bool replace = mode == CommitMode::replace;
     auto failWith = [this](CFileException::Cause cause) {
         Discard();
@@ -120,7 +120,7 @@ void RemoveTemporaryFilesOnSignals() { os::RemoveTemporariesOnSignals(); }
 
 void WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                          CommitMode mode) {
-    CAtomicFile file(path);
+    AtomicFile file(path);
     file.Write(bytes);
     file.Commit(mode);
 }

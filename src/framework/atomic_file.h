@@ -19,15 +19,15 @@ namespace quorvel {
 // (a new file keeps what the umask allowed) and renames over it. A target that is a symbolic link
 // stays one: the file it leads to is replaced. Destroyed without a successful Commit, it removes
 // the temporary file.
-class CAtomicFile : public CFile {
+class AtomicFile : public CFile {
 public:
     // Throws CFileException when the target may not be replaced: accessDenied for a read-only file
     // or folder, isDirectory, notRegularFile, symlinkLoop, folderNotFound, emptyName, or the
     // cause the temporary file could not be created for.
-    explicit CAtomicFile(std::filesystem::path target);
-    ~CAtomicFile() override;
-    CAtomicFile(const CAtomicFile&) = delete;
-    CAtomicFile& operator=(const CAtomicFile&) = delete;
+    explicit AtomicFile(std::filesystem::path target);
+    ~AtomicFile() override;
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
 
     std::size_t Read(std::span<std::uint8_t> buffer) override;
     void Write(std::span<const std::uint8_t> buffer) override;
@@ -63,7 +63,7 @@ void RemoveTemporaryFilesOnSignals();
 std::filesystem::path SavedFile(const std::filesystem::path& target, os::PathStatus& status);
 std::filesystem::path SavedFile(const std::filesystem::path& target);
 
-// Writes bytes to path through CAtomicFile.
+// Writes bytes to path through AtomicFile.
 void WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                          CommitMode mode = CommitMode::replace);
 

@@ -24,7 +24,7 @@ bool CCmdTarget::Update(CCmdUI& ui) const {
     return true;
 }
 
-CCmdUI CCommandRoute::QueryState(unsigned id) const {
+CCmdUI CommandRoute::QueryState(unsigned id) const {
     CCmdUI ui(id);
     for (const CCmdTarget* target : m_targets)
         if (target->Update(ui)) return ui;
@@ -33,7 +33,7 @@ CCmdUI CCommandRoute::QueryState(unsigned id) const {
     return ui;
 }
 
-bool CCommandRoute::Dispatch(unsigned id) const {
+bool CommandRoute::Dispatch(unsigned id) const {
     if (!QueryState(id).m_bEnabled) return false;
     for (const CCmdTarget* target : m_targets)
         if (target->Execute(id)) return true;

@@ -47,7 +47,7 @@ private:
 };
 
 // The order in which targets are offered a command; the first with a handler takes it.
-class CCommandRoute {
+class CommandRoute {
 public:
     void SetTargets(std::vector<const CCmdTarget*> targets) { m_targets = std::move(targets); }
 

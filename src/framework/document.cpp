@@ -94,7 +94,7 @@ Result<> CDocument::OnOpenDocument(const std::filesystem::path& path) {
 
 Result<> CDocument::OnSaveDocument(const std::filesystem::path& path, CommitMode mode) {
     try {
-        CAtomicFile file(path);
+        AtomicFile file(path);
         CArchive ar(file, CArchive::store);
         Serialize(ar);
         file.Commit(mode);

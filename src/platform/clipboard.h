@@ -14,9 +14,9 @@ inline constexpr std::uint32_t kCfDib = 8;
 inline constexpr std::uint32_t kCfPictureFile = 0x10000;
 
 // The clipboard hand-over. Everything between Open and Close sees one unchanging clipboard.
-class CClipboard {
+class Clipboard {
 public:
-    virtual ~CClipboard() = default;
+    virtual ~Clipboard() = default;
 
     virtual bool Open() = 0;
     virtual void Close() = 0;
@@ -24,27 +24,27 @@ public:
     virtual bool Empty() = 0;
     // Once accepted (true) the block belongs to the clipboard and block is left empty; on false
     // block is untouched and still the caller's. Open and emptied by this program only.
-    virtual bool SetData(std::uint32_t format, CGlobalMemory&& block) = 0;
+    virtual bool SetData(std::uint32_t format, GlobalMemory&& block) = 0;
     // The clipboard's own block, valid until Close; null when there is none or it is not open.
-    virtual const CGlobalMemory* GetData(std::uint32_t format) = 0;
+    virtual const GlobalMemory* GetData(std::uint32_t format) = 0;
     virtual bool IsFormatAvailable(std::uint32_t format) const = 0;
 };
 
 // Holds the clipboard open for one scope.
-class CClipboardOpen {
+class ClipboardOpen {
 public:
-    explicit CClipboardOpen(CClipboard& clipboard)
+    explicit ClipboardOpen(Clipboard& clipboard)
         : m_clipboard(clipboard), m_open(clipboard.Open()) {}
-    ~CClipboardOpen() {
+    ~ClipboardOpen() {
         if (m_open) m_clipboard.Close();
     }
-    CClipboardOpen(const CClipboardOpen&) = delete;
-    CClipboardOpen& operator=(const CClipboardOpen&) = delete;
+    ClipboardOpen(const ClipboardOpen&) = delete;
+    ClipboardOpen& operator=(const ClipboardOpen&) = delete;
 
     explicit operator bool() const { return m_open; }
 
 private:
-    CClipboard& m_clipboard;
+    Clipboard& m_clipboard;
     bool m_open;
 };
 

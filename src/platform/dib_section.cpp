@@ -19,24 +19,23 @@ inline std::uint32_t ExpandField(std::uint32_t value, int shift, int width) {
 
 }  // namespace
 
-CDibSection::CDibSection(const DibFormat& format, std::span<std::uint8_t> bits,
-                         std::shared_ptr<void> owner)
+DibSection::DibSection(const DibFormat& format, std::span<std::uint8_t> bits,
+                       std::shared_ptr<void> owner)
     : m_format(format), m_bits(bits), m_owner(std::move(owner)) {}
 
-CDibSection::~CDibSection() = default;
+DibSection::~DibSection() = default;
 
-std::unique_ptr<CDibSection> CDibSection::Adopt(const DibFormat& format,
-                                                std::span<std::uint8_t> bits,
-                                                std::shared_ptr<void> owner) {
+std::unique_ptr<DibSection> DibSection::Adopt(const DibFormat& format, std::span<std::uint8_t> bits,
+                                              std::shared_ptr<void> owner) {
     if (bits.size() != format.pixelBytes) return nullptr;
-    return std::unique_ptr<CDibSection>(new (std::nothrow)
-                                            CDibSection(format, bits, std::move(owner)));
+    return std::unique_ptr<DibSection>(new (std::nothrow)
+                                           DibSection(format, bits, std::move(owner)));
 }
 
-std::unique_ptr<CDibSection> CDibSection::AdoptRows(const DibFormat& format,
-                                                    std::span<std::uint8_t> bits,
-                                                    const std::vector<bool>& held,
-                                                    std::shared_ptr<void> owner) {
+std::unique_ptr<DibSection> DibSection::AdoptRows(const DibFormat& format,
+                                                  std::span<std::uint8_t> bits,
+                                                  const std::vector<bool>& held,
+                                                  std::shared_ptr<void> owner) {
     if (held.size() != static_cast<std::size_t>(format.rows)) return nullptr;
     std::vector<std::uint64_t> offsets;
     try {
@@ -51,13 +50,13 @@ std::unique_ptr<CDibSection> CDibSection::AdoptRows(const DibFormat& format,
             next += format.stride;
         }
     if (bits.size() != next) return nullptr;
-    std::unique_ptr<CDibSection> section(new (std::nothrow)
-                                             CDibSection(format, bits, std::move(owner)));
+    std::unique_ptr<DibSection> section(new (std::nothrow)
+                                            DibSection(format, bits, std::move(owner)));
     if (section) section->m_rowOffsets = std::move(offsets);
     return section;
 }
 
-BitmapResult CDibSection::Create(std::span<const std::uint8_t> bitmapInfo) {
+BitmapResult DibSection::Create(std::span<const std::uint8_t> bitmapInfo) {
     auto fail = [](PictureCause e) { return PictureFailure({}, e); };
     DibFormat format;
     if (PictureCause e = ParseDibInfo(bitmapInfo, bitmapInfo.size(), false, format);
@@ -74,7 +73,7 @@ BitmapResult CDibSection::Create(std::span<const std::uint8_t> bitmapInfo) {
     return section;
 }
 
-BitmapDescription CDibSection::Describe() const {
+BitmapDescription DibSection::Describe() const {
     BitmapDescription d{};
     d.bmType = 0;
     d.bmWidth = m_format.width;
@@ -86,7 +85,7 @@ BitmapDescription CDibSection::Describe() const {
     return d;
 }
 
-DibSectionDescription CDibSection::DescribeSection() const {
+DibSectionDescription DibSection::DescribeSection() const {
     DibSectionDescription d{};
     d.dsBm = Describe();
     d.dsBmih = m_format.header;
@@ -96,20 +95,20 @@ DibSectionDescription CDibSection::DescribeSection() const {
     return d;
 }
 
-const std::uint8_t* CDibSection::RowStart(int y) const {
+const std::uint8_t* DibSection::RowStart(int y) const {
     const auto row = static_cast<std::size_t>(m_format.topDown ? y : m_format.rows - 1 - y);
     std::uint64_t offset = row * m_format.stride;
     if (!m_rowOffsets.empty() && (offset = m_rowOffsets[row]) == kRowNotHeld) return nullptr;
     return m_bits.data() + offset;
 }
 
-std::uint32_t CDibSection::GetPixel(int x, int y) const {
+std::uint32_t DibSection::GetPixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= m_format.width || y >= m_format.rows) return kInvalidPixel;
     const std::uint8_t* line = RowStart(y);
     return line ? DibRowPixel(m_format, line, static_cast<std::size_t>(x)) : 0;
 }
 
-void CDibSection::GetPixelRowRgb(int x, int y, int count, std::span<std::uint8_t> rgb) const {
+void DibSection::GetPixelRowRgb(int x, int y, int count, std::span<std::uint8_t> rgb) const {
     const std::uint8_t* line = RowStart(y);
     const auto ux = static_cast<std::size_t>(x);
     std::uint8_t* out = rgb.data();

@@ -12,28 +12,28 @@
 
 namespace quorvel {
 
-class CDibSection {
+class DibSection {
 public:
     // The CreateDIBSection role: a new section of the header's size and format from a BITMAPINFO
     // held in bytes (header, then masks or colour table as they stand), pixel memory zero-filled,
     // rows padded to 4 bytes, bottom row first for a positive height. Uncompressed and bit-field
     // forms only. The failure tells the picture's cause.
-    static Result<std::unique_ptr<CDibSection>> Create(std::span<const std::uint8_t> bitmapInfo);
+    static Result<std::unique_ptr<DibSection>> Create(std::span<const std::uint8_t> bitmapInfo);
 
     // A section over pixel memory that owner keeps alive; bits must hold format.pixelBytes bytes
     // laid out as format describes, uncompressed.
-    static std::unique_ptr<CDibSection> Adopt(const DibFormat& format, std::span<std::uint8_t> bits,
-                                              std::shared_ptr<void> owner);
+    static std::unique_ptr<DibSection> Adopt(const DibFormat& format, std::span<std::uint8_t> bits,
+                                             std::shared_ptr<void> owner);
     // A section that holds only some of its rows, one after another in bits: held[r] tells whether
     // row r, as stored, is there. A pixel of a row not held reads as 0; Bits() are the held rows.
-    static std::unique_ptr<CDibSection> AdoptRows(const DibFormat& format,
-                                                  std::span<std::uint8_t> bits,
-                                                  const std::vector<bool>& held,
-                                                  std::shared_ptr<void> owner);
+    static std::unique_ptr<DibSection> AdoptRows(const DibFormat& format,
+                                                 std::span<std::uint8_t> bits,
+                                                 const std::vector<bool>& held,
+                                                 std::shared_ptr<void> owner);
 
-    virtual ~CDibSection();
-    CDibSection(const CDibSection&) = delete;
-    CDibSection& operator=(const CDibSection&) = delete;
+    virtual ~DibSection();
+    DibSection(const DibSection&) = delete;
+    DibSection& operator=(const DibSection&) = delete;
 
     int Width() const { return m_format.width; }
     int Height() const { return m_format.rows; }
@@ -54,7 +54,7 @@ public:
 private:
     static constexpr std::uint64_t kRowNotHeld = ~std::uint64_t{0};
 
-    CDibSection(const DibFormat& format, std::span<std::uint8_t> bits, std::shared_ptr<void> owner);
+    DibSection(const DibFormat& format, std::span<std::uint8_t> bits, std::shared_ptr<void> owner);
 
     // Row y (from the top) as stored; null for a row not held.
     const std::uint8_t* RowStart(int y) const;
@@ -66,7 +66,7 @@ private:
 };
 
 // A bitmap, or why there is none.
-using BitmapResult = Result<std::unique_ptr<CDibSection>>;
+using BitmapResult = Result<std::unique_ptr<DibSection>>;
 
 // Pixel x of a row stored in the format (uncompressed), as GetPixel gives it: 0x00BBGGRR.
 std::uint32_t DibRowPixel(const DibFormat& format, const std::uint8_t* line, std::size_t x);

@@ -9,7 +9,7 @@
 
 namespace quorvel {
 
-struct CGlobalMemory::Block {
+struct GlobalMemory::Block {
     void* handle = nullptr;
     bool owned = true;
     int lockCount = 0;
@@ -19,15 +19,15 @@ struct CGlobalMemory::Block {
     }
 };
 
-CGlobalLock::CGlobalLock(CGlobalMemory::Block* block, std::span<std::uint8_t> bytes)
+GlobalMemoryLock::GlobalMemoryLock(GlobalMemory::Block* block, std::span<std::uint8_t> bytes)
     : m_block(block), m_bytes(bytes) {
     ++m_block->lockCount;
 }
 
-CGlobalLock::CGlobalLock(CGlobalLock&& other) noexcept
+GlobalMemoryLock::GlobalMemoryLock(GlobalMemoryLock&& other) noexcept
     : m_block(std::exchange(other.m_block, nullptr)), m_bytes(std::exchange(other.m_bytes, {})) {}
 
-CGlobalLock& CGlobalLock::operator=(CGlobalLock&& other) noexcept {
+GlobalMemoryLock& GlobalMemoryLock::operator=(GlobalMemoryLock&& other) noexcept {
     if (this != &other) {
         Unlock();
         m_block = std::exchange(other.m_block, nullptr);
@@ -36,7 +36,7 @@ CGlobalLock& CGlobalLock::operator=(CGlobalLock&& other) noexcept {
     return *this;
 }
 
-void CGlobalLock::Unlock() {
+void GlobalMemoryLock::Unlock() {
     if (m_block != nullptr) {
         --m_block->lockCount;
         global_storage::Unlock(m_block->handle);
@@ -45,13 +45,13 @@ void CGlobalLock::Unlock() {
     m_bytes = {};
 }
 
-CGlobalMemory::CGlobalMemory() = default;
-CGlobalMemory::~CGlobalMemory() = default;
-CGlobalMemory::CGlobalMemory(CGlobalMemory&& other) noexcept = default;
-CGlobalMemory& CGlobalMemory::operator=(CGlobalMemory&& other) noexcept = default;
+GlobalMemory::GlobalMemory() = default;
+GlobalMemory::~GlobalMemory() = default;
+GlobalMemory::GlobalMemory(GlobalMemory&& other) noexcept = default;
+GlobalMemory& GlobalMemory::operator=(GlobalMemory&& other) noexcept = default;
 
-CGlobalMemory CGlobalMemory::Alloc(std::size_t bytes) {
-    CGlobalMemory memory;
+GlobalMemory GlobalMemory::Alloc(std::size_t bytes) {
+    GlobalMemory memory;
     if (bytes == 0 || bytes > kMaxGlobalMemoryBytes) return memory;
     std::unique_ptr<Block> block(new (std::nothrow) Block);
     if (!block) return memory;
@@ -61,43 +61,43 @@ CGlobalMemory CGlobalMemory::Alloc(std::size_t bytes) {
     return memory;
 }
 
-CGlobalMemory CGlobalMemory::FromBytes(std::span<const std::uint8_t> bytes) {
-    CGlobalMemory memory = Alloc(bytes.size());
+GlobalMemory GlobalMemory::FromBytes(std::span<const std::uint8_t> bytes) {
+    GlobalMemory memory = Alloc(bytes.size());
     if (!memory) return memory;
-    const CGlobalLock lock = memory.Lock();
+    const GlobalMemoryLock lock = memory.Lock();
     if (!lock) return {};
     std::copy(bytes.begin(), bytes.end(), lock.Bytes().begin());
     return memory;
 }
 
-std::size_t CGlobalMemory::Size() const {
+std::size_t GlobalMemory::Size() const {
     return m_block ? global_storage::Size(m_block->handle) : 0;
 }
 
-CGlobalLock CGlobalMemory::Lock() const {
+GlobalMemoryLock GlobalMemory::Lock() const {
     if (!m_block) return {};
     std::uint8_t* bytes = global_storage::Lock(m_block->handle);
     if (bytes == nullptr) return {};
-    return CGlobalLock(m_block.get(), {bytes, global_storage::Size(m_block->handle)});
+    return GlobalMemoryLock(m_block.get(), {bytes, global_storage::Size(m_block->handle)});
 }
 
-int CGlobalMemory::LockCount() const { return m_block ? m_block->lockCount : 0; }
+int GlobalMemory::LockCount() const { return m_block ? m_block->lockCount : 0; }
 
-void CGlobalMemory::Free() { m_block.reset(); }
+void GlobalMemory::Free() { m_block.reset(); }
 
-void* GlobalHandle::Get(const CGlobalMemory& block) {
+void* GlobalHandle::Get(const GlobalMemory& block) {
     return block.m_block ? block.m_block->handle : nullptr;
 }
 
-void GlobalHandle::Disown(CGlobalMemory& block) {
+void GlobalHandle::Disown(GlobalMemory& block) {
     if (block.m_block) block.m_block->owned = false;
     block.m_block.reset();
 }
 
-CGlobalMemory GlobalHandle::Borrow(void* handle) {
-    CGlobalMemory memory;
+GlobalMemory GlobalHandle::Borrow(void* handle) {
+    GlobalMemory memory;
     if (handle == nullptr) return memory;
-    std::unique_ptr<CGlobalMemory::Block> block(new (std::nothrow) CGlobalMemory::Block);
+    std::unique_ptr<GlobalMemory::Block> block(new (std::nothrow) GlobalMemory::Block);
     if (!block) return memory;
     block->handle = handle;
     block->owned = false;

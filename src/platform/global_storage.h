@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-// Where CGlobalMemory's blocks live, one file per platform: the kernel's global memory on
+// Where GlobalMemory's blocks live, one file per platform: the kernel's global memory on
 // Windows, the heap elsewhere. A handle is what Allocate gave, or on Windows any HGLOBAL.
 namespace quorvel::global_storage {
 

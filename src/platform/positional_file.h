@@ -11,7 +11,7 @@ namespace quorvel {
 
 // A regular file opened for reading at any position, without a mapping: a file that another
 // program cuts short reads as shorter, never as a fault.
-class PositionalFile : public CPositionalSource {
+class PositionalFile : public PositionalSource {
 public:
     // Null with ec set when the file cannot be opened or is not a regular file: a folder gives
     // is_a_directory, a pipe, socket or device invalid_seek.

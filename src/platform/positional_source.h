@@ -8,9 +8,9 @@
 namespace quorvel {
 
 // Bytes that can be read at any position: a file, or bytes held in memory.
-class CPositionalSource {
+class PositionalSource {
 public:
-    virtual ~CPositionalSource() = default;
+    virtual ~PositionalSource() = default;
     // The size when the source was opened; the bytes may end earlier if a file is cut short.
     virtual std::uint64_t Size() const = 0;
     // Reads up to buffer.size() bytes from offset and returns how many it read: fewer only where
@@ -26,9 +26,9 @@ public:
 };
 
 // Bytes held in memory, which must outlive the source.
-class CMemorySource : public CPositionalSource {
+class MemorySource : public PositionalSource {
 public:
-    explicit CMemorySource(std::span<const std::uint8_t> bytes) : m_bytes(bytes) {}
+    explicit MemorySource(std::span<const std::uint8_t> bytes) : m_bytes(bytes) {}
 
     std::uint64_t Size() const override { return m_bytes.size(); }
     std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer,

@@ -42,14 +42,14 @@ HANDLE PackedDibData() {
 
 }  // namespace
 
-CWinClipboard::CWinClipboard(std::function<void*()> window) : m_window(std::move(window)) {}
+WinClipboard::WinClipboard(std::function<void*()> window) : m_window(std::move(window)) {}
 
-CWinClipboard::~CWinClipboard() {
+WinClipboard::~WinClipboard() {
     Close();
     if (m_ownWindow != nullptr) DestroyWindow(static_cast<HWND>(m_ownWindow));
 }
 
-void* CWinClipboard::Window() {
+void* WinClipboard::Window() {
     if (m_window)
         if (void* window = m_window()) return window;
     if (m_ownWindow == nullptr)
@@ -58,41 +58,41 @@ void* CWinClipboard::Window() {
     return m_ownWindow;
 }
 
-bool CWinClipboard::Open() {
-    if (m_bOpen) return false;
+bool WinClipboard::Open() {
+    if (m_open) return false;
     void* window = Window();
     if (window == nullptr || !OpenClipboard(static_cast<HWND>(window))) return false;
-    m_bOpen = true;
-    m_bEmptied = false;
+    m_open = true;
+    m_emptied = false;
     return true;
 }
 
-void CWinClipboard::Close() {
-    if (!m_bOpen) return;
+void WinClipboard::Close() {
+    if (!m_open) return;
     m_fetched.clear();
     CloseClipboard();
-    m_bOpen = false;
-    m_bEmptied = false;
+    m_open = false;
+    m_emptied = false;
 }
 
-bool CWinClipboard::Empty() {
-    if (!m_bOpen) return false;
+bool WinClipboard::Empty() {
+    if (!m_open) return false;
     // The blocks fetched so far go with the content.
     m_fetched.clear();
-    m_bEmptied = EmptyClipboard() != 0;
-    return m_bEmptied;
+    m_emptied = EmptyClipboard() != 0;
+    return m_emptied;
 }
 
-bool CWinClipboard::SetData(std::uint32_t format, CGlobalMemory&& block) {
-    if (!m_bOpen || !m_bEmptied || format != kCfDib || !block || block.LockCount() != 0)
+bool WinClipboard::SetData(std::uint32_t format, GlobalMemory&& block) {
+    if (!m_open || !m_emptied || format != kCfDib || !block || block.LockCount() != 0)
         return false;
     if (SetClipboardData(CF_DIB, GlobalHandle::Get(block)) == nullptr) return false;
     GlobalHandle::Disown(block);
     return true;
 }
 
-const CGlobalMemory* CWinClipboard::GetData(std::uint32_t format) {
-    if (!m_bOpen || (format != kCfDib && format != kCfPictureFile)) return nullptr;
+const GlobalMemory* WinClipboard::GetData(std::uint32_t format) {
+    if (!m_open || (format != kCfDib && format != kCfPictureFile)) return nullptr;
     auto it = m_fetched.find(format);
     if (it == m_fetched.end())
         it = m_fetched
@@ -102,7 +102,7 @@ const CGlobalMemory* CWinClipboard::GetData(std::uint32_t format) {
     return it->second ? &it->second : nullptr;
 }
 
-bool CWinClipboard::IsFormatAvailable(std::uint32_t format) const {
+bool WinClipboard::IsFormatAvailable(std::uint32_t format) const {
     if (format == kCfDib)
         return IsClipboardFormatAvailable(CF_DIB) || IsClipboardFormatAvailable(CF_DIBV5);
     if (format == kCfPictureFile) {

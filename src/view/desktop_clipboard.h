@@ -9,6 +9,6 @@ class QWidget;
 namespace quorvel {
 
 // The clipboard of the desktop the program runs on, opened with the window of view.
-std::unique_ptr<CClipboard> MakeDesktopClipboard(QWidget& view);
+std::unique_ptr<Clipboard> MakeDesktopClipboard(QWidget& view);
 
 }  // namespace quorvel

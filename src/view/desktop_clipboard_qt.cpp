@@ -5,8 +5,8 @@
 
 namespace quorvel {
 
-std::unique_ptr<CClipboard> MakeDesktopClipboard(QWidget&) {
-    return std::make_unique<CQtClipboard>();
+std::unique_ptr<Clipboard> MakeDesktopClipboard(QWidget&) {
+    return std::make_unique<QtClipboard>();
 }
 
 }  // namespace quorvel

@@ -9,10 +9,10 @@ namespace quorvel {
 
 // Only on Windows' own desktop is Qt's clipboard the system's; Qt's offscreen platform, which the
 // window tests use, keeps one of its own in the process.
-std::unique_ptr<CClipboard> MakeDesktopClipboard(QWidget& view) {
+std::unique_ptr<Clipboard> MakeDesktopClipboard(QWidget& view) {
     if (QGuiApplication::platformName() != QLatin1String("windows"))
-        return std::make_unique<CQtClipboard>();
-    return std::make_unique<CWinClipboard>(
+        return std::make_unique<QtClipboard>();
+    return std::make_unique<WinClipboard>(
         [&view] { return reinterpret_cast<void*>(view.window()->winId()); });
 }
 

@@ -68,31 +68,31 @@ bool OffersOnlyImage(const QMimeData& mime) {
            (mime.hasImage() || !ReadableImageType(mime).isEmpty());
 }
 
-CGlobalMemory FetchPackedDib() {
+GlobalMemory FetchPackedDib() {
     const QMimeData* mime = Content();
     if (mime == nullptr) return {};
     if (mime->hasFormat(BmpMimeType())) {
-        Result<CGlobalMemory> packed = PackedDibFromBmpFile(Bytes(mime->data(BmpMimeType())));
-        return packed ? std::move(packed.value()) : CGlobalMemory();
+        Result<GlobalMemory> packed = PackedDibFromBmpFile(Bytes(mime->data(BmpMimeType())));
+        return packed ? std::move(packed.value()) : GlobalMemory();
     }
     if (!OffersOnlyImage(*mime)) return {};
     if (mime->hasImage()) return PackedDibFromImage(qvariant_cast<QImage>(mime->imageData()));
     return PackedDibFromImage(QImage::fromData(mime->data(ReadableImageType(*mime))));
 }
 
-CGlobalMemory FetchPictureFile() {
+GlobalMemory FetchPictureFile() {
     const QMimeData* mime = Content();
     if (mime == nullptr) return {};
     const QString type = PictureFileType(*mime);
     if (type.isEmpty()) return {};
-    return CGlobalMemory::FromBytes(Bytes(mime->data(type)));
+    return GlobalMemory::FromBytes(Bytes(mime->data(type)));
 }
 
 // The BMP file's picture as the program itself reads it, for the programs that take images.
 QImage ImageOfBmpFile(std::span<const std::uint8_t> file) {
     const BitmapResult loaded = LoadBmpImage(file);
     if (!loaded) return {};
-    const std::unique_ptr<CDibSection>& section = loaded.value();
+    const std::unique_ptr<DibSection>& section = loaded.value();
     QImage image(section->Width(), section->Height(), QImage::Format_RGB32);
     if (image.isNull()) return {};
     for (int y = 0; y < image.height(); ++y) {
@@ -108,35 +108,35 @@ QImage ImageOfBmpFile(std::span<const std::uint8_t> file) {
 
 }  // namespace
 
-CQtClipboard::CQtClipboard() = default;
-CQtClipboard::~CQtClipboard() = default;
+QtClipboard::QtClipboard() = default;
+QtClipboard::~QtClipboard() = default;
 
-bool CQtClipboard::Open() {
-    if (m_bOpen) return false;
-    m_bOpen = true;
+bool QtClipboard::Open() {
+    if (m_open) return false;
+    m_open = true;
     return true;
 }
 
-void CQtClipboard::Close() {
-    if (!m_bOpen) return;
-    m_bOpen = false;
+void QtClipboard::Close() {
+    if (!m_open) return;
+    m_open = false;
     m_fetched.clear();
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (m_pending && clipboard != nullptr) clipboard->setMimeData(m_pending.release());
     m_pending.reset();
 }
 
-bool CQtClipboard::Empty() {
-    if (!m_bOpen) return false;
+bool QtClipboard::Empty() {
+    if (!m_open) return false;
     m_pending = std::make_unique<QMimeData>();
     return true;
 }
 
-bool CQtClipboard::SetData(std::uint32_t format, CGlobalMemory&& block) {
-    if (!m_bOpen || !m_pending || format != kCfDib || !block) return false;
+bool QtClipboard::SetData(std::uint32_t format, GlobalMemory&& block) {
+    if (!m_open || !m_pending || format != kCfDib || !block) return false;
     std::vector<std::uint8_t> file;
     {
-        const CGlobalLock lock = block.Lock();
+        const GlobalMemoryLock lock = block.Lock();
         if (!lock) return false;
         file = BmpFileFromPackedDib(lock.Bytes());
     }
@@ -151,8 +151,8 @@ bool CQtClipboard::SetData(std::uint32_t format, CGlobalMemory&& block) {
     return true;
 }
 
-const CGlobalMemory* CQtClipboard::GetData(std::uint32_t format) {
-    if (!m_bOpen || (format != kCfDib && format != kCfPictureFile)) return nullptr;
+const GlobalMemory* QtClipboard::GetData(std::uint32_t format) {
+    if (!m_open || (format != kCfDib && format != kCfPictureFile)) return nullptr;
     auto it = m_fetched.find(format);
     if (it == m_fetched.end())
         it = m_fetched.emplace(format, format == kCfDib ? FetchPackedDib() : FetchPictureFile())
@@ -160,7 +160,7 @@ const CGlobalMemory* CQtClipboard::GetData(std::uint32_t format) {
     return it->second ? &it->second : nullptr;
 }
 
-bool CQtClipboard::IsFormatAvailable(std::uint32_t format) const {
+bool QtClipboard::IsFormatAvailable(std::uint32_t format) const {
     const QMimeData* mime = Content();
     if (mime == nullptr) return false;
     if (format == kCfDib) return mime->hasFormat(BmpMimeType()) || OffersOnlyImage(*mime);
@@ -168,7 +168,7 @@ bool CQtClipboard::IsFormatAvailable(std::uint32_t format) const {
     return false;
 }
 
-CGlobalMemory PackedDibFromImage(const QImage& image) {
+GlobalMemory PackedDibFromImage(const QImage& image) {
     if (image.isNull()) return {};
     const auto width = static_cast<std::uint64_t>(image.width());
     const auto height = static_cast<std::uint64_t>(image.height());
@@ -186,11 +186,11 @@ CGlobalMemory PackedDibFromImage(const QImage& image) {
         painter.drawImage(0, 0, image);
     }
 
-    CGlobalMemory block =
-        CGlobalMemory::Alloc(static_cast<std::size_t>(kBitmapInfoHeaderBytes + pixelBytes));
+    GlobalMemory block =
+        GlobalMemory::Alloc(static_cast<std::size_t>(kBitmapInfoHeaderBytes + pixelBytes));
     if (!block) return {};
     {
-        const CGlobalLock lock = block.Lock();
+        const GlobalMemoryLock lock = block.Lock();
         if (!lock) return {};
         BitmapInfoHeader h{};
         h.biSize = kBitmapInfoHeaderBytes;

@@ -72,7 +72,7 @@ CQuorvelView::CQuorvelView(CQuorvelDoc& document, QWidget* parent)
 
 CQuorvelView::~CQuorvelView() { m_document.RemoveView(this); }
 
-void CQuorvelView::SetClipboard(std::unique_ptr<CClipboard> clipboard) {
+void CQuorvelView::SetClipboard(std::unique_ptr<Clipboard> clipboard) {
     m_pClipboard = std::move(clipboard);
 }
 
@@ -178,7 +178,7 @@ void CQuorvelView::OnEraseBkgnd(QPainter& painter) {
 }
 
 void CQuorvelView::OnDraw(QPainter& painter) {
-    const std::unique_ptr<CDibSection> bitmap = GetDocument().CreatePictureBitmap();
+    const std::unique_ptr<DibSection> bitmap = GetDocument().CreatePictureBitmap();
     if (!bitmap) return;
     const DibFormat& format = bitmap->Format();
     if (format.bitCount != k565BitCount || format.masks != kRgb565Masks ||

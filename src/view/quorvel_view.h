@@ -61,9 +61,9 @@ public:
     void OnEditPaste();
     void OnUpdateEditPaste(CCmdUI& ui) const;
 
-    CClipboard& Clipboard() const { return *m_pClipboard; }
+    Clipboard& GetClipboard() const { return *m_pClipboard; }
     // The desktop's clipboard unless replaced.
-    void SetClipboard(std::unique_ptr<CClipboard> clipboard);
+    void SetClipboard(std::unique_ptr<Clipboard> clipboard);
 
     const ScrollSizes& GetScrollSizes() const { return m_sizes; }
     QPoint GetScrollPosition() const;
@@ -106,7 +106,7 @@ private:
     bool PastePictureFile(std::optional<Failure>& why);
 
     CQuorvelDoc& m_document;
-    std::unique_ptr<CClipboard> m_pClipboard;
+    std::unique_ptr<Clipboard> m_pClipboard;
     ShareScrollBar* m_pHorizontalBar;
     ShareScrollBar* m_pVerticalBar;
     ScrollSizes m_sizes;

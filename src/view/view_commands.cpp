@@ -140,15 +140,15 @@ void CQuorvelView::OnUpdateEditDiffusion(CCmdUI& ui) const {
 }
 
 void CQuorvelView::OnEditCopy() {
-    CGlobalMemory block = GetDocument().CreatePackedDib(nullptr, nullptr);
+    GlobalMemory block = GetDocument().CreatePackedDib(nullptr, nullptr);
     if (!block)
         return ShowMessage(kCopyFailed, Cause(PictureFailure({}, PictureCause::outOfMemory)));
     bool taken = false;
     {
-        const CClipboardOpen open(Clipboard());
+        const ClipboardOpen open(GetClipboard());
         if (!open) return ShowMessage(kCopyFailed, Text(kClipboardNotOpened));
         // A block the clipboard refused stays ours and is freed on the way out.
-        if (Clipboard().Empty()) taken = Clipboard().SetData(kCfDib, std::move(block));
+        if (GetClipboard().Empty()) taken = GetClipboard().SetData(kCfDib, std::move(block));
     }
     if (!taken) ShowMessage(kCopyFailed, Text(kClipboardRefused));
 }
@@ -159,9 +159,9 @@ void CQuorvelView::OnEditPaste() {
     std::optional<Failure> why;
     {
         // The block stays the clipboard's, and the clipboard open, for the whole import.
-        const CClipboardOpen open(Clipboard());
+        const ClipboardOpen open(GetClipboard());
         if (!open) return ShowMessage(kPasteFailed, Text(kClipboardNotOpened));
-        if (const CGlobalMemory* block = Clipboard().GetData(kCfDib))
+        if (const GlobalMemory* block = GetClipboard().GetData(kCfDib))
             pasted = GetDocument().ImportPackedDib(*block, &why.emplace());
         // A picture file goes through the decoders, also where a bitmap offered beside it was
         // refused (one over the bitmap import's size limit).
@@ -171,9 +171,9 @@ void CQuorvelView::OnEditPaste() {
 }
 
 bool CQuorvelView::PastePictureFile(std::optional<Failure>& why) {
-    const CGlobalMemory* file = Clipboard().GetData(kCfPictureFile);
+    const GlobalMemory* file = GetClipboard().GetData(kCfPictureFile);
     if (file == nullptr) return false;
-    const CGlobalLock lock = file->Lock();
+    const GlobalMemoryLock lock = file->Lock();
     if (!lock) {
         why = PictureFailure({}, PictureCause::outOfMemory);
         return false;
@@ -184,8 +184,8 @@ bool CQuorvelView::PastePictureFile(std::optional<Failure>& why) {
 }
 
 void CQuorvelView::OnUpdateEditPaste(CCmdUI& ui) const {
-    ui.Enable(Clipboard().IsFormatAvailable(kCfDib) ||
-              Clipboard().IsFormatAvailable(kCfPictureFile));
+    ui.Enable(GetClipboard().IsFormatAvailable(kCfDib) ||
+              GetClipboard().IsFormatAvailable(kCfPictureFile));
 }
 
 }  // namespace quorvel

@@ -92,12 +92,12 @@ void ConversionSettingsTest::unknownStoredValuesReadAsTheDefaults() {
 
 void ConversionSettingsTest::dialogShowsChangesAndPreviewsThem() {
     std::vector<ConversionSettings> previews;
-    CConversionDlg dlg(nullptr, kChosen, true,
-                       [&](const ConversionSettings& s, std::span<std::uint8_t, kPictureBytes> p) {
-                           previews.push_back(s);
-                           std::fill(p.begin(), p.end(), 0xFF);
-                           return true;
-                       });
+    ConversionDlg dlg(nullptr, kChosen, true,
+                      [&](const ConversionSettings& s, std::span<std::uint8_t, kPictureBytes> p) {
+                          previews.push_back(s);
+                          std::fill(p.begin(), p.end(), 0xFF);
+                          return true;
+                      });
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     QVERIFY(dlg.Settings() == kChosen);
@@ -128,7 +128,7 @@ void ConversionSettingsTest::dialogShowsChangesAndPreviewsThem() {
 }
 
 void ConversionSettingsTest::dialogWithoutASourceSaysSo() {
-    CConversionDlg dlg(
+    ConversionDlg dlg(
         nullptr, {}, false,
         [](const ConversionSettings&, std::span<std::uint8_t, kPictureBytes>) { return false; });
     QCOMPARE(dlg.PreviewLabel()->text(), QStringLiteral("元の画像がありません"));

@@ -32,7 +32,7 @@ private slots:
 void DocumentFileDialogTest::titlesFiltersAndExtension() {
     const QStringList filters = {QStringLiteral("D88ファイル (*.d88)"),
                                  QStringLiteral("すべてのﾌｧｲﾙ (*.*)")};
-    CDocumentFileDialog open(nullptr, FileDialogKind::open, {});
+    DocumentFileDialog open(nullptr, FileDialogKind::open, {});
     QCOMPARE(open.windowTitle(), QStringLiteral("開く"));
     QCOMPARE(open.acceptMode(), QFileDialog::AcceptOpen);
     QCOMPARE(open.fileMode(), QFileDialog::ExistingFile);
@@ -42,7 +42,7 @@ void DocumentFileDialogTest::titlesFiltersAndExtension() {
 
     TempDir dir;
     const std::filesystem::path untitled = dir.path() / Utf8Path("無題.d88");
-    CDocumentFileDialog save(nullptr, FileDialogKind::saveAs, Native(untitled));
+    DocumentFileDialog save(nullptr, FileDialogKind::saveAs, Native(untitled));
     QCOMPARE(save.windowTitle(), QStringLiteral("名前を付けて保存"));
     QCOMPARE(save.acceptMode(), QFileDialog::AcceptSave);
     QCOMPARE(save.nameFilters(), filters);
@@ -55,7 +55,7 @@ void DocumentFileDialogTest::allFilesFilterShowsNamesWithoutADot() {
     TempDir dir;
     WriteBytes(dir / "picture.d88", std::vector<std::uint8_t>{1});
     WriteBytes(dir / "README", std::vector<std::uint8_t>{1});
-    CDocumentFileDialog dialog(nullptr, FileDialogKind::open, {});
+    DocumentFileDialog dialog(nullptr, FileDialogKind::open, {});
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setDirectory(Native(dir.path()));
     dialog.show();
@@ -79,7 +79,7 @@ void DocumentFileDialogTest::allFilesFilterShowsNamesWithoutADot() {
 void DocumentFileDialogTest::saveRefusesAFolderThatDoesNotExist() {
     TempDir dir;
     QStringList messages;
-    CDocumentFileDialog dialog(nullptr, FileDialogKind::saveAs, {});
+    DocumentFileDialog dialog(nullptr, FileDialogKind::saveAs, {});
     dialog.m_showMessage = [&messages](const QString& text) { messages << text; };
     const QString missing = Native(dir / "no-such-folder" / "x.d88");
     dialog.selectFile(missing);

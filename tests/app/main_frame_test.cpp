@@ -249,8 +249,8 @@ void MainFrameTest::zoomThroughTheCommandsFollowsTheirStates() {
 }
 
 void MainFrameTest::disabledCommandIsNotCarriedOutFromAKey() {
-    auto owned = std::make_unique<CMemoryClipboard>();
-    CMemoryClipboard& clipboard = *owned;
+    auto owned = std::make_unique<MemoryClipboard>();
+    MemoryClipboard& clipboard = *owned;
     CQuorvelView& view = *Frame().GetActiveView();
     view.SetClipboard(std::move(owned));
     QStringList messages;

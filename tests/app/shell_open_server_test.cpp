@@ -114,9 +114,9 @@ void ShellOpenServerTest::parsesOnlyOpenRequests() {
 }
 
 void ShellOpenServerTest::answersRequestsEndedEitherWay() {
-    CShellOpenServer server;
+    ShellOpenServer server;
     QVERIFY(server.Listen(Name("answers")));
-    QSignalSpy spy(&server, &CShellOpenServer::openRequested);
+    QSignalSpy spy(&server, &ShellOpenServer::openRequested);
 
     QVERIFY(Send(server.FullServerName(), R"([open("/d/closed.d88")])"));
     QVERIFY(
@@ -130,12 +130,12 @@ void ShellOpenServerTest::answersRequestsEndedEitherWay() {
 }
 
 void ShellOpenServerTest::ignoresMalformedAndOversizedRequests() {
-    CShellOpenServer server;
+    ShellOpenServer server;
     QVERIFY(server.Listen(Name("ignores")));
-    QSignalSpy spy(&server, &CShellOpenServer::openRequested);
+    QSignalSpy spy(&server, &ShellOpenServer::openRequested);
 
     const QByteArray huge =
-        "[open(\"/" + QByteArray(CShellOpenServer::kMaxRequestBytes, 'x') + "\")]";
+        "[open(\"/" + QByteArray(ShellOpenServer::kMaxRequestBytes, 'x') + "\")]";
     const QByteArray requests[] = {
         R"([open("/d/a.d88"))",
         "garbage\n",
@@ -154,14 +154,14 @@ void ShellOpenServerTest::ignoresMalformedAndOversizedRequests() {
 }
 
 void ShellOpenServerTest::dropsARequestThatNeverEnds() {
-    CShellOpenServer server;
+    ShellOpenServer server;
     QVERIFY(server.Listen(Name("never-ends")));
-    QSignalSpy spy(&server, &CShellOpenServer::openRequested);
+    QSignalSpy spy(&server, &ShellOpenServer::openRequested);
 
     QLocalSocket* client = Send(server.FullServerName(), R"([open("/d/slow.d88")])", false);
     QVERIFY(client);
     QTRY_COMPARE_WITH_TIMEOUT(client->state(), QLocalSocket::UnconnectedState,
-                              CShellOpenServer::kRequestTimeoutMs * 2);
+                              ShellOpenServer::kRequestTimeoutMs * 2);
     QCOMPARE(spy.count(), 0);
     QVERIFY(Send(server.FullServerName(), R"([open("/d/next.d88")])"));
     QTRY_COMPARE(spy.count(), 1);
@@ -170,9 +170,9 @@ void ShellOpenServerTest::dropsARequestThatNeverEnds() {
 void ShellOpenServerTest::oneCopyAnswersAndALeftoverNameIsTakenOver() {
     const QString name = Name("copies");
     {
-        CShellOpenServer first;
+        ShellOpenServer first;
         QVERIFY(first.Listen(name));
-        CShellOpenServer second;
+        ShellOpenServer second;
         QVERIFY(!second.Listen(name));
     }
 #ifndef _WIN32
@@ -188,15 +188,15 @@ void ShellOpenServerTest::oneCopyAnswersAndALeftoverNameIsTakenOver() {
         ::close(fd);
     }
 #endif
-    CShellOpenServer third;
+    ShellOpenServer third;
     QVERIFY(third.Listen(name));
-    QSignalSpy spy(&third, &CShellOpenServer::openRequested);
+    QSignalSpy spy(&third, &ShellOpenServer::openRequested);
     QVERIFY(Send(third.FullServerName(), R"([open("/d/after.d88")])"));
     QTRY_COMPARE(spy.count(), 1);
 }
 
 void ShellOpenServerTest::admitsThisUserAlone() {
-    CShellOpenServer server;
+    ShellOpenServer server;
     QVERIFY(server.Listen(Name("access")));
 #ifdef _WIN32
     // The pipe's access list, read through a client's handle: one entry, for this user.
@@ -228,9 +228,9 @@ void ShellOpenServerTest::admitsThisUserAlone() {
 }
 
 void ShellOpenServerTest::sendsToTheCopyThatListens() {
-    CShellOpenServer server;
+    ShellOpenServer server;
     QVERIFY(server.Listen(Name("sent")));
-    QSignalSpy spy(&server, &CShellOpenServer::openRequested);
+    QSignalSpy spy(&server, &ShellOpenServer::openRequested);
     const QString path = QStringLiteral("/写真/夏 休み.d88");
     // The sender waits until the request is over; the server answers on this thread meanwhile.
     std::future<bool> sent = std::async(
@@ -250,7 +250,7 @@ void ShellOpenServerTest::sendsNothingThatCannotTravel() {
         QStringLiteral("/d/a\"b.d88"),
         QStringLiteral("/d/a\nb.d88"),
         QString(),
-        QStringLiteral("/d/") + QString(CShellOpenServer::kMaxRequestBytes, QLatin1Char('x')),
+        QStringLiteral("/d/") + QString(ShellOpenServer::kMaxRequestBytes, QLatin1Char('x')),
         // An unpaired surrogate, which a Windows file name may hold, has no UTF-8.
         QStringLiteral("/d/a") + QChar(0xD800) + QStringLiteral(".d88"),
     };

@@ -191,7 +191,7 @@ void StartupTest::ddeWaitsHiddenForAnOpenRequest() {
     CMainFrame* frame = started.app->GetMainWnd();
     QVERIFY(frame != nullptr && !frame->isVisible());
     QVERIFY(started.app->GetDocument()->GetPathName().empty());
-    const CShellOpenServer* server = started.app->GetShellOpenServer();
+    const ShellOpenServer* server = started.app->GetShellOpenServer();
     QVERIFY(server != nullptr);
 
     // Written without waiting: the server reads on this thread's event loop, and a Windows pipe

@@ -30,7 +30,7 @@ std::string TestName(const std::string& text) {
 }
 
 // A row's pixels from x on as GetPixelRowRgb gives them, in GetPixel's form.
-std::vector<std::uint32_t> RowFrom(const CDibSection& section, int x, int y) {
+std::vector<std::uint32_t> RowFrom(const DibSection& section, int x, int y) {
     const int count = section.Width() - x;
     std::vector<std::uint8_t> rgb(3 * static_cast<std::size_t>(count));
     section.GetPixelRowRgb(x, y, count, rgb);
@@ -42,7 +42,7 @@ std::vector<std::uint32_t> RowFrom(const CDibSection& section, int x, int y) {
 
 // Compares every pixel with colours given as 0xRRGGBB, top row first, read one by one and as
 // whole rows and rows' tails.
-void ExpectColours(const CDibSection& section, const std::vector<std::uint32_t>& expected) {
+void ExpectColours(const DibSection& section, const std::vector<std::uint32_t>& expected) {
     for (int y = 0; y < section.Height(); ++y) {
         std::vector<std::uint32_t> row;
         for (int x = 0; x < section.Width(); ++x) {
@@ -153,7 +153,7 @@ std::vector<DecodeCase> DecodeCases() {
 
 class DecodeTest : public ::testing::TestWithParam<DecodeCase> {};
 
-void ExpectPixels(const CDibSection& section, const DecodeCase& c) {
+void ExpectPixels(const DibSection& section, const DecodeCase& c) {
     ASSERT_EQ(section.Width(), c.form.width);
     ASSERT_EQ(section.Height(), c.form.height < 0 ? -c.form.height : c.form.height);
     ExpectColours(section, c.expected);
@@ -175,7 +175,7 @@ TEST_P(DecodeTest, ReadsExpectedPixelsFromMemoryAndFromFile) {
     ExpectPixels(*fromFile, c);
 
     // Streamed, row by row from the top, the rows read as the section's.
-    auto rows = testing::DecoderValue(OpenBmpRows(std::make_unique<CMemorySource>(file)), &error);
+    auto rows = testing::DecoderValue(OpenBmpRows(std::make_unique<MemorySource>(file)), &error);
     ASSERT_NE(rows, nullptr) << PictureCauseText(error);
     ASSERT_EQ(rows->Width(), section->Width());
     ASSERT_EQ(rows->Height(), section->Height());
@@ -197,7 +197,7 @@ TEST(DibCodec, StreamedRowsOfALargeBottomUpFile) {
     for (std::size_t i = 0; i < values.size(); ++i)
         values[i] = static_cast<std::uint32_t>(i * 2654435761u) & 0xFFFFFF;
     std::vector<std::uint8_t> file = MakeBmpFile(form, PackRows(form, values));
-    auto rows = testing::DecoderValue(OpenBmpRows(std::make_unique<CMemorySource>(file)));
+    auto rows = testing::DecoderValue(OpenBmpRows(std::make_unique<MemorySource>(file)));
     ASSERT_NE(rows, nullptr);
     std::vector<std::uint8_t> rgb(3000);
     for (int y = 0; y < 700; y += 3) {
@@ -211,7 +211,7 @@ TEST(DibCodec, StreamedRowsOfALargeBottomUpFile) {
     // Bottom-up, the top rows are at the end of the file.
     file.resize(file.size() - 3000);
     PictureCause error = PictureCause::none;
-    EXPECT_EQ(testing::DecoderValue(OpenBmpRows(std::make_unique<CMemorySource>(file)), &error),
+    EXPECT_EQ(testing::DecoderValue(OpenBmpRows(std::make_unique<MemorySource>(file)), &error),
               nullptr);
     EXPECT_EQ(error, PictureCause::truncatedPixels);
 }
@@ -431,7 +431,7 @@ TEST(DibCodec, ALoadedSectionOutlivesItsFile) {
 }
 
 // A file that another program cuts short once its headers were read.
-class ShrinkingFile : public CPositionalSource {
+class ShrinkingFile : public PositionalSource {
 public:
     ShrinkingFile(const std::filesystem::path& path, std::uint64_t keep)
         : m_path(path), m_keep(keep), m_file(PositionalFile::Open(path, m_ec)) {}
@@ -518,7 +518,7 @@ TEST(DibCodec, HeadersOverThePixelLimitAreRefused) {
     const BmpForm huge{.width = 65536, .height = 65536, .bitCount = 1, .palette = {0, 0xFFFFFF}};
     std::vector<std::uint8_t> file = MakeBmpFile(huge, {});
     PictureCause error = PictureCause::none;
-    EXPECT_EQ(testing::DecoderValue(OpenBmpRows(std::make_unique<CMemorySource>(file)), &error),
+    EXPECT_EQ(testing::DecoderValue(OpenBmpRows(std::make_unique<MemorySource>(file)), &error),
               nullptr);
     EXPECT_EQ(error, PictureCause::tooManyPixels);
 
@@ -533,9 +533,8 @@ TEST(DibCodec, HeadersOverThePixelLimitAreRefused) {
         const auto bytes = MakeBmpFile(f, PackRows(f, values));
         EXPECT_EQ(testing::DecoderValue(LoadBmpImage(bytes), &error), nullptr);
         EXPECT_EQ(error, PictureCause::tooManyPixels);
-        EXPECT_EQ(
-            testing::DecoderValue(OpenBmpRows(std::make_unique<CMemorySource>(bytes)), &error),
-            nullptr);
+        EXPECT_EQ(testing::DecoderValue(OpenBmpRows(std::make_unique<MemorySource>(bytes)), &error),
+                  nullptr);
         EXPECT_EQ(error, PictureCause::tooManyPixels);
     }
 }

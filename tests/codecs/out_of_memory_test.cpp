@@ -59,7 +59,7 @@ struct Outcome {
 };
 
 Outcome DecodeFailingFrom(const std::vector<std::uint8_t>& file, long failFrom) {
-    auto source = std::make_unique<CMemorySource>(file);
+    auto source = std::make_unique<MemorySource>(file);
     std::vector<std::uint8_t> row(1 << 16);
     Outcome outcome;
     g_largeAllocations = 0;

@@ -39,7 +39,7 @@ struct Decoded {
 Decoded Decode(const std::vector<std::uint8_t>& file, DecodeRequest request = {}) {
     Decoded d;
     auto rows = testing::DecoderValue(
-        OpenPictureRows(std::make_unique<CMemorySource>(file), request), &d.error);
+        OpenPictureRows(std::make_unique<MemorySource>(file), request), &d.error);
     if (!rows) return d;
     d.width = rows->Width();
     d.height = rows->Height();

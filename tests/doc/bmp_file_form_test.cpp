@@ -17,14 +17,14 @@ using testing::MakeBitmapInfo;
 using testing::MakeBmpFile;
 using testing::PackRows;
 
-std::vector<std::uint8_t> BlockBytes(const CGlobalMemory& block) {
+std::vector<std::uint8_t> BlockBytes(const GlobalMemory& block) {
     if (!block) return {};
-    const CGlobalLock lock = block.Lock();
+    const GlobalMemoryLock lock = block.Lock();
     return {lock.Bytes().begin(), lock.Bytes().end()};
 }
 
 // The block's bytes, or a failed test and none when the file was refused.
-std::vector<std::uint8_t> BlockBytes(const Result<CGlobalMemory>& block) {
+std::vector<std::uint8_t> BlockBytes(const Result<GlobalMemory>& block) {
     if (block) return BlockBytes(block.value());
     ADD_FAILURE() << CauseText(block.failure(), Language::english);
     return {};
@@ -136,7 +136,7 @@ TEST(BmpFileForm, MalformedFilesAreRefusedByName) {
         {"largest offset", withOffBits(0xFFFFFFFF), PictureCause::badPixelOffset},
     };
     for (const Case& c : cases) {
-        const Result<CGlobalMemory> block = PackedDibFromBmpFile(c.file);
+        const Result<GlobalMemory> block = PackedDibFromBmpFile(c.file);
         ASSERT_FALSE(block) << c.name;
         EXPECT_EQ(block.failure().picture, c.why) << c.name;
     }

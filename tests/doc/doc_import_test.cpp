@@ -77,7 +77,7 @@ TEST_F(DocImport, BmpFileLoadsAsItsWholeBitmapUnderEveryChoice) {
 // With diffusion off the program's own packed DIB and bitmap give back the picture they show.
 TEST_F(DocImport, OwnPackedDibRoundTripsWithoutDiffusion) {
     doc.m_bDiffusion = false;
-    const CGlobalMemory block = doc.CreatePackedDib();
+    const GlobalMemory block = doc.CreatePackedDib();
     ASSERT_TRUE(block);
     doc.m_vram.fill(0);
     std::copy(before.begin() + kPictureBytes, before.end(), doc.m_vram.begin() + kPictureBytes);
@@ -147,10 +147,10 @@ TEST_P(PackedDibSizes, ExactSizeIsAcceptedAndOneByteLessRefused) {
 
     Failure why;
     EXPECT_FALSE(doc.ImportPackedDib(
-        CGlobalMemory::FromBytes(std::span(exact).first(exact.size() - 1)), &why));
+        GlobalMemory::FromBytes(std::span(exact).first(exact.size() - 1)), &why));
     EXPECT_EQ(why.picture, PictureCause::truncatedPixels);
     ExpectUntouched();
-    EXPECT_TRUE(doc.ImportPackedDib(CGlobalMemory::FromBytes(exact), &why))
+    EXPECT_TRUE(doc.ImportPackedDib(GlobalMemory::FromBytes(exact), &why))
         << CauseText(why, Language::english);
     EXPECT_TRUE(doc.IsModified());
 }
@@ -191,10 +191,10 @@ TEST_F(DocImport, MalformedBlocksAreRefused) {
         {"not a bitmap header", std::vector<std::uint8_t>(128052, 0xFF)},
     };
     for (const auto& c : cases) {
-        EXPECT_FALSE(doc.ImportPackedDib(CGlobalMemory::FromBytes(c.block))) << c.name;
+        EXPECT_FALSE(doc.ImportPackedDib(GlobalMemory::FromBytes(c.block))) << c.name;
         ExpectUntouched();
     }
-    EXPECT_FALSE(doc.ImportPackedDib(CGlobalMemory()));
+    EXPECT_FALSE(doc.ImportPackedDib(GlobalMemory()));
     ExpectUntouched();
 }
 
@@ -204,7 +204,7 @@ TEST_F(DocImport, TopDownDibShowsItsTopRowAtTheTop) {
     for (std::int32_t height : {200, -200}) {
         const auto file = Bmp24(320, height, Gradient);
         const auto packed = std::span(file).subspan(kBitmapFileHeaderBytes);
-        ASSERT_TRUE(doc.ImportPackedDib(CGlobalMemory::FromBytes(packed))) << height;
+        ASSERT_TRUE(doc.ImportPackedDib(GlobalMemory::FromBytes(packed))) << height;
         pictures.push_back(doc.m_vram);
     }
     EXPECT_EQ(pictures[0], pictures[1]);
@@ -279,12 +279,12 @@ TEST_F(DocImport, UnloadableBmpFilesChangeNothing) {
 // The imports and exports reach each other through the document's virtual operations.
 class RefusingDoc : public CQuorvelDoc {
 public:
-    bool ImportBitmap(const CDibSection* bitmap) override {
+    bool ImportBitmap(const DibSection* bitmap) override {
         ++imports;
         EXPECT_NE(bitmap, nullptr);
         return false;
     }
-    std::unique_ptr<CDibSection> CreatePictureBitmap() override {
+    std::unique_ptr<DibSection> CreatePictureBitmap() override {
         return noPicture ? nullptr : CQuorvelDoc::CreatePictureBitmap();
     }
     int imports = 0;
@@ -295,7 +295,7 @@ TEST(VirtualOperations, ResultsPassThroughTheOverrides) {
     TempDir dir;
     RefusingDoc doc;
     doc.OnNewDocument();
-    const CGlobalMemory block = doc.CreatePackedDib();
+    const GlobalMemory block = doc.CreatePackedDib();
     ASSERT_TRUE(block);
     EXPECT_FALSE(doc.ImportPackedDib(block));
     EXPECT_EQ(block.LockCount(), 0);

@@ -21,9 +21,9 @@ using testing::WriteBytes;
 
 std::vector<std::uint8_t> PackedBytes(CQuorvelDoc& doc, std::uint32_t* headerSize = nullptr,
                                       std::uint32_t* dataSize = nullptr) {
-    const CGlobalMemory block = doc.CreatePackedDib(headerSize, dataSize);
+    const GlobalMemory block = doc.CreatePackedDib(headerSize, dataSize);
     if (!block) return {};
-    const CGlobalLock lock = block.Lock();
+    const GlobalMemoryLock lock = block.Lock();
     return {lock.Bytes().begin(), lock.Bytes().end()};
 }
 

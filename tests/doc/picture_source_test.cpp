@@ -68,7 +68,7 @@ TEST_F(PictureSourceTest, APastedBitmapIsKeptAndConvertedAgain) {
     const auto section = testing::DecoderValue(LoadBmpImage(bmp));
     const std::vector<std::uint8_t> packed(bmp.begin() + kBitmapFileHeaderBytes, bmp.end());
     {
-        const CGlobalMemory block = CGlobalMemory::FromBytes(packed);
+        const GlobalMemory block = GlobalMemory::FromBytes(packed);
         ASSERT_TRUE(doc.ImportPackedDib(block));
     }
     EXPECT_EQ(doc.GetPictureSource().packedDib, packed);

@@ -32,7 +32,7 @@ TEST(AtomicFileSignals, EndingSignalsRemoveTheTemporaryFile) {
         EXPECT_EXIT(
             {
                 RemoveTemporaryFilesOnSignals();
-                CAtomicFile file(dir / "out.bin");
+                AtomicFile file(dir / "out.bin");
                 file.Write(kBytes);
                 std::raise(signal);
             },
@@ -51,7 +51,7 @@ TEST(AtomicFileSignals, EndingSignalsRemoveTheTemporaryFile) {
     std::vector<std::thread> threads;
     for (int i = 0; i < kSaves; ++i)
         threads.emplace_back([&, i] {
-            CAtomicFile file(folder / ("out" + std::to_string(i) + ".bin"));
+            AtomicFile file(folder / ("out" + std::to_string(i) + ".bin"));
             file.Write(kBytes);
             written.count_down();
             never.wait();

@@ -38,7 +38,7 @@ inline void ExpectNoReplaceCommitsTakeOnlyFreeNames() {
         const std::filesystem::path target = dir / c.name;
         CFileException::Cause cause = CFileException::none;
         try {
-            CAtomicFile file(target);
+            AtomicFile file(target);
             file.Write(saved);
             if (c.comesLate && c.link) std::filesystem::create_symlink("early.bin", target);
             if (c.comesLate && !c.link) WriteBytes(target, before);

@@ -27,7 +27,7 @@ TEST(DibSection, PictureDescriptionCreatesABottomUpSectionWithItsMasks) {
     const std::vector<std::uint8_t> info = PictureDescription();
     ASSERT_EQ(info.size(), 52u);
     PictureCause error = PictureCause::fileError;
-    auto section = testing::DecoderValue(CDibSection::Create(info), &error);
+    auto section = testing::DecoderValue(DibSection::Create(info), &error);
     ASSERT_NE(section, nullptr);
     EXPECT_EQ(error, PictureCause::none);
     ASSERT_EQ(section->Bits().size(), 128000u);
@@ -65,12 +65,12 @@ TEST(DibSection, PictureDescriptionCreatesABottomUpSectionWithItsMasks) {
 }
 
 TEST(DibSection, IndexedSectionReadsItsColourTable) {
-    auto section = testing::DecoderValue(
-        CDibSection::Create(MakeBitmapInfo({.width = 5,
-                                            .height = -1,
-                                            .bitCount = 4,
-                                            .palette = {0, 0x102030, 0x405060},
-                                            .clrUsed = 3})));
+    auto section =
+        testing::DecoderValue(DibSection::Create(MakeBitmapInfo({.width = 5,
+                                                                 .height = -1,
+                                                                 .bitCount = 4,
+                                                                 .palette = {0, 0x102030, 0x405060},
+                                                                 .clrUsed = 3})));
     ASSERT_NE(section, nullptr);
     ASSERT_EQ(section->Bits().size(), 4u);
     section->Bits()[0] = 0x12;
@@ -104,11 +104,11 @@ TEST(DibSection, CreateRefusesWhatItCannotHold) {
           Case{rle, PictureCause::unsupportedCompression},
           Case{shortTable, PictureCause::badColorTable}, Case{huge, PictureCause::tooLarge}}) {
         PictureCause error = PictureCause::none;
-        EXPECT_EQ(testing::DecoderValue(CDibSection::Create(c.info), &error), nullptr);
+        EXPECT_EQ(testing::DecoderValue(DibSection::Create(c.info), &error), nullptr);
         EXPECT_EQ(error, c.expected) << PictureCauseText(error);
     }
-    EXPECT_NE(testing::DecoderValue(CDibSection::Create(core)), nullptr);
-    EXPECT_EQ(testing::DecoderValue(CDibSection::Create({})), nullptr);
+    EXPECT_NE(testing::DecoderValue(DibSection::Create(core)), nullptr);
+    EXPECT_EQ(testing::DecoderValue(DibSection::Create({})), nullptr);
 }
 
 }  // namespace

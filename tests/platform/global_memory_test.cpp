@@ -15,20 +15,20 @@ namespace quorvel {
 namespace {
 
 TEST(GlobalMemory, AllocGivesAZeroFilledBlockThatLocksAndCounts) {
-    CGlobalMemory block = CGlobalMemory::Alloc(100);
+    GlobalMemory block = GlobalMemory::Alloc(100);
     ASSERT_TRUE(block);
     EXPECT_EQ(block.Size(), 100u);
     {
-        CGlobalLock lock = block.Lock();
+        GlobalMemoryLock lock = block.Lock();
         ASSERT_TRUE(lock);
         ASSERT_EQ(lock.Bytes().size(), 100u);
         EXPECT_TRUE(std::all_of(lock.Bytes().begin(), lock.Bytes().end(),
                                 [](std::uint8_t b) { return b == 0; }));
         lock.Bytes()[99] = 7;
-        CGlobalLock second = block.Lock();
+        GlobalMemoryLock second = block.Lock();
         EXPECT_EQ(block.LockCount(), 2);
         EXPECT_EQ(second.Bytes()[99], 7);
-        CGlobalLock moved = std::move(second);
+        GlobalMemoryLock moved = std::move(second);
         EXPECT_EQ(block.LockCount(), 2);
     }
     EXPECT_EQ(block.LockCount(), 0);
@@ -37,10 +37,10 @@ TEST(GlobalMemory, AllocGivesAZeroFilledBlockThatLocksAndCounts) {
 TEST(GlobalMemory, EmptyHandlesAndFailedAllocations) {
     for (std::size_t size :
          {std::size_t{0}, kMaxGlobalMemoryBytes + 1, std::numeric_limits<std::size_t>::max()}) {
-        CGlobalMemory block = CGlobalMemory::Alloc(size);
+        GlobalMemory block = GlobalMemory::Alloc(size);
         EXPECT_FALSE(block);
         EXPECT_EQ(block.Size(), 0u);
-        CGlobalLock lock = block.Lock();
+        GlobalMemoryLock lock = block.Lock();
         EXPECT_FALSE(lock);
         EXPECT_EQ(lock.Bytes().data(), nullptr);
     }
@@ -48,9 +48,9 @@ TEST(GlobalMemory, EmptyHandlesAndFailedAllocations) {
 
 TEST(GlobalMemory, MoveHandsTheBlockOverAndFreeEmpties) {
     const std::vector<std::uint8_t> bytes{1, 2, 3};
-    CGlobalMemory a = CGlobalMemory::FromBytes(bytes);
+    GlobalMemory a = GlobalMemory::FromBytes(bytes);
     ASSERT_TRUE(a);
-    CGlobalMemory b = std::move(a);
+    GlobalMemory b = std::move(a);
     EXPECT_FALSE(a);
     EXPECT_EQ(a.Size(), 0u);
     ASSERT_EQ(b.Size(), 3u);
@@ -62,17 +62,17 @@ TEST(GlobalMemory, MoveHandsTheBlockOverAndFreeEmpties) {
 // The clipboard hand-over: a handle given away outlives its block, and a block over another's
 // handle reads it but never frees it.
 TEST(GlobalMemory, HandedOverAndBorrowedHandlesStayTheirOwners) {
-    CGlobalMemory given = CGlobalMemory::FromBytes(std::vector<std::uint8_t>{1, 2, 3});
+    GlobalMemory given = GlobalMemory::FromBytes(std::vector<std::uint8_t>{1, 2, 3});
     void* handle = GlobalHandle::Get(given);
     ASSERT_NE(handle, nullptr);
     GlobalHandle::Disown(given);
     EXPECT_FALSE(given);
     EXPECT_EQ(GlobalHandle::Get(given), nullptr);
     for (int pass = 0; pass < 2; ++pass) {
-        const CGlobalMemory borrowed = GlobalHandle::Borrow(handle);
+        const GlobalMemory borrowed = GlobalHandle::Borrow(handle);
         ASSERT_TRUE(borrowed);
         EXPECT_EQ(borrowed.Size(), 3u);
-        const CGlobalLock lock = borrowed.Lock();
+        const GlobalMemoryLock lock = borrowed.Lock();
         ASSERT_TRUE(lock);
         EXPECT_EQ(lock.Bytes()[2], 3);
     }
@@ -82,13 +82,13 @@ TEST(GlobalMemory, HandedOverAndBorrowedHandlesStayTheirOwners) {
 
 class MemoryClipboardTest : public ::testing::Test {
 protected:
-    CMemoryClipboard m_clipboard;
-    CGlobalMemory m_block = CGlobalMemory::Alloc(52);
+    MemoryClipboard m_clipboard;
+    GlobalMemory m_block = GlobalMemory::Alloc(52);
 };
 
 TEST_F(MemoryClipboardTest, AcceptedBlockBelongsToTheClipboard) {
     {
-        CClipboardOpen open(m_clipboard);
+        ClipboardOpen open(m_clipboard);
         ASSERT_TRUE(open);
         ASSERT_TRUE(m_clipboard.Empty());
         ASSERT_TRUE(m_clipboard.SetData(kCfDib, std::move(m_block)));
@@ -97,8 +97,8 @@ TEST_F(MemoryClipboardTest, AcceptedBlockBelongsToTheClipboard) {
     EXPECT_FALSE(m_clipboard.IsOpen());
     EXPECT_TRUE(m_clipboard.IsFormatAvailable(kCfDib));
     EXPECT_EQ(m_clipboard.GetData(kCfDib), nullptr);  // not open
-    CClipboardOpen open(m_clipboard);
-    const CGlobalMemory* held = m_clipboard.GetData(kCfDib);
+    ClipboardOpen open(m_clipboard);
+    const GlobalMemory* held = m_clipboard.GetData(kCfDib);
     ASSERT_NE(held, nullptr);
     EXPECT_EQ(held->Size(), 52u);
     EXPECT_TRUE(held->Lock());
@@ -107,7 +107,7 @@ TEST_F(MemoryClipboardTest, AcceptedBlockBelongsToTheClipboard) {
 TEST_F(MemoryClipboardTest, RefusedBlockStaysTheCallers) {
     EXPECT_FALSE(m_clipboard.SetData(kCfDib, std::move(m_block)));  // not open
     EXPECT_TRUE(m_block);
-    CClipboardOpen open(m_clipboard);
+    ClipboardOpen open(m_clipboard);
     EXPECT_FALSE(m_clipboard.SetData(kCfDib, std::move(m_block)));  // not emptied by us
     EXPECT_TRUE(m_block);
     ASSERT_TRUE(m_clipboard.Empty());
@@ -121,9 +121,9 @@ TEST_F(MemoryClipboardTest, RefusedBlockStaysTheCallers) {
 TEST_F(MemoryClipboardTest, OpenIsExclusiveAndEmptyDropsOfferedData) {
     m_clipboard.Offer(kCfDib, std::move(m_block));
     EXPECT_TRUE(m_clipboard.IsFormatAvailable(kCfDib));
-    CClipboardOpen open(m_clipboard);
+    ClipboardOpen open(m_clipboard);
     ASSERT_TRUE(open);
-    CClipboardOpen again(m_clipboard);
+    ClipboardOpen again(m_clipboard);
     EXPECT_FALSE(again);
     EXPECT_NE(m_clipboard.GetData(kCfDib), nullptr);
     EXPECT_TRUE(m_clipboard.Empty());

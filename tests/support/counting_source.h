@@ -12,7 +12,7 @@ namespace quorvel::testing {
 
 // Bytes read at positions as from a file, none of them held in memory, counting how often each
 // byte is read. The counts are shared, so that they outlive the source in a decoder's hands.
-class CountingSource : public CPositionalSource {
+class CountingSource : public PositionalSource {
 public:
     explicit CountingSource(std::vector<std::uint8_t> bytes)
         : m_bytes(std::move(bytes)), m_reads(std::make_shared<std::vector<int>>(m_bytes.size())) {}
@@ -29,7 +29,7 @@ public:
 
 private:
     std::vector<std::uint8_t> m_bytes;
-    CMemorySource m_memory{m_bytes};
+    MemorySource m_memory{m_bytes};
     std::shared_ptr<std::vector<int>> m_reads;
 };
 

@@ -4,42 +4,42 @@
 
 namespace quorvel {
 
-bool CMemoryClipboard::Open() {
-    if (m_bOpen || m_bRefuseOpen) return false;
-    m_bOpen = true;
+bool MemoryClipboard::Open() {
+    if (m_open || m_bRefuseOpen) return false;
+    m_open = true;
     m_bOwner = false;
     return true;
 }
 
-void CMemoryClipboard::Close() {
-    m_bOpen = false;
+void MemoryClipboard::Close() {
+    m_open = false;
     m_bOwner = false;
 }
 
-bool CMemoryClipboard::Empty() {
-    if (!m_bOpen || m_bRefuseEmpty) return false;
+bool MemoryClipboard::Empty() {
+    if (!m_open || m_bRefuseEmpty) return false;
     m_data.clear();
     m_bOwner = true;
     return true;
 }
 
-bool CMemoryClipboard::SetData(std::uint32_t format, CGlobalMemory&& block) {
-    if (!m_bOpen || !m_bOwner || m_bRefuseData || !block) return false;
+bool MemoryClipboard::SetData(std::uint32_t format, GlobalMemory&& block) {
+    if (!m_open || !m_bOwner || m_bRefuseData || !block) return false;
     m_data[format] = std::move(block);
     return true;
 }
 
-const CGlobalMemory* CMemoryClipboard::GetData(std::uint32_t format) {
-    if (!m_bOpen) return nullptr;
+const GlobalMemory* MemoryClipboard::GetData(std::uint32_t format) {
+    if (!m_open) return nullptr;
     auto it = m_data.find(format);
     return it == m_data.end() ? nullptr : &it->second;
 }
 
-bool CMemoryClipboard::IsFormatAvailable(std::uint32_t format) const {
+bool MemoryClipboard::IsFormatAvailable(std::uint32_t format) const {
     return m_data.find(format) != m_data.end();
 }
 
-void CMemoryClipboard::Offer(std::uint32_t format, CGlobalMemory&& block) {
+void MemoryClipboard::Offer(std::uint32_t format, GlobalMemory&& block) {
     m_data[format] = std::move(block);
 }
 

@@ -47,7 +47,7 @@ bool ShowZoomed(CQuorvelView& view, int zoom, QSize size) {
 // A document that has no picture to give.
 class NoBitmapDoc : public CQuorvelDoc {
 public:
-    std::unique_ptr<CDibSection> CreatePictureBitmap() override { return nullptr; }
+    std::unique_ptr<DibSection> CreatePictureBitmap() override { return nullptr; }
 };
 
 }  // namespace

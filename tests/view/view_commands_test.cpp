@@ -44,13 +44,13 @@ public:
         return Record("SaveBmpFile", path,
                       [&] { return CQuorvelDoc::SaveBmpFile(path, why, mode); });
     }
-    CGlobalMemory CreatePackedDib(std::uint32_t* headerSize, std::uint32_t* dataSize) override {
+    GlobalMemory CreatePackedDib(std::uint32_t* headerSize, std::uint32_t* dataSize) override {
         return Record("CreatePackedDib", {}, [&] {
-            return m_bNoPackedDib ? CGlobalMemory()
+            return m_bNoPackedDib ? GlobalMemory()
                                   : CQuorvelDoc::CreatePackedDib(headerSize, dataSize);
         });
     }
-    bool ImportPackedDib(const CGlobalMemory& block, Failure* why) override {
+    bool ImportPackedDib(const GlobalMemory& block, Failure* why) override {
         return Record("ImportPackedDib", {},
                       [&] { return CQuorvelDoc::ImportPackedDib(block, why); });
     }
@@ -198,9 +198,9 @@ private slots:
     void pasteIsOfferedExactlyForBitmaps();
 
 private:
-    CMemoryClipboard& UseMemoryClipboard() {
-        auto clipboard = std::make_unique<CMemoryClipboard>();
-        CMemoryClipboard& kept = *clipboard;
+    MemoryClipboard& UseMemoryClipboard() {
+        auto clipboard = std::make_unique<MemoryClipboard>();
+        MemoryClipboard& kept = *clipboard;
         m_view->SetClipboard(std::move(clipboard));
         return kept;
     }
@@ -447,7 +447,7 @@ void ViewCommandsTest::diffusionAppliesToTheNextImport() {
     m_view->OnEditLoadBmp();
     QVERIFY(m_doc->m_vram == *plain);
 
-    CMemoryClipboard& clipboard = UseMemoryClipboard();
+    MemoryClipboard& clipboard = UseMemoryClipboard();
     const auto file = ReadBytes(m_dir / "gradient.bmp");
     clipboard.Offer(kCfDib, std::move(PackedDibFromBmpFile(file).value()));
     m_view->OnEditDiffusion();
@@ -501,7 +501,7 @@ void ViewCommandsTest::copyOffersTheBmpFileAndAnImage() {
     // The ordinary image: what a paint program or a browser takes, PNG among its forms.
     const QImage image = qvariant_cast<QImage>(mime->imageData());
     QCOMPARE(image.size(), QSize(kPictureWidth, kPictureHeight));
-    const std::unique_ptr<CDibSection> section = m_doc->CreatePictureBitmap();
+    const std::unique_ptr<DibSection> section = m_doc->CreatePictureBitmap();
     for (const QPoint p : {QPoint(0, 0), QPoint(319, 0), QPoint(17, 123), QPoint(319, 199)}) {
         const std::uint32_t bgr = section->GetPixel(p.x(), p.y());
         QCOMPARE(image.pixel(p), qRgb(bgr & 0xFF, (bgr >> 8) & 0xFF, bgr >> 16));
@@ -516,8 +516,8 @@ void ViewCommandsTest::copyFailuresShowTheMessageAndKeepTheClipboard() {
     const QString failed = QStringLiteral("コピーできませぇぇん(;_;)");
     enum Failure { noPackedDib, notOpened, notEmptied, dataRefused };
     for (Failure failure : {noPackedDib, notOpened, notEmptied, dataRefused}) {
-        CMemoryClipboard& clipboard = UseMemoryClipboard();
-        clipboard.Offer(kCfDib, CGlobalMemory::FromBytes(std::vector<std::uint8_t>(3, 7)));
+        MemoryClipboard& clipboard = UseMemoryClipboard();
+        clipboard.Offer(kCfDib, GlobalMemory::FromBytes(std::vector<std::uint8_t>(3, 7)));
         m_doc->m_bNoPackedDib = failure == noPackedDib;
         clipboard.m_bRefuseOpen = failure == notOpened;
         clipboard.m_bRefuseEmpty = failure == notEmptied;
@@ -534,7 +534,7 @@ void ViewCommandsTest::copyFailuresShowTheMessageAndKeepTheClipboard() {
 void ViewCommandsTest::pasteFailuresLeaveThePicture() {
     FillPattern(*m_doc);
     const VramImage before = m_doc->m_vram;
-    CMemoryClipboard& clipboard = UseMemoryClipboard();
+    MemoryClipboard& clipboard = UseMemoryClipboard();
     const QStringList failed{QStringLiteral("ペーストできないじょ(;_;)")};
 
     m_view->OnEditPaste();
@@ -544,7 +544,7 @@ void ViewCommandsTest::pasteFailuresLeaveThePicture() {
 
     // A header that claims one more row than the block holds.
     CQuorvelDoc other;
-    CGlobalMemory block = other.CreatePackedDib();
+    GlobalMemory block = other.CreatePackedDib();
     StoreLe32(block.Lock().Bytes().data() + kBiHeightOffset, kPictureHeight + 1);
     clipboard.Offer(kCfDib, std::move(block));
     m_messages.clear();
@@ -657,14 +657,14 @@ void ViewCommandsTest::brokenPictureFileIsRefused() {
 // Where a bitmap and a picture file are offered side by side (as toolkits offer an image in
 // every form they write), a bitmap the import refuses gives way to the picture file.
 void ViewCommandsTest::pictureFileStandsInForARefusedBitmap() {
-    CMemoryClipboard& clipboard = UseMemoryClipboard();
+    MemoryClipboard& clipboard = UseMemoryClipboard();
     const std::vector<std::uint8_t> png = PictureFile("PNG");
-    clipboard.Offer(kCfPictureFile, CGlobalMemory::FromBytes(png));
+    clipboard.Offer(kCfPictureFile, GlobalMemory::FromBytes(png));
     QVERIFY(Enabled(ID_EDIT_PASTE));
     CQuorvelDoc reference;
     QVERIFY(reference.ImportPictureFile(png));
 
-    clipboard.Offer(kCfDib, CGlobalMemory::FromBytes(std::vector<std::uint8_t>(30, 7)));
+    clipboard.Offer(kCfDib, GlobalMemory::FromBytes(std::vector<std::uint8_t>(30, 7)));
     m_view->OnEditPaste();
     QCOMPARE(m_messages, QStringList());
     QCOMPARE(m_doc->m_calls, (std::vector<std::string>{"ImportPackedDib", "ImportPictureFile"}));

@@ -94,7 +94,7 @@ std::vector<std::uint8_t> GradientDib(std::uint32_t headerSize) {
 }
 
 std::vector<std::uint8_t> PackedDibOf(CQuorvelDoc& doc) {
-    const CGlobalMemory block = doc.CreatePackedDib();
+    const GlobalMemory block = doc.CreatePackedDib();
     const std::span<const std::uint8_t> bytes = block.Lock().Bytes();
     return {bytes.begin(), bytes.end()};
 }
@@ -139,7 +139,7 @@ void WinClipboardTest::init() {
     m_causes.clear();
     m_doc = std::make_unique<CQuorvelDoc>();
     m_view = std::make_unique<CQuorvelView>(*m_doc);
-    m_view->SetClipboard(std::make_unique<CWinClipboard>());
+    m_view->SetClipboard(std::make_unique<WinClipboard>());
     m_view->m_showMessage = [this](const QString& text, const QString& cause) {
         m_messages << text;
         m_causes << cause;
@@ -198,7 +198,7 @@ void WinClipboardTest::pasteReadsBitmapsAndPictureFiles() {
     if (pictureFile) {
         QVERIFY(reference.ImportPictureFile(bytes));
     } else {
-        const CGlobalMemory block = CGlobalMemory::FromBytes(bytes);
+        const GlobalMemory block = GlobalMemory::FromBytes(bytes);
         QVERIFY(reference.ImportPackedDib(block));
     }
     QVERIFY(reference.m_vram != CQuorvelDoc().m_vram);
@@ -254,7 +254,7 @@ void WinClipboardTest::zeroSizeBlockIsRefusedUnlocked() {
     HGLOBAL empty = GlobalAlloc(GMEM_MOVEABLE, 0);
     QVERIFY(empty != nullptr);
     {
-        const CGlobalMemory block = GlobalHandle::Borrow(empty);
+        const GlobalMemory block = GlobalHandle::Borrow(empty);
         QVERIFY(block);
         QCOMPARE(block.Size(), std::size_t{0});
         Failure why;
