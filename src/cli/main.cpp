@@ -35,30 +35,30 @@ int Run(const std::vector<std::string>& argv) {
     }
 
     const std::string command = args.positional.front();
-    const CommandSpec* spec = FindCommand(command);
-    if (!spec) return UsageError("unknown command " + NameText(command));
+    const CommandSpec* entry = FindCommand(command);
+    if (!entry) return UsageError("unknown command " + NameText(command));
     if (args.Has("--help")) {
-        std::cout << CommandHelpText(*spec);
+        std::cout << CommandHelpText(*entry);
         return kExitSuccess;
     }
-    if (const auto foreign = ForeignOption(args, *spec))
-        return UsageError(std::string(*foreign) + " does not belong to " + command, spec);
+    if (const auto foreign = ForeignOption(args, *entry))
+        return UsageError(std::string(*foreign) + " does not belong to " + command, entry);
 
     if (const auto value = args.Value("--max-pixels")) {
         const auto pixels = PixelCount(*value);
         if (!pixels)
             return UsageError(
                 "--max-pixels must be a number from 1 to " + std::to_string(kMaxPixelsAccepted),
-                spec);
+                entry);
         quorvel::SetMaxPicturePixels(*pixels);
     }
 
-    const CommandLine line{*spec, args, {args.positional.begin() + 1, args.positional.end()}};
+    const CommandLine line{*entry, args, {args.positional.begin() + 1, args.positional.end()}};
     for (const std::string& file : line.files)
-        if (file.empty()) return UsageError("empty file name as " + command + "'s input", spec);
+        if (file.empty()) return UsageError("empty file name as " + command + "'s input", entry);
     if (const auto output = args.Value("--output"); output && output->empty())
-        return UsageError("empty file name after -o", spec);
-    return spec->run(line);
+        return UsageError("empty file name after -o", entry);
+    return entry->run(line);
 }
 
 }  // namespace
