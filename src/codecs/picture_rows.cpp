@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "codecs/pixel_runs.h"
+
 namespace quorvel {
 
 PictureCause PictureRows::ReadRow(std::span<std::uint8_t> rgb) {
@@ -53,6 +55,22 @@ PictureCause PictureRows::DiscardRows(std::int32_t count) {
     }
     m_nextRow = end - count;
     return PictureCause::none;
+}
+
+PictureCause PictureRows::Deliver(PixelSink& sink) {
+    while (m_error == PictureCause::none && m_nextRow < m_height) {
+        std::int32_t skipped = 0;
+        while (m_nextRow + skipped < m_height && !sink.WantsRow(m_nextRow + skipped)) ++skipped;
+        if (skipped > 0) {
+            SkipRows(skipped);
+            continue;
+        }
+        const std::int32_t y = m_nextRow;
+        RowView view;
+        if (ReadRowView(view) != PictureCause::none) break;
+        sink.Take({0, y, 1, 0, m_width, view});
+    }
+    return m_error;
 }
 
 Failure SourceFailure(PictureCause e, const std::error_code& ec) {

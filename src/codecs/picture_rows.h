@@ -30,6 +30,8 @@ struct RowView {
 // rows still to come, so memory does not grow with the picture's height. A reader that needs
 // several rows at a time (a filter) keeps its own window of them. Colours are sRGB, transparency
 // is composed over black, and every channel has 8 bits.
+class PixelSink;
+
 class PictureRows {
 public:
     virtual ~PictureRows() = default;
@@ -50,6 +52,10 @@ public:
     PictureCause ReadRowView(RowView& view);
     // Passes over count rows, more cheaply than reading them where the decoder can.
     PictureCause SkipRows(std::int32_t count);
+    // Gives every pixel not read yet to sink, in the order the decoder has them, without holding
+    // the whole picture: by default the remaining rows top to bottom, each as one run, those the
+    // sink does not want skipped. Errors as ReadRow's; pixels given before one stay given.
+    virtual PictureCause Deliver(PixelSink& sink);
 
 protected:
     PictureRows(std::int32_t width, std::int32_t height) : m_width(width), m_height(height) {}
