@@ -572,8 +572,9 @@ TEST(JpegDecoder, RefusesMoreScansThanAnyEncoderWrites) {
                  "too many scans in progressive JPEG");
 }
 
-// The memory a decode holds is told from the header: the pixels of a picture decoded whole, none
-// of one streamed, none of one over the pixel limit (it is refused unread).
+// The memory a decode holds is told from the header: the pixels of a picture held whole (by
+// libjpeg or libwebp), none of one given in rows or runs, none of one over the pixel limit (it is
+// refused unread).
 TEST(DecodeMemory, IsWhatThePictureHoldsWholeAsItsHeaderTells) {
     testing::TempDir dir;
     const auto rgb = [](int x, int y) { return testing::Opaque(Busy(x, y)); };
@@ -584,11 +585,13 @@ TEST(DecodeMemory, IsWhatThePictureHoldsWholeAsItsHeaderTells) {
         std::uint64_t pictureBytes;
     } cases[] = {
         {"png", testing::EncodePng(300, 200, rgb), 0},
-        {"png interlaced", testing::EncodePng(300, 200, rgb, {.interlaced = true}), 300 * 200 * 3},
+        {"png interlaced", testing::EncodePng(300, 200, rgb, {.interlaced = true}), 0},
         {"jpeg", testing::EncodeJpeg(300, 200, Busy, {.exifOrientation = 1}), 0},
         {"jpeg progressive", testing::EncodeJpeg(300, 200, Busy, {.progressive = true}),
          300 * 200 * 3 * 2},
-        {"gif", testing::EncodeGif(300, 200, index), 300 * 200},
+        {"jpeg turned", testing::EncodeJpeg(300, 200, Busy, {.exifOrientation = 6}), 0},
+        {"gif", testing::EncodeGif(300, 200, index), 0},
+        {"gif interlaced", testing::EncodeGif(300, 200, index, {.interlaced = true}), 0},
         {"webp", testing::EncodeWebp(300, 200, rgb), 300 * 200 * 8},
         {"png over the limit", testing::PngHeaderOnly(65536, 65536, true), 0},
         {"text", std::vector<std::uint8_t>(100, 'x'), 0},
