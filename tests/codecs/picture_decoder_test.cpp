@@ -15,7 +15,7 @@
 #include "codecs/jpeg_decoder.h"
 #include "codecs/picture_decoder.h"
 #include "platform/pixel_limit.h"
-#include "support/decoder_value.h"
+#include "support/decoded_picture.h"
 #include "support/picture_encoders.h"
 #include "support/scoped_pixel_limit.h"
 #include "support/temp_dir.h"
@@ -25,29 +25,10 @@ namespace {
 
 using testing::Rgba;
 
-struct Decoded {
-    PictureCause error = PictureCause::none;
-    std::int32_t width = 0, height = 0;
-    std::vector<std::uint8_t> rgb;
-
-    std::array<int, 3> At(int x, int y) const {
-        const std::size_t at = (static_cast<std::size_t>(y) * width + x) * 3;
-        return {rgb[at], rgb[at + 1], rgb[at + 2]};
-    }
-};
+using Decoded = testing::DecodedPicture;
 
 Decoded Decode(const std::vector<std::uint8_t>& file, DecodeRequest request = {}) {
-    Decoded d;
-    auto rows = testing::DecoderValue(
-        OpenPictureRows(std::make_unique<MemorySource>(file), request), &d.error);
-    if (!rows) return d;
-    d.width = rows->Width();
-    d.height = rows->Height();
-    d.rgb.resize(static_cast<std::size_t>(d.width) * d.height * 3);
-    for (std::int32_t y = 0; y < d.height && d.error == PictureCause::none; ++y)
-        d.error =
-            rows->ReadRow(std::span(d.rgb).subspan(static_cast<std::size_t>(y) * d.width * 3));
-    return d;
+    return testing::DecodeInRows(file, request);
 }
 
 using testing::Busy;
