@@ -1,6 +1,7 @@
 #include "codecs/held_picture.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 namespace quorvel {

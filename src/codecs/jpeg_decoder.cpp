@@ -207,8 +207,9 @@ PixelRun TurnedRow(Orientation o, std::int32_t w, std::int32_t h, std::int32_t y
 }
 
 // A picture that EXIF turns, given as it is stored: each stored row a run of the displayed
-// picture, a row or a column of it. Stored rows none of whose pixels the sink wants are dropped
-// undecoded as far as libjpeg allows.
+// picture, a row or a column of it. A stored row none of whose pixels the sink wants is decoded
+// only as libjpeg must to go on, its colours left unconverted; those after the last one wanted
+// are not read at all, as a point sampling of upright rows reads none after its last.
 class TurnedJpegRows final : public OwnOrderRows {
 public:
     TurnedJpegRows(std::unique_ptr<Scanlines> scanlines, Orientation orientation,
