@@ -2,7 +2,8 @@
 # Decodes a 6000 by 4000 photo-like Adam7 PNG, interlaced GIF and EXIF-turned JPEG in the
 # decoder's own order into a sink that keeps nothing (build/bench/deliver_pixels, every pixel and
 # the point-sampled rows and columns alone), reports each decode's peak memory, and times the
-# PNG's sampled decode against libvips' vipsthumbnail, the two run in turn.
+# PNG's sampled decode against libvips' vipsthumbnail and the turned JPEG's against the same JPEG
+# upright, each pair run in turn.
 # usage: bench/compare_pixel_orders.sh [BUILD_DIR [WORK_DIR]]
 #   BUILD_DIR defaults to ./build; the files go to a new folder under WORK_DIR (default: the
 #   system's temporary folder), which is removed afterwards.
@@ -42,3 +43,9 @@ cat "$png" >/dev/null
 set -- $(pair "'$deliver' '$png' sampled" "vipsthumbnail -s 320x200 '$png' -o '$work/out.png'")
 printf 'best of %s, wall seconds: sampled Adam7 decode %.4f, vipsthumbnail %.4f\n' "$runs" "$1" "$2"
 printf 'Adam7 PNG: decode / vipsthumbnail: %s   (target: below 1)\n' "$(ratio "$1" "$2")"
+
+turned=$work/photo-turned.jpg
+upright=$work/photo-upright.jpg
+set -- $(pair "'$deliver' '$turned' sampled" "'$deliver' '$upright' sampled")
+printf 'best of %s, wall seconds: sampled turned JPEG %.4f, upright %.4f\n' "$runs" "$1" "$2"
+printf 'JPEG: turned / upright: %s   (target: at most 1.1)\n' "$(ratio "$1" "$2")"

@@ -1,7 +1,8 @@
 // Writes the photo-like scene of write_photo in the orders a decoder gives its own way: an Adam7
 // PNG (photo-adam7.png), an interlaced GIF of 256 colours (photo-interlaced.gif) and a JPEG that
-// its EXIF orientation turns a quarter clockwise (photo-turned.jpg), for
-// bench/compare_pixel_orders.sh. Usage: write_orders FOLDER [WIDTH HEIGHT]
+// its EXIF orientation turns a quarter clockwise (photo-turned.jpg; photo-upright.jpg is the same
+// without the turn), for bench/compare_pixel_orders.sh.
+// Usage: write_orders FOLDER [WIDTH HEIGHT]
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -40,6 +41,8 @@ int main(int argc, char** argv) {
                 return static_cast<std::uint8_t>((c & 0xE0) | (c >> 11 & 0x1C) | (c >> 22 & 0x03));
             },
             gif));
+    testing::WriteBytes(folder / "photo-upright.jpg",
+                        testing::EncodeJpeg(width, height, colour, {.quality = 90}));
     testing::WriteBytes(
         folder / "photo-turned.jpg",
         testing::EncodeJpeg(width, height, colour, {.quality = 90, .exifOrientation = 6}));
