@@ -2,7 +2,6 @@
 // photo.png, for the decoder benchmarks; with COUNT, COUNT different JPEG files photo-00.jpg and
 // on instead, each the scene moved a little further to the left, for the batch benchmark.
 // Usage: write_photo FOLDER [WIDTH HEIGHT [COUNT]]
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +10,7 @@
 #include <iostream>
 #include <vector>
 
+#include "photo_scene.h"
 #include "support/picture_encoders.h"
 
 namespace {
@@ -20,18 +20,6 @@ void Write(const std::filesystem::path& path, const std::vector<std::uint8_t>& b
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
 }
-
-// Grain from a hash of the position, a few levels either way.
-int Grain(int x, int y) {
-    std::uint32_t h =
-        static_cast<std::uint32_t>(x) * 73856093u ^ static_cast<std::uint32_t>(y) * 19349663u;
-    h ^= h >> 13;
-    h *= 0x5bd1e995u;
-    h ^= h >> 15;
-    return static_cast<int>(h % 9) - 4;
-}
-
-std::uint8_t Clamp(double v) { return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
 
 }  // namespace
 
@@ -44,16 +32,7 @@ int main(int argc, char** argv) {
     const int width = argc >= 4 ? std::atoi(argv[2]) : 6000;
     const int height = argc >= 4 ? std::atoi(argv[3]) : 4000;
     const int count = argc == 5 ? std::atoi(argv[4]) : 0;
-    const auto colour = [=](int x, int y) {
-        const double u = static_cast<double>(x) / width, v = static_cast<double>(y) / height;
-        const double shape =
-            std::sin(u * 9.0 + std::cos(v * 5.0) * 2.0) * std::cos(v * 7.0 - u * 3.0);
-        const int g = Grain(x, y);
-        const std::uint8_t r = Clamp(40 + 170 * u + 30 * shape + g);
-        const std::uint8_t gr = Clamp(60 + 120 * v + 50 * shape + g);
-        const std::uint8_t b = Clamp(200 - 150 * u * v + 40 * shape + g);
-        return std::uint32_t{r} | std::uint32_t{gr} << 8 | std::uint32_t{b} << 16;
-    };
+    const auto colour = quorvel::bench::PhotoScene(width, height);
     if (count <= 0) {
         Write(folder / "photo.jpg",
               quorvel::testing::EncodeJpeg(width, height, colour, {.quality = 90}));

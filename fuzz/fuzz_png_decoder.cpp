@@ -8,9 +8,13 @@
 #include "fuzz_limits.h"
 #include "picture_rows_probe.h"
 
-// The bytes as a PNG file, its rows read and skipped in turn.
+// The bytes as a PNG file, its rows read and skipped in turn, then its pixels given in the
+// decoder's own order.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    quorvel::fuzz::ProbeRows(quorvel::OpenPngRows(
-        std::make_unique<quorvel::MemorySource>(std::span<const std::uint8_t>(data, size))));
+    const auto source = [&] {
+        return std::make_unique<quorvel::MemorySource>(std::span<const std::uint8_t>(data, size));
+    };
+    quorvel::fuzz::ProbeRows(quorvel::OpenPngRows(source()));
+    quorvel::fuzz::ProbeDelivery(quorvel::OpenPngRows(source()));
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "codecs/picture_rows.h"
+#include "codecs/pixel_runs.h"
 
 namespace quorvel::fuzz {
 
@@ -40,6 +41,67 @@ inline void ProbeRows(RowsResult opened) {
     }
     if (rows->NextRow() == rows->Height() && rows->ReadRow(exact) != PictureCause::badDimensions)
         __builtin_trap();
+}
+
+// Takes the runs of a Deliver that wants two rows in three and every other column, and traps on
+// any broken promise: a pixel outside the picture, or given twice.
+class ProbeSink final : public PixelSink {
+public:
+    ProbeSink(std::int32_t width, std::int32_t height)
+        : m_width(width),
+          m_height(height),
+          m_given(static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {}
+
+    void Take(const PixelRun& run) override {
+        if (run.count <= 0 || !run.pixels.bytes) __builtin_trap();
+        std::uint8_t sum = 0;
+        for (std::int32_t i = 0; i < run.count; ++i) {
+            const std::int64_t x = run.x + std::int64_t{i} * run.stepX;
+            const std::int64_t y = run.y + std::int64_t{i} * run.stepY;
+            if (x < 0 || y < 0 || x >= m_width || y >= m_height) __builtin_trap();
+            const std::size_t at = static_cast<std::size_t>(y * m_width + x);
+            if (m_given[at]) __builtin_trap();
+            m_given[at] = true;
+            for (std::size_t c = 0; c < kRgbPixelBytes; ++c)
+                sum = static_cast<std::uint8_t>(sum + run.pixels.bytes[i * kRgbPixelBytes + c]);
+        }
+        m_sum = static_cast<std::uint8_t>(m_sum + sum);
+    }
+    bool WantsRow(std::int32_t y) const override { return y % 3 != 1; }
+    bool WantsColumn(std::int32_t x) const override { return x % 2 == 0; }
+
+    // Whether every pixel wanted was given.
+    bool AllWantedGiven() const {
+        for (std::int32_t y = 0; y < m_height; ++y)
+            for (std::int32_t x = 0; x < m_width; ++x)
+                if (WantsRow(y) && WantsColumn(x) &&
+                    !m_given[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) +
+                             static_cast<std::size_t>(x)])
+                    return false;
+        return true;
+    }
+
+private:
+    std::int32_t m_width;
+    std::int32_t m_height;
+    std::vector<bool> m_given;
+    std::uint8_t m_sum = 0;  // read every byte given, so that the sanitizers see each
+};
+
+// Gives a decoder's pixels to a ProbeSink and traps on any broken promise: a failure is named, a
+// Deliver that ends well gives every pixel wanted and leaves no row to read.
+inline void ProbeDelivery(RowsResult opened) {
+    if (!opened) {
+        if (opened.failure().picture == PictureCause::none) __builtin_trap();
+        return;
+    }
+    const std::unique_ptr<PictureRows> rows = std::move(opened.value());
+    if (!rows || rows->Width() <= 0 || rows->Height() <= 0) __builtin_trap();
+    ProbeSink sink(rows->Width(), rows->Height());
+    if (rows->Deliver(sink) != PictureCause::none) return;
+    if (!sink.AllWantedGiven() || rows->NextRow() != rows->Height()) __builtin_trap();
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(rows->Width()) * kRgbPixelBytes);
+    if (rows->ReadRow(row) != PictureCause::badDimensions) __builtin_trap();
 }
 
 }  // namespace quorvel::fuzz

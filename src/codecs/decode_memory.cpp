@@ -19,21 +19,13 @@ namespace {
 // any number of markers.
 constexpr std::size_t kHeadBytes = 4096;
 
-// PNG: the IHDR chunk's width, height and interlace method after the signature.
-constexpr std::size_t kPngWidthOffset = 16;
-constexpr std::size_t kPngHeightOffset = 20;
-constexpr std::size_t kPngInterlaceOffset = 28;
-// GIF: the logical screen's width and height, little-endian.
-constexpr std::size_t kGifWidthOffset = 6;
-constexpr std::size_t kGifHeightOffset = 8;
 // BMP: the file header before the bitmap information.
 constexpr std::size_t kBmpInfoOffset = 14;
 
-// Bytes a pixel takes in each whole decode: the held RGB picture; a GIF's colour indexes; a
-// WebP's held RGBA and libwebp's own ARGB; an animation's two canvases; a JPEG's coefficients,
-// 64 of 2 bytes for each 8 by 8 block of each component.
+// Bytes a pixel takes in each whole decode: a WebP's held RGBA and libwebp's own ARGB; an
+// animation's held RGB picture and two canvases; a JPEG's coefficients, 64 of 2 bytes for each 8
+// by 8 block of each component. PNG and GIF, interlaced or not, and turned JPEGs hold rows only.
 constexpr std::uint64_t kHeldPixelBytes = 3;
-constexpr std::uint64_t kGifIndexBytes = 1;
 constexpr std::uint64_t kWebpPixelBytes = 4 + 4;
 constexpr std::uint64_t kWebpAnimationPixelBytes = kHeldPixelBytes + 2 * 4;
 constexpr std::uint64_t kJpegComponentPixelBytes = 2;
@@ -42,27 +34,12 @@ constexpr std::uint64_t kJpegComponentPixelBytes = 2;
 constexpr std::array<std::uint8_t, 4> kProgressiveFrames{0xC2, 0xC6, 0xCA, 0xCE};
 
 std::uint32_t Be16(const std::uint8_t* p) { return std::uint32_t{p[0]} << 8 | p[1]; }
-std::uint32_t Be32(const std::uint8_t* p) { return Be16(p) << 16 | Be16(p + 2); }
-std::uint32_t Le16(const std::uint8_t* p) { return std::uint32_t{p[1]} << 8 | p[0]; }
 
 struct WholeDecode {
     std::uint64_t width = 0;
     std::uint64_t height = 0;
     std::uint64_t pixelBytes = 0;  // 0: streamed
 };
-
-WholeDecode PngNeed(std::span<const std::uint8_t> head) {
-    if (head.size() <= kPngInterlaceOffset) return {};
-    const bool interlaced = head[kPngInterlaceOffset] != 0;
-    return {Be32(&head[kPngWidthOffset]), Be32(&head[kPngHeightOffset]),
-            interlaced ? kHeldPixelBytes : 0};
-}
-
-// Whether the frame is interlaced is told only after the extensions; every frame is taken to be.
-WholeDecode GifNeed(std::span<const std::uint8_t> head) {
-    if (head.size() < kGifHeightOffset + 2) return {};
-    return {Le16(&head[kGifWidthOffset]), Le16(&head[kGifHeightOffset]), kGifIndexBytes};
-}
 
 WholeDecode WebpNeed(std::span<const std::uint8_t> head) {
     WebPBitstreamFeatures f{};
@@ -118,8 +95,8 @@ std::uint64_t EstimateDecodeMemory(const std::filesystem::path& path) {
     const std::span<const std::uint8_t> head = read.first(std::min(read.size(), kHeadBytes));
     WholeDecode need;
     switch (picture.format->format) {
-        case PictureFormat::png: need = PngNeed(head); break;
-        case PictureFormat::gif: need = GifNeed(head); break;
+        case PictureFormat::png:
+        case PictureFormat::gif: break;
         case PictureFormat::webp: need = WebpNeed(head); break;
         case PictureFormat::bmp: need = BmpNeed(head); break;
         case PictureFormat::jpeg: {
@@ -130,9 +107,7 @@ std::uint64_t EstimateDecodeMemory(const std::filesystem::path& path) {
         case PictureFormat::unknown: break;
     }
     if (need.width * need.height > MaxPicturePixels()) return kDecodeBaseBytes;
-    const std::uint64_t whole = need.width * need.height * need.pixelBytes;
-    // The decoders refuse whatever is held over their limit, each part on its own.
-    return kDecodeBaseBytes + std::min(whole, 2 * kMaxWholeDecodeBytes);
+    return kDecodeBaseBytes + need.width * need.height * need.pixelBytes;
 }
 
 }  // namespace quorvel

@@ -9,8 +9,8 @@ namespace quorvel {
 inline constexpr std::uint64_t kDecodeBaseBytes = 8u << 20;
 
 // The most memory decoding the picture file at path may hold at once, from its header alone:
-// kDecodeBaseBytes, and for a picture decoded whole (interlaced PNG and GIF, multi-scan JPEG,
-// WebP) what it holds of its pixels, within the decoders' limits. A file that cannot be read,
+// kDecodeBaseBytes, and for a picture that a decoder or its library holds whole (a progressive
+// JPEG's coefficients, WebP) what it holds of its pixels. A file that cannot be read,
 // or whose header is over the pixel limit, needs kDecodeBaseBytes: its reading stops there.
 std::uint64_t EstimateDecodeMemory(const std::filesystem::path& path);
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <vector>
 
+#include "codecs/held_picture.h"
 #include "codecs/picture_source.h"
 #include "platform/dib_format.h"
 #include "platform/pixel_limit.h"
@@ -56,46 +57,82 @@ struct Frame {
     std::array<std::uint32_t, 256> palette{};  // 0xRRGGBB; transparent and missing entries black
 };
 
+// The screen's row through the frame's row of colour indexes: the frame's pixels in their
+// colours, black around them.
+void ScreenRow(const Frame& frame, const std::uint8_t* indexes, std::span<std::uint8_t> rgb) {
+    std::fill(rgb.begin(), rgb.end(), std::uint8_t{0});
+    for (std::int32_t x = 0; x < frame.width; ++x) {
+        const std::uint32_t c = frame.palette[indexes[x]];
+        std::uint8_t* p = &rgb[static_cast<std::size_t>(frame.left + x) * kRgbPixelBytes];
+        p[0] = static_cast<std::uint8_t>(c >> 16);
+        p[1] = static_cast<std::uint8_t>(c >> 8);
+        p[2] = static_cast<std::uint8_t>(c);
+    }
+}
+
+// A frame's decoder and its colours; rows of the frame are read in the order they are stored.
+struct FrameReader {
+    std::unique_ptr<Input> input;
+    std::unique_ptr<GifFileType, GifCloser> gif;
+    Frame frame;
+    std::vector<std::uint8_t> indexes;  // one row of the frame
+
+    PictureCause NextLine() {
+        if (DGifGetLine(gif.get(), indexes.data(), frame.width) != GIF_OK)
+            return FromGif(gif->Error, *input);
+        return PictureCause::none;
+    }
+};
+
 class GifRows final : public PictureRows {
 public:
-    GifRows(std::int32_t width, std::int32_t height, std::unique_ptr<Input> input,
-            std::unique_ptr<GifFileType, GifCloser> gif, const Frame& frame,
-            std::vector<std::uint8_t> indexes)
-        : PictureRows(width, height),
-          m_input(std::move(input)),
-          m_gif(std::move(gif)),
-          m_frame(frame),
-          m_held(!indexes.empty()),
-          m_indexes(m_held ? std::move(indexes)
-                           : std::vector<std::uint8_t>(static_cast<std::size_t>(frame.width))) {}
+    GifRows(std::int32_t width, std::int32_t height, FrameReader reader)
+        : PictureRows(width, height), m_reader(std::move(reader)) {}
 
 private:
     PictureCause DecodeRow(std::span<std::uint8_t> rgb) override {
-        const std::int32_t y = NextRow() - m_frame.top;
-        std::fill(rgb.begin(), rgb.end(), std::uint8_t{0});
-        if (y < 0 || y >= m_frame.height) return PictureCause::none;
-        std::uint8_t* indexes = m_indexes.data();
-        if (m_held) {
-            indexes += static_cast<std::size_t>(y) * static_cast<std::size_t>(m_frame.width);
-        } else if (DGifGetLine(m_gif.get(), indexes, m_frame.width) != GIF_OK) {
-            return FromGif(m_gif->Error, *m_input);
+        const Frame& frame = m_reader.frame;
+        const std::int32_t y = NextRow() - frame.top;
+        if (y < 0 || y >= frame.height) {
+            std::fill(rgb.begin(), rgb.end(), std::uint8_t{0});
+            return PictureCause::none;
         }
-        const std::int32_t shown = std::min(m_frame.width, Width() - m_frame.left);
-        for (std::int32_t x = 0; x < shown; ++x) {
-            const std::uint32_t c = m_frame.palette[indexes[x]];
-            std::uint8_t* p = &rgb[static_cast<std::size_t>(m_frame.left + x) * kRgbPixelBytes];
-            p[0] = static_cast<std::uint8_t>(c >> 16);
-            p[1] = static_cast<std::uint8_t>(c >> 8);
-            p[2] = static_cast<std::uint8_t>(c);
+        if (const PictureCause e = m_reader.NextLine(); e != PictureCause::none) return e;
+        ScreenRow(frame, m_reader.indexes.data(), rgb);
+        return PictureCause::none;
+    }
+
+    FrameReader m_reader;
+};
+
+// An interlaced frame, given as it is stored: the screen's rows above and below it black, then
+// each of its rows in the order of the four interlace passes.
+class InterlacedGifRows final : public OwnOrderRows {
+public:
+    InterlacedGifRows(std::int32_t width, std::int32_t height, FrameReader reader,
+                      std::vector<std::uint8_t> rgb)
+        : OwnOrderRows(width, height), m_reader(std::move(reader)), m_rgb(std::move(rgb)) {}
+
+private:
+    PictureCause DeliverAll(PixelSink& sink) override {
+        const Frame& frame = m_reader.frame;
+        const RowView view{m_rgb.data(), ChannelOrder::rgb};
+        for (std::int32_t y = 0; y < Height(); ++y)
+            if ((y < frame.top || y >= frame.top + frame.height) && sink.WantsRow(y))
+                sink.Take({0, y, 1, 0, Width(), view});
+        for (std::size_t pass = 0; pass < kPassRowStart.size(); ++pass) {
+            for (std::int32_t y = kPassRowStart[pass]; y < frame.height; y += kPassRowStep[pass]) {
+                if (const PictureCause e = m_reader.NextLine(); e != PictureCause::none) return e;
+                if (!sink.WantsRow(frame.top + y)) continue;
+                ScreenRow(frame, m_reader.indexes.data(), m_rgb);
+                sink.Take({0, frame.top + y, 1, 0, Width(), view});
+            }
         }
         return PictureCause::none;
     }
 
-    std::unique_ptr<Input> m_input;
-    std::unique_ptr<GifFileType, GifCloser> m_gif;
-    Frame m_frame;
-    bool m_held;
-    std::vector<std::uint8_t> m_indexes;  // the whole frame when held, else one row
+    FrameReader m_reader;
+    std::vector<std::uint8_t> m_rgb;  // black until the first row of the frame
 };
 
 // Reads records up to the first frame's descriptor; the graphics control block before it gives
@@ -157,27 +194,16 @@ RowsResult OpenGifRows(std::unique_ptr<PositionalSource> source) {
     if (transparent >= 0 && transparent < static_cast<int>(frame.palette.size()))
         frame.palette[static_cast<std::size_t>(transparent)] = 0;
 
-    std::vector<std::uint8_t> indexes;
-    if (frame.interlaced) {
-        const std::uint64_t bytes =
-            static_cast<std::uint64_t>(frame.width) * static_cast<std::uint64_t>(frame.height);
-        if (bytes > kMaxWholeDecodeBytes) return NoRows(PictureCause::overDecodeLimit);
-        try {
-            indexes.resize(static_cast<std::size_t>(bytes));
-        } catch (const std::bad_alloc&) {
-            return NoRows(PictureCause::outOfMemory);
-        }
-        for (std::size_t pass = 0; pass < kPassRowStart.size(); ++pass) {
-            for (std::int32_t y = kPassRowStart[pass]; y < frame.height; y += kPassRowStep[pass]) {
-                GifPixelType* row =
-                    &indexes[static_cast<std::size_t>(y) * static_cast<std::size_t>(frame.width)];
-                if (DGifGetLine(gif.get(), row, frame.width) != GIF_OK)
-                    return NoRows(FromGif(gif->Error, *input));
-            }
-        }
+    FrameReader reader{std::move(input), std::move(gif), frame, {}};
+    std::vector<std::uint8_t> rgb;
+    try {
+        reader.indexes.resize(static_cast<std::size_t>(frame.width));
+        if (frame.interlaced) rgb.resize(static_cast<std::size_t>(width) * kRgbPixelBytes);
+    } catch (const std::bad_alloc&) {
+        return NoRows(PictureCause::outOfMemory);
     }
-    return std::make_unique<GifRows>(width, height, std::move(input), std::move(gif), frame,
-                                     std::move(indexes));
+    if (!frame.interlaced) return std::make_unique<GifRows>(width, height, std::move(reader));
+    return std::make_unique<InterlacedGifRows>(width, height, std::move(reader), std::move(rgb));
 }
 
 }  // namespace quorvel

@@ -9,8 +9,9 @@ namespace quorvel {
 
 // The first frame of a GIF file through giflib, on a canvas of the logical screen (widened to
 // hold the frame): the frame's transparent colour and the canvas around the frame are black. A
-// frame without interlacing streams; an interlaced one is decoded whole, one byte a pixel, within
-// kMaxWholeDecodeBytes. A failure (no rows) when no frame can be found.
+// frame without interlacing streams its rows; an interlaced one gives its rows through Deliver in
+// the order of its passes, holding none but the latest (read in rows, it is decoded whole
+// first). A failure (no rows) when no frame can be found.
 RowsResult OpenGifRows(std::unique_ptr<PositionalSource> source);
 
 }  // namespace quorvel

@@ -8,6 +8,7 @@
 
 #include <csetjmp>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "codecs/colour_profile.h"
@@ -26,7 +27,6 @@ constexpr int kScaleDenominators[] = {8, 4, 2};
 constexpr int kExifMarker = JPEG_APP0 + 1;
 constexpr int kIccMarker = JPEG_APP0 + 2;
 constexpr unsigned kMaxMarkerBytes = 0xFFFF;
-constexpr std::uint64_t kCoefficientBlockBytes = DCTSIZE2 * sizeof(JCOEF);
 constexpr std::size_t kCmykPixelBytes = 4;
 // No encoder writes more than a few dozen scans (a progressive JPEG of three components has at
 // most 3 * 64 * 14 sensible ones, and libjpeg's own script 10); libjpeg-turbo advises stopping a
@@ -36,8 +36,9 @@ constexpr int kMaxScans = 500;
 PictureCause FromJpegError(int code) {
     switch (code) {
         case JERR_OUT_OF_MEMORY: return PictureCause::outOfMemory;
+        // Only a memory limit set from outside (JPEGMEM) sends libjpeg to a backing store.
         case JERR_NO_BACKING_STORE:
-        case JERR_TFILE_CREATE: return PictureCause::overDecodeLimit;
+        case JERR_TFILE_CREATE: return PictureCause::outOfMemory;
         case JERR_IMAGE_TOO_BIG:
         case JERR_WIDTH_OVERFLOW: return PictureCause::tooLarge;
         case JERR_EMPTY_IMAGE: return PictureCause::badDimensions;
@@ -125,36 +126,24 @@ void SkipInput(j_decompress_ptr info, long count) {
     d.input.bytes_in_buffer -= left;
 }
 
-// Coefficient memory libjpeg holds for a picture it must buffer whole (all scans before any
-// row), each component's blocks rounded up to its sampling factors as libjpeg allocates them.
-std::uint64_t CoefficientBytes(const jpeg_decompress_struct& info) {
-    std::uint64_t bytes = 0;
-    for (int i = 0; i < info.num_components; ++i) {
-        const jpeg_component_info& c = info.comp_info[i];
-        const std::uint64_t h = static_cast<std::uint64_t>(c.h_samp_factor);
-        const std::uint64_t v = static_cast<std::uint64_t>(c.v_samp_factor);
-        const std::uint64_t across = (c.width_in_blocks + h - 1) / h * h;
-        const std::uint64_t down = (c.height_in_blocks + v - 1) / v * v;
-        bytes += across * down * kCoefficientBlockBytes;
-    }
-    return bytes;
-}
-
-class JpegRows final : public PictureRows {
+// The decompressor's output rows, one by one, as 8-bit sRGB.
+class Scanlines {
 public:
-    JpegRows(std::unique_ptr<Decompressor> d, std::unique_ptr<SrgbConversion> conversion, bool cmyk)
-        : PictureRows(static_cast<std::int32_t>(d->info.output_width),
-                      static_cast<std::int32_t>(d->info.output_height)),
-          m_d(std::move(d)),
+    // samples: room for a row of output_width pixels in libjpeg's output form.
+    Scanlines(std::unique_ptr<Decompressor> d, std::unique_ptr<SrgbConversion> conversion,
+              bool cmyk, std::vector<std::uint8_t> samples)
+        : m_d(std::move(d)),
           m_conversion(std::move(conversion)),
           m_cmyk(cmyk),
-          m_samples(cmyk ? static_cast<std::size_t>(Width()) * kCmykPixelBytes : 0) {}
-    ~JpegRows() override { jpeg_destroy_decompress(&m_d->info); }
+          m_samples(std::move(samples)) {}
+    ~Scanlines() { jpeg_destroy_decompress(&m_d->info); }
+    Scanlines(const Scanlines&) = delete;
+    Scanlines& operator=(const Scanlines&) = delete;
 
-private:
-    // Rows are never skipped with libjpeg's jpeg_skip_scanlines: with fancy upsampling the rows
-    // after a skip differ from a full decode's, so passed-over rows are decoded and dropped.
-    PictureCause DecodeRow(std::span<std::uint8_t> rgb) override {
+    std::int32_t Width() const { return static_cast<std::int32_t>(m_d->info.output_width); }
+    std::int32_t Height() const { return static_cast<std::int32_t>(m_d->info.output_height); }
+
+    PictureCause Read(std::span<std::uint8_t> rgb) {
         if (setjmp(m_d->jump)) return m_d->error;
         JSAMPROW row = m_cmyk ? m_samples.data() : rgb.data();
         if (jpeg_read_scanlines(&m_d->info, &row, 1) != 1) return PictureCause::corruptData;
@@ -170,10 +159,91 @@ private:
         }
         return PictureCause::none;
     }
+
+    // Rows are never skipped with libjpeg's jpeg_skip_scanlines: with fancy upsampling the rows
+    // after a skip differ from a full decode's, so passed-over rows are decoded and dropped,
+    // their colours left unconverted.
+    PictureCause Discard(std::int32_t count) {
+        if (setjmp(m_d->jump)) return m_d->error;
+        JSAMPROW row = m_samples.data();
+        for (std::int32_t i = 0; i < count; ++i)
+            if (jpeg_read_scanlines(&m_d->info, &row, 1) != 1) return PictureCause::corruptData;
+        return PictureCause::none;
+    }
+
+private:
     std::unique_ptr<Decompressor> m_d;
     std::unique_ptr<SrgbConversion> m_conversion;
     bool m_cmyk;
-    std::vector<std::uint8_t> m_samples;
+    std::vector<std::uint8_t> m_samples;  // a row before its conversion, or one dropped
+};
+
+class JpegRows final : public PictureRows {
+public:
+    explicit JpegRows(std::unique_ptr<Scanlines> scanlines)
+        : PictureRows(scanlines->Width(), scanlines->Height()), m_scanlines(std::move(scanlines)) {}
+
+private:
+    PictureCause DecodeRow(std::span<std::uint8_t> rgb) override { return m_scanlines->Read(rgb); }
+    PictureCause DiscardRows(std::int32_t count) override { return m_scanlines->Discard(count); }
+
+    std::unique_ptr<Scanlines> m_scanlines;
+};
+
+// Where the first pixel of stored row y of a w by h picture is shown, turned as o says, and the
+// step to the next pixel of that row.
+PixelRun TurnedRow(Orientation o, std::int32_t w, std::int32_t h, std::int32_t y) {
+    switch (o) {
+        case Orientation::normal: break;
+        case Orientation::mirrored: return {w - 1, y, -1, 0, w, {}};
+        case Orientation::halfTurn: return {w - 1, h - 1 - y, -1, 0, w, {}};
+        case Orientation::flipped: return {0, h - 1 - y, 1, 0, w, {}};
+        case Orientation::transposed: return {y, 0, 0, 1, w, {}};
+        case Orientation::quarterClockwise: return {h - 1 - y, 0, 0, 1, w, {}};
+        case Orientation::transversed: return {h - 1 - y, w - 1, 0, -1, w, {}};
+        case Orientation::quarterAnticlockwise: return {y, w - 1, 0, -1, w, {}};
+    }
+    return {0, y, 1, 0, w, {}};
+}
+
+// A picture that EXIF turns, given as it is stored: each stored row a run of the displayed
+// picture, a row or a column of it. A stored row none of whose pixels the sink wants is decoded
+// only as libjpeg must to go on, its colours left unconverted; those after the last one wanted
+// are not read at all, as a point sampling of upright rows reads none after its last.
+class TurnedJpegRows final : public OwnOrderRows {
+public:
+    TurnedJpegRows(std::unique_ptr<Scanlines> scanlines, Orientation orientation,
+                   std::vector<std::uint8_t> rgb)
+        : OwnOrderRows(SwapsAxes(orientation) ? scanlines->Height() : scanlines->Width(),
+                       SwapsAxes(orientation) ? scanlines->Width() : scanlines->Height()),
+          m_scanlines(std::move(scanlines)),
+          m_orientation(orientation),
+          m_rgb(std::move(rgb)) {}
+
+private:
+    PictureCause DeliverAll(PixelSink& sink) override {
+        const std::int32_t w = m_scanlines->Width(), h = m_scanlines->Height();
+        const bool swap = SwapsAxes(m_orientation);
+        std::int32_t dropped = 0;
+        for (std::int32_t y = 0; y < h; ++y) {
+            PixelRun run = TurnedRow(m_orientation, w, h, y);
+            if (!(swap ? sink.WantsColumn(run.x) : sink.WantsRow(run.y))) {
+                ++dropped;
+                continue;
+            }
+            if (const PictureCause e = m_scanlines->Discard(std::exchange(dropped, 0));
+                e != PictureCause::none)
+                return e;
+            if (const PictureCause e = m_scanlines->Read(m_rgb); e != PictureCause::none) return e;
+            run.pixels = {m_rgb.data(), ChannelOrder::rgb};
+            sink.Take(run);
+        }
+        return PictureCause::none;
+    }
+
+    std::unique_ptr<Scanlines> m_scanlines;
+    Orientation m_orientation;
+    std::vector<std::uint8_t> m_rgb;  // one stored row
 };
 
 PictureCause Create(Decompressor& d) {
@@ -219,8 +289,7 @@ PictureCause ReadHeader(Decompressor& d, Header& header) {
     return PictureCause::none;
 }
 
-PictureCause Start(Decompressor& d, const Header& header, const DecodeRequest& request,
-                   bool& whole) {
+PictureCause Start(Decompressor& d, const Header& header, const DecodeRequest& request) {
     if (setjmp(d.jump)) return d.error;
     d.info.out_color_space = header.cmyk ? JCS_CMYK : JCS_RGB;
     const bool swap = SwapsAxes(header.orientation);
@@ -228,16 +297,8 @@ PictureCause Start(Decompressor& d, const Header& header, const DecodeRequest& r
     d.info.scale_num = 1;
     d.info.scale_denom = static_cast<unsigned>(swap ? JpegScaleDenominator(h, w, request)
                                                     : JpegScaleDenominator(w, h, request));
-    jpeg_calc_output_dimensions(&d.info);
-
-    // A multi-scan picture is buffered by libjpeg itself, as coefficients, and still gives its
-    // rows one by one; only a turned picture needs its rows held here.
-    whole = header.orientation != Orientation::normal;
-    std::uint64_t held = 0;
-    if (jpeg_has_multiple_scans(&d.info)) held += CoefficientBytes(d.info);
-    if (whole) held += std::uint64_t{d.info.output_width} * d.info.output_height * kRgbPixelBytes;
-    if (held > kMaxWholeDecodeBytes) return PictureCause::overDecodeLimit;
-    d.info.mem->max_memory_to_use = static_cast<long>(kMaxWholeDecodeBytes);
+    // A multi-scan picture is buffered by libjpeg itself, as coefficients, within what the
+    // machine can hold; it still gives its rows one by one.
     if (!jpeg_start_decompress(&d.info)) return PictureCause::corruptData;
     return PictureCause::none;
 }
@@ -270,7 +331,7 @@ RowsResult OpenJpegRows(std::unique_ptr<PositionalSource> source, const DecodeRe
     d->info.client_data = d.get();
     if (const PictureCause e = Create(*d); e != PictureCause::none) return NoRows(e);
 
-    // From here the JpegRows, or this guard, destroys the decompressor.
+    // From here the Scanlines, or this guard, destroys the decompressor.
     struct Guard {
         Decompressor* d;
         ~Guard() {
@@ -287,19 +348,24 @@ RowsResult OpenJpegRows(std::unique_ptr<PositionalSource> source, const DecodeRe
             header.cmyk ? SrgbConversion::Input::invertedCmyk : SrgbConversion::Input::rgb,
             conversion);
     std::free(header.icc);
-    bool whole = false;
-    if (e == PictureCause::none) e = Start(*d, header, request, whole);
+    if (e == PictureCause::none) e = Start(*d, header, request);
     if (e != PictureCause::none) return NoRows(e);
 
+    const std::size_t width = d->info.output_width;
+    std::vector<std::uint8_t> samples, rgb;
+    try {
+        samples.resize(width * (header.cmyk ? kCmykPixelBytes : kRgbPixelBytes));
+        if (header.orientation != Orientation::normal) rgb.resize(width * kRgbPixelBytes);
+    } catch (const std::bad_alloc&) {
+        return NoRows(PictureCause::outOfMemory);
+    }
+    auto scanlines = std::make_unique<Scanlines>(std::move(d), std::move(conversion), header.cmyk,
+                                                 std::move(samples));
     guard.d = nullptr;
-    auto rows = std::make_unique<JpegRows>(std::move(d), std::move(conversion), header.cmyk);
-    if (!whole) return rows;
-    auto held = HeldPicture::Create(rows->Width(), rows->Height());
-    if (!held) return held.failure();
-    std::unique_ptr<HeldPicture> picture = std::move(held.value());
-    for (std::int32_t y = 0; y < picture->Height(); ++y)
-        if (e = rows->ReadRow(picture->Row(y)); e != PictureCause::none) return NoRows(e);
-    return HeldPictureRows(std::move(picture), header.orientation);
+    if (header.orientation == Orientation::normal)
+        return std::make_unique<JpegRows>(std::move(scanlines));
+    return std::make_unique<TurnedJpegRows>(std::move(scanlines), header.orientation,
+                                            std::move(rgb));
 }
 
 }  // namespace quorvel

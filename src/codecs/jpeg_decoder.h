@@ -14,9 +14,10 @@ namespace quorvel {
 int JpegScaleDenominator(std::int64_t width, std::int64_t height, const DecodeRequest& request);
 
 // A JPEG file's rows through libjpeg-turbo, decoded at the scale above (of the picture as the
-// EXIF orientation turns it). A baseline picture streams; a progressive or multi-scan one is
-// held whole by libjpeg as coefficients, and one that must be turned is held whole as rows, both
-// within kMaxWholeDecodeBytes together. An embedded ICC profile other than sRGB is converted to
+// EXIF orientation turns it). A baseline picture streams its rows; a progressive or multi-scan one
+// is held whole by libjpeg as coefficients, within what the machine can hold. One that must be
+// turned gives its stored rows through Deliver, each where the turned picture shows it (read in
+// rows, it is decoded whole first). An embedded ICC profile other than sRGB is converted to
 // sRGB; CMYK is taken as Adobe's inverted form. Data that ends early or is damaged is an error,
 // also where libjpeg itself would only warn. A failure (no rows) when the header cannot be read.
 RowsResult OpenJpegRows(std::unique_ptr<PositionalSource> source, const DecodeRequest& request);

@@ -73,6 +73,12 @@ PictureCause PictureRows::Deliver(PixelSink& sink) {
     return m_error;
 }
 
+PictureCause PictureRows::Delivered(PictureCause e) {
+    if (m_error == PictureCause::none) m_error = e;
+    if (m_error == PictureCause::none) m_nextRow = m_height;
+    return m_error;
+}
+
 Failure SourceFailure(PictureCause e, const std::error_code& ec) {
     return NoRows(e, e == PictureCause::fileError ? FileCauses::CauseFromErrno(ec.value())
                                                   : FileCauses::none);

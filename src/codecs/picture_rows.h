@@ -28,8 +28,11 @@ struct RowView {
 // A decoded picture given row by row, top to bottom: the streaming form of the PNG, JPEG, GIF and
 // WebP decoders. Each row is given once, in order; a decoder holds only what it needs for the
 // rows still to come, so memory does not grow with the picture's height. A reader that needs
-// several rows at a time (a filter) keeps its own window of them. Colours are sRGB, transparency
-// is composed over black, and every channel has 8 bits.
+// several rows at a time (a filter) keeps its own window of them. A decoder whose pixels come in
+// an order of its own (Adam7 passes, GIF's interlace, a turned JPEG) gives them in that order
+// through Deliver, holding none of the picture whole; read in rows, it decodes the whole picture
+// into memory first (OwnOrderRows). Colours are sRGB, transparency is composed over black, and
+// every channel has 8 bits.
 class PixelSink;
 
 class PictureRows {
@@ -59,6 +62,12 @@ public:
 
 protected:
     PictureRows(std::int32_t width, std::int32_t height) : m_width(width), m_height(height) {}
+
+    // The error that stopped the reading, or none.
+    PictureCause Error() const { return m_error; }
+    // Ends a Deliver of a decoder's own: every row given, or the error that stopped it (which
+    // every later call returns).
+    PictureCause Delivered(PictureCause e);
 
     // The row NextRow() into rgb, exactly Width() * 3 bytes.
     virtual PictureCause DecodeRow(std::span<std::uint8_t> rgb) = 0;
@@ -100,8 +109,8 @@ struct DecodeRequest {
     BoxFit fit = BoxFit::inside;
 };
 
-// Memory a decoder may hold for a picture that cannot be streamed (interlaced PNG and GIF,
-// progressive JPEG, WebP, turned JPEG): the limit of any bitmap's pixel memory.
+// Memory the WebP decoder may hold for a picture it decodes whole: the limit of any bitmap's
+// pixel memory.
 inline constexpr std::uint64_t kMaxWholeDecodeBytes = kMaxDibHeapBytes;
 
 }  // namespace quorvel

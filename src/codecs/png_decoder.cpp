@@ -221,9 +221,14 @@ struct Decoder {
     PictureCause NextRow(std::span<std::uint8_t> rgb) {
         const int r = spng_decode_row(context.get(), decoded.data(), decoded.size());
         if (r != 0 && r != SPNG_EOI) return FromSpng(r, input);
-        const std::size_t pixels = header.width;
+        Reduce(rgb.data(), header.width);
+        return PictureCause::none;
+    }
+
+    // The first pixels of decoded, in libspng's form, as 8-bit RGB over black in sRGB.
+    void Reduce(std::uint8_t* rgb, std::size_t pixels) const {
         if (format == SPNG_FMT_RGB8) {
-            std::memcpy(rgb.data(), decoded.data(), pixels * kRgbPixelBytes);
+            std::memcpy(rgb, decoded.data(), pixels * kRgbPixelBytes);
         } else if (format == SPNG_FMT_RGBA8) {
             for (std::size_t x = 0; x < pixels; ++x) {
                 const std::uint8_t* p = &decoded[x * 4];
@@ -238,8 +243,7 @@ struct Decoder {
                     rgb[x * kRgbPixelBytes + c] = OverBlack16(p[c], p[3]);
             }
         }
-        if (conversion) conversion->Convert(rgb.data(), rgb.data(), pixels);
-        return PictureCause::none;
+        if (conversion) conversion->Convert(rgb, rgb, pixels);
     }
 };
 
@@ -252,6 +256,42 @@ private:
     PictureCause DecodeRow(std::span<std::uint8_t> rgb) override { return m_d->NextRow(rgb); }
 
     std::unique_ptr<Decoder> m_d;
+};
+
+// An interlaced picture, given as libspng decodes it: each row of each Adam7 pass as a run of
+// that pass's columns, where the picture shows them.
+class InterlacedPngRows final : public OwnOrderRows {
+public:
+    InterlacedPngRows(std::unique_ptr<Decoder> d, std::vector<std::uint8_t> rgb)
+        : OwnOrderRows(d->Width(), static_cast<std::int32_t>(d->header.height)),
+          m_d(std::move(d)),
+          m_rgb(std::move(rgb)) {}
+
+private:
+    PictureCause DeliverAll(PixelSink& sink) override {
+        spng_ctx* c = m_d->context.get();
+        for (;;) {
+            spng_row_info info{};
+            if (const int r = spng_get_row_info(c, &info); r != 0)
+                return r == SPNG_EOI ? PictureCause::none : FromSpng(r, m_d->input);
+            if (info.pass < 0 || info.pass >= static_cast<int>(kPassColumnStart.size()) ||
+                info.row_num >= m_d->header.height)
+                return PictureCause::corruptData;
+            const auto pass = static_cast<std::size_t>(info.pass);
+            const std::int32_t first = kPassColumnStart[pass], step = kPassColumnStep[pass];
+            if (first >= Width()) return PictureCause::corruptData;
+            const std::int32_t count = (Width() - first + step - 1) / step;
+            const int r = spng_decode_scanline(c, m_d->decoded.data(), m_d->decoded.size());
+            if (r != 0 && r != SPNG_EOI) return FromSpng(r, m_d->input);
+            const auto y = static_cast<std::int32_t>(info.row_num);
+            if (!sink.WantsRow(y)) continue;
+            m_d->Reduce(m_rgb.data(), static_cast<std::size_t>(count));
+            sink.Take({first, y, step, 0, count, {m_rgb.data(), ChannelOrder::rgb}});
+        }
+    }
+
+    std::unique_ptr<Decoder> m_d;
+    std::vector<std::uint8_t> m_rgb;  // one pass row's pixels
 };
 
 PictureCause ChooseColours(Decoder& d) {
@@ -272,31 +312,6 @@ PictureCause ChooseColours(Decoder& d) {
     std::vector<std::uint8_t> profile;
     if (const PictureCause e = InflateProfile(d.input, profile); e != PictureCause::none) return e;
     return SrgbConversion::Create(profile, SrgbConversion::Input::rgb, d.conversion);
-}
-
-// Decodes an interlaced picture whole: each pass row lands in its own columns.
-RowsResult DecodeInterlaced(std::unique_ptr<Decoder> d) {
-    auto held = HeldPicture::Create(d->Width(), static_cast<std::int32_t>(d->header.height));
-    if (!held) return held.failure();
-    std::unique_ptr<HeldPicture> picture = std::move(held.value());
-    std::vector<std::uint8_t> row(static_cast<std::size_t>(d->Width()) * kRgbPixelBytes);
-    for (;;) {
-        spng_row_info info{};
-        if (const int r = spng_get_row_info(d->context.get(), &info); r != 0) {
-            if (r == SPNG_EOI) break;
-            return NoRows(FromSpng(r, d->input));
-        }
-        if (info.pass < 0 || info.pass >= static_cast<int>(kPassColumnStart.size()) ||
-            info.row_num >= d->header.height)
-            return NoRows(PictureCause::corruptData);
-        if (const PictureCause e = d->NextRow(row); e != PictureCause::none) return NoRows(e);
-        const std::span<std::uint8_t> out = picture->Row(static_cast<std::int32_t>(info.row_num));
-        const auto step = static_cast<std::size_t>(kPassColumnStep[info.pass]);
-        for (auto x = static_cast<std::size_t>(kPassColumnStart[info.pass]); x < d->header.width;
-             x += step)
-            std::memcpy(&out[x * kRgbPixelBytes], &row[x * kRgbPixelBytes], kRgbPixelBytes);
-    }
-    return HeldPictureRows(std::move(picture));
 }
 
 }  // namespace
@@ -323,15 +338,17 @@ RowsResult OpenPngRows(std::unique_ptr<PositionalSource> source) {
             spng_decode_image(c, nullptr, 0, d->format, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE);
         r != 0)
         return NoRows(FromSpng(r, d->input));
+    const bool interlaced = d->header.interlace_method != SPNG_INTERLACE_NONE;
+    std::vector<std::uint8_t> rgb;
     try {
         d->decoded.resize(static_cast<std::size_t>(d->header.width) * d->decodedPixelBytes);
+        if (interlaced) rgb.resize(static_cast<std::size_t>(d->header.width) * kRgbPixelBytes);
     } catch (const std::bad_alloc&) {
         return NoRows(PictureCause::outOfMemory);
     }
 
-    if (d->header.interlace_method == SPNG_INTERLACE_NONE)
-        return std::make_unique<PngRows>(std::move(d));
-    return DecodeInterlaced(std::move(d));
+    if (!interlaced) return std::make_unique<PngRows>(std::move(d));
+    return std::make_unique<InterlacedPngRows>(std::move(d), std::move(rgb));
 }
 
 }  // namespace quorvel

@@ -28,8 +28,7 @@ const char* JapaneseText(PictureCause error) {
         case PictureCause::corruptData: return "画像データが壊れています。";
         case PictureCause::unsupportedPicture: return "対応していない形式の画像です。";
         case PictureCause::overDecodeLimit:
-            return "全体を展開しなければならない画像(インターレースかプログレッシブ)で、"
-                   "大きすぎます。";
+            return "全体を合成しなければならないアニメーションで、大きすぎます。";
         case PictureCause::badColorProfile: return "カラープロファイルを読めません。";
         case PictureCause::tooManyPixels:
             return "画素が多すぎます(読み込める画素数の上限を超えています)。";

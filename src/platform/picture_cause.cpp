@@ -22,8 +22,7 @@ const char* PictureCauseText(PictureCause error) {
         case PictureCause::badPixelOffset: return "pixel data offset inside the header";
         case PictureCause::corruptData: return "damaged picture data";
         case PictureCause::unsupportedPicture: return "unsupported picture form";
-        case PictureCause::overDecodeLimit:
-            return "picture too large to decode whole (interlaced or progressive)";
+        case PictureCause::overDecodeLimit: return "animation too large to compose whole";
         case PictureCause::badColorProfile: return "unreadable colour profile";
         case PictureCause::truncatedSignature: return "truncated picture file";
         case PictureCause::unsupportedJpegProcess:

@@ -23,7 +23,7 @@ enum class PictureCause {
     badPixelOffset,      // the file's pixel data offset lies inside its header or colour table
     corruptData,         // compressed picture data (PNG, JPEG, GIF, WebP) that does not decode
     unsupportedPicture,  // a picture form its decoder does not read (12-bit JPEG, ...)
-    overDecodeLimit,     // a picture that must be decoded whole needs more than the memory limit
+    overDecodeLimit,     // an animated picture composed whole would need more than the memory limit
     badColorProfile,     // an embedded ICC colour profile that cannot be read
     truncatedSignature,  // the file ends inside the signature of a picture format
     unsupportedJpegProcess,  // a lossless or hierarchical JPEG, which libjpeg does not decode

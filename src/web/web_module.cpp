@@ -32,6 +32,7 @@
 #include "framework/exceptions.h"
 #include "machine/boot_emulator.h"
 #include "measure/picture_quality.h"
+#include "platform/dib_format.h"
 #include "platform/picture_cause.h"
 
 namespace {
@@ -161,19 +162,24 @@ std::unique_ptr<PictureRows> HeldRows(HeldPicture& held) {
     return HeldPictureRows(std::move(copy));
 }
 
-// The whole input decoded for the framing as the import decodes it; null when it is no streamed
-// picture or does not decode whole (the import then reads it as it always does).
+// The whole input decoded for the framing as the import decodes it, in the decoder's own order;
+// null when it is no streamed picture, is larger than a bitmap's memory or does not decode (the
+// import then reads it as it always does).
 std::unique_ptr<HeldPicture> DecodeWhole(const std::filesystem::path& path, Framing framing) {
     PictureReading reading;
     reading.framing = framing;
     const Result<OpenedPicture> opened = OpenPictureFile(path, reading);
     if (!opened || !opened.value().rows) return nullptr;
     PictureRows& rows = *opened.value().rows;
+    if (std::uint64_t{static_cast<std::uint32_t>(rows.Width())} *
+            static_cast<std::uint32_t>(rows.Height()) * kRgbPixelBytes >
+        kMaxDibHeapBytes)
+        return nullptr;
     auto created = HeldPicture::Create(rows.Width(), rows.Height());
     if (!created) return nullptr;
     std::unique_ptr<HeldPicture> held = std::move(created.value());
-    for (std::int32_t y = 0; y < rows.Height(); ++y)
-        if (rows.ReadRow(held->Row(y)) != PictureCause::none) return nullptr;
+    HeldPictureSink fill(*held);
+    if (rows.Deliver(fill) != PictureCause::none) return nullptr;
     return held;
 }
 

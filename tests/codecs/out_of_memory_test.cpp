@@ -4,9 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "codecs/picture_decoder.h"
+#include "codecs/pixel_runs.h"
 #include "support/decoder_value.h"
 #include "support/picture_encoders.h"
 
@@ -50,25 +52,33 @@ namespace {
 
 using testing::Rgba;
 
-// The error of a whole decode with the allocations from the failFrom-th large one on refused,
-// and how many large allocations it asked for.
 struct Outcome {
     PictureCause error = PictureCause::none;
     bool escaped = false;  // std::bad_alloc came out of the decoder
     long largeAllocations = 0;
 };
 
-Outcome DecodeFailingFrom(const std::vector<std::uint8_t>& file, long failFrom) {
+// Takes the pixels given and keeps none.
+class NoSink final : public PixelSink {
+public:
+    void Take(const PixelRun&) override {}
+};
+
+// The error of a whole decode, read in rows or given through Deliver, with the allocations from
+// the failFrom-th large one on refused, and how many large allocations it asked for.
+Outcome DecodeFailingFrom(const std::vector<std::uint8_t>& file, long failFrom, bool delivered) {
     auto source = std::make_unique<MemorySource>(file);
     std::vector<std::uint8_t> row(1 << 16);
+    NoSink sink;
     Outcome outcome;
     g_largeAllocations = 0;
     g_failFrom = failFrom;
     g_counting = true;
     try {
         auto rows = testing::DecoderValue(OpenPictureRows(std::move(source), {}), &outcome.error);
-        for (std::int32_t y = 0; rows && y < rows->Height() && outcome.error == PictureCause::none;
-             ++y)
+        if (rows && delivered) outcome.error = rows->Deliver(sink);
+        for (std::int32_t y = 0;
+             rows && !delivered && y < rows->Height() && outcome.error == PictureCause::none; ++y)
             outcome.error = rows->ReadRow(row);
     } catch (const std::bad_alloc&) {
         outcome.escaped = true;
@@ -81,6 +91,7 @@ Outcome DecodeFailingFrom(const std::vector<std::uint8_t>& file, long failFrom) 
 using testing::Busy;
 TEST(OutOfMemory, IsSaidAsSuchByEveryDecoderWhereverAnAllocationFails) {
     const auto pixel = [](int x, int y) { return testing::Opaque(Busy(x, y)); };
+    const auto index = [](int x, int y) { return static_cast<std::uint8_t>((x + y) & 3); };
     const struct {
         const char* name;
         std::vector<std::uint8_t> file;
@@ -95,22 +106,27 @@ TEST(OutOfMemory, IsSaidAsSuchByEveryDecoderWhereverAnAllocationFails) {
          testing::EncodeJpeg(300, 40, Busy, {.icc = testing::WideGamutProfile()})},
         {"webp", testing::EncodeWebp(300, 40, pixel)},
         {"webp with a profile", testing::EncodeWebp(300, 40, pixel, testing::WideGamutProfile())},
-        {"gif", testing::EncodeGif(
-                    300, 40, [](int x, int y) { return static_cast<std::uint8_t>((x + y) & 3); })},
+        {"gif", testing::EncodeGif(300, 40, index)},
+        {"interlaced gif", testing::EncodeGif(300, 40, index, {.interlaced = true})},
+        {"turned jpeg", testing::EncodeJpeg(300, 40, Busy, {.exifOrientation = 6})},
+        {"turned progressive jpeg",
+         testing::EncodeJpeg(300, 40, Busy, {.progressive = true, .exifOrientation = 7})},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Outcome whole = DecodeFailingFrom(c.file, 0);
-        ASSERT_EQ(whole.error, PictureCause::none) << PictureCauseText(whole.error);
-        ASSERT_GT(whole.largeAllocations, 0);
-        for (long n = 1; n <= whole.largeAllocations; ++n) {
-            const Outcome refused = DecodeFailingFrom(c.file, n);
-            EXPECT_TRUE(!refused.escaped && (refused.error == PictureCause::outOfMemory ||
-                                             refused.error == PictureCause::none))
-                << "allocation " << n << " of " << whole.largeAllocations << ": "
-                << (refused.escaped ? "std::bad_alloc" : PictureCauseText(refused.error));
+        for (const bool delivered : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (delivered ? ", delivered" : ", in rows"));
+            const Outcome whole = DecodeFailingFrom(c.file, 0, delivered);
+            ASSERT_EQ(whole.error, PictureCause::none) << PictureCauseText(whole.error);
+            ASSERT_GT(whole.largeAllocations, 0);
+            for (long n = 1; n <= whole.largeAllocations; ++n) {
+                const Outcome refused = DecodeFailingFrom(c.file, n, delivered);
+                EXPECT_TRUE(!refused.escaped && (refused.error == PictureCause::outOfMemory ||
+                                                 refused.error == PictureCause::none))
+                    << "allocation " << n << " of " << whole.largeAllocations << ": "
+                    << (refused.escaped ? "std::bad_alloc" : PictureCauseText(refused.error));
+            }
+            EXPECT_EQ(DecodeFailingFrom(c.file, 1, delivered).error, PictureCause::outOfMemory);
         }
-        EXPECT_EQ(DecodeFailingFrom(c.file, 1).error, PictureCause::outOfMemory);
     }
 }
 

@@ -15,7 +15,7 @@
 #include "codecs/jpeg_decoder.h"
 #include "codecs/picture_decoder.h"
 #include "platform/pixel_limit.h"
-#include "support/decoder_value.h"
+#include "support/decoded_picture.h"
 #include "support/picture_encoders.h"
 #include "support/scoped_pixel_limit.h"
 #include "support/temp_dir.h"
@@ -25,29 +25,10 @@ namespace {
 
 using testing::Rgba;
 
-struct Decoded {
-    PictureCause error = PictureCause::none;
-    std::int32_t width = 0, height = 0;
-    std::vector<std::uint8_t> rgb;
-
-    std::array<int, 3> At(int x, int y) const {
-        const std::size_t at = (static_cast<std::size_t>(y) * width + x) * 3;
-        return {rgb[at], rgb[at + 1], rgb[at + 2]};
-    }
-};
+using Decoded = testing::DecodedPicture;
 
 Decoded Decode(const std::vector<std::uint8_t>& file, DecodeRequest request = {}) {
-    Decoded d;
-    auto rows = testing::DecoderValue(
-        OpenPictureRows(std::make_unique<MemorySource>(file), request), &d.error);
-    if (!rows) return d;
-    d.width = rows->Width();
-    d.height = rows->Height();
-    d.rgb.resize(static_cast<std::size_t>(d.width) * d.height * 3);
-    for (std::int32_t y = 0; y < d.height && d.error == PictureCause::none; ++y)
-        d.error =
-            rows->ReadRow(std::span(d.rgb).subspan(static_cast<std::size_t>(y) * d.width * 3));
-    return d;
+    return testing::DecodeInRows(file, request);
 }
 
 using testing::Busy;
@@ -364,7 +345,8 @@ TEST(PictureDecoders, BrokenFilesGiveTheirNamedErrors) {
             file[i] = static_cast<std::uint8_t>(i * 37);
         return file;
     };
-    // A progressive picture whose header claims 8000 by 8000 must be buffered whole.
+    // A progressive picture whose header claims 8000 by 8000 is buffered whole by libjpeg, within
+    // what the machine can hold; its data is that of 64 by 64.
     auto hugeProgressive = progressive;
     for (std::size_t i = 0; i + 8 < hugeProgressive.size(); ++i) {
         if (hugeProgressive[i] == 0xFF && hugeProgressive[i + 1] == 0xC2) {
@@ -390,15 +372,17 @@ TEST(PictureDecoders, BrokenFilesGiveTheirNamedErrors) {
         {"png cut in its pixels", cut(png, png.size() / 2), PictureCause::truncatedPixels},
         {"png cut in its header", cut(png, 20), PictureCause::truncatedPixels},
         {"png damaged pixels", damage(png, 60), PictureCause::corruptData},
-        {"png interlaced over the limit", testing::PngHeaderOnly(8000, 8000, true),
-         PictureCause::overDecodeLimit},
+        {"png interlaced cut in its pixels",
+         cut(testing::EncodePng(64, 64, rgb, {.interlaced = true}), png.size() / 2),
+         PictureCause::truncatedPixels},
         {"png too wide", testing::PngHeaderOnly(70000, 1, false), PictureCause::tooLarge},
         {"jpeg cut in its pixels", cut(jpeg, jpeg.size() / 2), PictureCause::truncatedPixels},
         {"jpeg cut in its header", cut(jpeg, 100), PictureCause::truncatedPixels},
         {"jpeg progressive cut", cut(progressive, progressive.size() / 2),
          PictureCause::truncatedPixels},
         {"jpeg damaged pixels", damage(jpeg, jpeg.size() / 2), PictureCause::corruptData},
-        {"jpeg progressive over the limit", hugeProgressive, PictureCause::overDecodeLimit},
+        {"jpeg progressive of 8000 by 8000 over less data", hugeProgressive,
+         PictureCause::corruptData},
         {"gif cut in its pixels", cut(gif, gif.size() / 2), PictureCause::truncatedPixels},
         {"gif without a frame", cut(gif, 13 + 12), PictureCause::truncatedPixels},
         {"webp cut", cut(webp, webp.size() / 2), PictureCause::corruptData},
@@ -569,8 +553,9 @@ TEST(JpegDecoder, RefusesMoreScansThanAnyEncoderWrites) {
                  "too many scans in progressive JPEG");
 }
 
-// The memory a decode holds is told from the header: the pixels of a picture decoded whole, none
-// of one streamed, none of one over the pixel limit (it is refused unread).
+// The memory a decode holds is told from the header: the pixels of a picture held whole (by
+// libjpeg or libwebp), none of one given in rows or runs, none of one over the pixel limit (it is
+// refused unread).
 TEST(DecodeMemory, IsWhatThePictureHoldsWholeAsItsHeaderTells) {
     testing::TempDir dir;
     const auto rgb = [](int x, int y) { return testing::Opaque(Busy(x, y)); };
@@ -581,11 +566,13 @@ TEST(DecodeMemory, IsWhatThePictureHoldsWholeAsItsHeaderTells) {
         std::uint64_t pictureBytes;
     } cases[] = {
         {"png", testing::EncodePng(300, 200, rgb), 0},
-        {"png interlaced", testing::EncodePng(300, 200, rgb, {.interlaced = true}), 300 * 200 * 3},
+        {"png interlaced", testing::EncodePng(300, 200, rgb, {.interlaced = true}), 0},
         {"jpeg", testing::EncodeJpeg(300, 200, Busy, {.exifOrientation = 1}), 0},
         {"jpeg progressive", testing::EncodeJpeg(300, 200, Busy, {.progressive = true}),
          300 * 200 * 3 * 2},
-        {"gif", testing::EncodeGif(300, 200, index), 300 * 200},
+        {"jpeg turned", testing::EncodeJpeg(300, 200, Busy, {.exifOrientation = 6}), 0},
+        {"gif", testing::EncodeGif(300, 200, index), 0},
+        {"gif interlaced", testing::EncodeGif(300, 200, index, {.interlaced = true}), 0},
         {"webp", testing::EncodeWebp(300, 200, rgb), 300 * 200 * 8},
         {"png over the limit", testing::PngHeaderOnly(65536, 65536, true), 0},
         {"text", std::vector<std::uint8_t>(100, 'x'), 0},
