@@ -94,7 +94,8 @@ TEST(OutOfMemory, IsSaidAsSuchByEveryDecoderWhereverAnAllocationFails) {
         {"jpeg with a profile",
          testing::EncodeJpeg(300, 40, Busy, {.icc = testing::WideGamutProfile()})},
         {"webp", testing::EncodeWebp(300, 40, pixel)},
-        {"webp with a profile", testing::EncodeWebp(300, 40, pixel, testing::WideGamutProfile())},
+        {"webp with a profile",
+         testing::EncodeWebp(300, 40, pixel, {.icc = testing::WideGamutProfile()})},
         {"gif", testing::EncodeGif(
                     300, 40, [](int x, int y) { return static_cast<std::uint8_t>((x + y) & 3); })},
     };

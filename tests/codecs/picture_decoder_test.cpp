@@ -206,7 +206,7 @@ TEST(ColourProfiles, WideGamutIsConvertedAndSrgbLeftAlone) {
     EXPECT_EQ(png({.icc = {1, 2, 3, 4, 5, 6, 7, 8}}).error, PictureCause::badColorProfile);
 
     const Decoded webp = Decode(testing::EncodeWebp(
-        2, 2, [&](int, int) { return sample; }, wide));
+        2, 2, [&](int, int) { return sample; }, {.icc = wide}));
     ASSERT_EQ(webp.error, PictureCause::none) << PictureCauseText(webp.error);
     EXPECT_EQ(webp.At(1, 1), converted);
 
