@@ -58,7 +58,8 @@ struct Outcome {
     long largeAllocations = 0;
 };
 
-Outcome DecodeFailingFrom(const std::vector<std::uint8_t>& file, long failFrom) {
+Outcome DecodeFailingFrom(const std::vector<std::uint8_t>& file, long failFrom,
+                          const DecodeRequest& request) {
     auto source = std::make_unique<MemorySource>(file);
     std::vector<std::uint8_t> row(1 << 16);
     Outcome outcome;
@@ -66,7 +67,8 @@ Outcome DecodeFailingFrom(const std::vector<std::uint8_t>& file, long failFrom) 
     g_failFrom = failFrom;
     g_counting = true;
     try {
-        auto rows = testing::DecoderValue(OpenPictureRows(std::move(source), {}), &outcome.error);
+        auto rows =
+            testing::DecoderValue(OpenPictureRows(std::move(source), request), &outcome.error);
         for (std::int32_t y = 0; rows && y < rows->Height() && outcome.error == PictureCause::none;
              ++y)
             outcome.error = rows->ReadRow(row);
@@ -81,9 +83,16 @@ Outcome DecodeFailingFrom(const std::vector<std::uint8_t>& file, long failFrom) 
 using testing::Busy;
 TEST(OutOfMemory, IsSaidAsSuchByEveryDecoderWhereverAnAllocationFails) {
     const auto pixel = [](int x, int y) { return testing::Opaque(Busy(x, y)); };
+    const auto noise = [](int x, int y) { return testing::Opaque(testing::Noise(x, y)); };
+    const auto translucent = [](int x, int y) {
+        Rgba p = testing::Opaque(Busy(x, y));
+        p.alpha = static_cast<std::uint16_t>(x & 0xFF);
+        return p;
+    };
     const struct {
         const char* name;
         std::vector<std::uint8_t> file;
+        DecodeRequest request{};
     } cases[] = {
         {"png", testing::EncodePng(300, 40, pixel)},
         {"interlaced png", testing::EncodePng(300, 40, pixel, {.interlaced = true})},
@@ -96,22 +105,30 @@ TEST(OutOfMemory, IsSaidAsSuchByEveryDecoderWhereverAnAllocationFails) {
         {"webp", testing::EncodeWebp(300, 40, pixel)},
         {"webp with a profile",
          testing::EncodeWebp(300, 40, pixel, {.icc = testing::WideGamutProfile()})},
+        {"webp read in pieces", testing::EncodeWebp(200, 200, noise)},
+        {"lossy webp read in pieces",
+         testing::EncodeWebp(300, 300, noise, {.lossy = true}),
+         {16, 10}},
+        {"lossy webp scaled", testing::EncodeWebp(300, 40, pixel, {.lossy = true}), {16, 10}},
+        {"lossy webp with alpha scaled",
+         testing::EncodeWebp(300, 40, translucent, {.lossy = true}),
+         {16, 10}},
         {"gif", testing::EncodeGif(
                     300, 40, [](int x, int y) { return static_cast<std::uint8_t>((x + y) & 3); })},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Outcome whole = DecodeFailingFrom(c.file, 0);
+        const Outcome whole = DecodeFailingFrom(c.file, 0, c.request);
         ASSERT_EQ(whole.error, PictureCause::none) << PictureCauseText(whole.error);
         ASSERT_GT(whole.largeAllocations, 0);
         for (long n = 1; n <= whole.largeAllocations; ++n) {
-            const Outcome refused = DecodeFailingFrom(c.file, n);
+            const Outcome refused = DecodeFailingFrom(c.file, n, c.request);
             EXPECT_TRUE(!refused.escaped && (refused.error == PictureCause::outOfMemory ||
                                              refused.error == PictureCause::none))
                 << "allocation " << n << " of " << whole.largeAllocations << ": "
                 << (refused.escaped ? "std::bad_alloc" : PictureCauseText(refused.error));
         }
-        EXPECT_EQ(DecodeFailingFrom(c.file, 1).error, PictureCause::outOfMemory);
+        EXPECT_EQ(DecodeFailingFrom(c.file, 1, c.request).error, PictureCause::outOfMemory);
     }
 }
 
