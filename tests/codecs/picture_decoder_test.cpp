@@ -739,7 +739,6 @@ TEST(DecodeMemory, IsWhatThePictureHoldsWholeAsItsHeaderTells) {
         {"jpeg progressive", testing::EncodeJpeg(300, 200, Busy, {.progressive = true}),
          300 * 200 * 3 * 2},
         {"gif", testing::EncodeGif(300, 200, index), 300 * 200},
-        {"webp", testing::EncodeWebp(300, 200, rgb), 300 * 200 * 8},
         {"png over the limit", testing::PngHeaderOnly(65536, 65536, true), 0},
         {"text", std::vector<std::uint8_t>(100, 'x'), 0},
     };
@@ -749,6 +748,46 @@ TEST(DecodeMemory, IsWhatThePictureHoldsWholeAsItsHeaderTells) {
             << c.name;
     }
     EXPECT_EQ(EstimateDecodeMemory(dir / "missing"), kDecodeBaseBytes);
+}
+
+// A lossless WebP is held whole by libwebp, as ARGB and as its output, its file besides; a lossy
+// one only as its output at the size decoded for the box, with a whole alpha plane if it has one.
+TEST(DecodeMemory, OfAWebpFollowsTheFormItIsDecodedIn) {
+    testing::TempDir dir;
+    const auto rgb = [](int x, int y) { return testing::Opaque(Busy(x, y)); };
+    const auto rgba = [](int x, int y) {
+        Rgba p = testing::Opaque(Busy(x, y));
+        p.alpha = static_cast<std::uint16_t>(x & 0xFF);
+        return p;
+    };
+    // Covering 32 by 20, 1000 by 600 is decoded at 67 by 40.
+    const DecodeRequest box{32, 20, BoxFit::cover};
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> file;
+        DecodeRequest request;
+        std::uint64_t pictureBytes;
+        bool fileHeld;
+    } cases[] = {
+        {"lossless", testing::EncodeWebp(300, 200, rgb), box, 300 * 200 * (4 + 3), true},
+        {"lossless with alpha", testing::EncodeWebp(300, 200, rgba), box, 300 * 200 * (4 + 4),
+         true},
+        {"lossy at full size",
+         testing::EncodeWebp(1000, 600, rgb, {.lossy = true}),
+         {},
+         1000 * 600 * 3,
+         false},
+        {"lossy scaled", testing::EncodeWebp(1000, 600, rgb, {.lossy = true}), box, 67 * 40 * 3,
+         false},
+        {"lossy with alpha scaled", testing::EncodeWebp(1000, 600, rgba, {.lossy = true}), box,
+         67 * 40 * 4 + 1000 * 600, false},
+    };
+    for (const auto& c : cases) {
+        testing::WriteBytes(dir / "picture", c.file);
+        EXPECT_EQ(EstimateDecodeMemory(dir / "picture", c.request),
+                  kDecodeBaseBytes + c.pictureBytes + (c.fileHeld ? c.file.size() : 0))
+            << c.name;
+    }
 }
 
 }  // namespace
