@@ -324,6 +324,9 @@ RowsResult OpenWebpRows(std::unique_ptr<PositionalSource> source, const DecodeRe
     auto decode = std::make_unique<IncrementalDecode>();
     if (!WebPInitDecoderConfig(&decode->config)) return NoRows(PictureCause::unsupportedPicture);
     decode->config.output.colorspace = features.has_alpha ? MODE_RGBA : MODE_RGB;
+    // A second thread of libwebp's filters and writes out the rows while the first decodes the
+    // next ones (for a lossy picture of 512 columns or more); the pixels are the same.
+    decode->config.options.use_threads = 1;
     if (size != PictureSize{features.width, features.height}) {
         decode->config.options.use_scaling = 1;
         decode->config.options.scaled_width = size.width;
