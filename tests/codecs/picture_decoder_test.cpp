@@ -225,6 +225,21 @@ TEST(ColourProfiles, WideGamutIsConvertedAndSrgbLeftAlone) {
     EXPECT_EQ(wideJpeg.At(8, 8),
               ToSrgb<3>(wide, {static_cast<std::uint8_t>(p[0]), static_cast<std::uint8_t>(p[1]),
                                static_cast<std::uint8_t>(p[2])}));
+
+    // So is a lossy WebP decoded scaled: its profile comes before the data fed to the decoder.
+    const auto lossy = [&](std::vector<std::uint8_t> icc) {
+        return Decode(testing::EncodeWebp(64, 40, [&](int, int) { return sample; },
+                                          {.lossy = true, .quality = 100, .icc = std::move(icc)}),
+                      {16, 10});
+    };
+    const Decoded plainWebp = lossy({});
+    const Decoded wideWebp = lossy(wide);
+    ASSERT_EQ(wideWebp.error, PictureCause::none) << PictureCauseText(wideWebp.error);
+    ASSERT_EQ(wideWebp.width, 32);
+    const auto q = plainWebp.At(16, 10);
+    EXPECT_EQ(wideWebp.At(16, 10),
+              ToSrgb<3>(wide, {static_cast<std::uint8_t>(q[0]), static_cast<std::uint8_t>(q[1]),
+                               static_cast<std::uint8_t>(q[2])}));
 }
 
 // sRGB's primaries alone do not make a profile sRGB: its curves must be sRGB's too, near enough
