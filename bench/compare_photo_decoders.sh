@@ -27,12 +27,6 @@ trap 'rm -rf "$work"' EXIT INT TERM
 echo "input: 6000x4000 photo.jpg $(wc -c <"$work/photo.jpg") bytes, photo.png $(wc -c <"$work/photo.png") bytes"
 
 
-peak() {
-    rm -f "$work"/out.*
-    "$usage" "$cli" convert "$1" -o "$work/out.d88" 2>&1 >/dev/null |
-        sed -n 's/.*Maximum resident set size (kbytes): *//p'
-}
-
 cat "$work/photo.jpg" "$work/photo.png" >/dev/null
 convert_jpg="'$cli' convert '$work/photo.jpg' -o '$work/out.d88'"
 convert_png="'$cli' convert '$work/photo.png' -o '$work/out.d88'"

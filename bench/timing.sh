@@ -30,6 +30,14 @@ pair() {
     echo "$first $second"
 }
 
+# The peak resident set size in KiB of one conversion, "$cli" convert ARGS... -o "$work/out.d88",
+# as "$usage" (bench/peak_rss) measures it; "$work"/out.* is removed before.
+peak() {
+    rm -f "$work"/out.*
+    "$usage" "$cli" convert "$@" -o "$work/out.d88" 2>&1 >/dev/null |
+        sed -n 's/.*Maximum resident set size (kbytes): *//p'
+}
+
 # An uncompressed 24-bit bottom-up BMP file of a busy pattern: write_busy_bmp PATH WIDTH HEIGHT
 write_busy_bmp() {
     python3 - "$1" "$2" "$3" <<'PY'

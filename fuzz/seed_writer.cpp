@@ -150,7 +150,11 @@ void WritePictureSeeds(const fs::path& root) {
     Write(gif / "interlaced.gif",
           EncodeGif(9, 11, index, {.left = 2, .top = 1, .interlaced = true, .transparent = 0}));
     Write(gif / "frames.gif", EncodeGif(5, 5, index, {.frames = 2}));
-    Write(root / "fuzz_webp_decoder" / "lossless.webp", EncodeWebp(9, 7, BusyRgba));
+    const auto webp = root / "fuzz_webp_decoder";
+    Write(webp / "lossless.webp", EncodeWebp(9, 7, BusyRgba));
+    Write(webp / "lossy.webp", EncodeWebp(40, 30, BusyRgba, {.lossy = true}));
+    Write(webp / "lossy-profile.webp",
+          EncodeWebp(40, 30, BusyRgba, {.lossy = true, .icc = WideGamutProfile()}));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "cli/failure_text.h"
 #include "cli/name_text.h"
 #include "codecs/decode_memory.h"
+#include "convert/picture_format.h"
 #include "framework/atomic_file.h"
 #include "framework/document.h"
 #include "framework/exceptions.h"
@@ -62,8 +63,11 @@ struct JobOutput {
 };
 
 // What a job's decodes hold at most; its readout reads the picture again after the conversion.
+// Covering the box keeps at least as many pixels as fitting inside it.
 std::uint64_t JobMemory(const ConvertRequest& job) {
-    return LowerExtension(job.input) == ".ram" ? kDecodeBaseBytes : EstimateDecodeMemory(job.input);
+    return LowerExtension(job.input) == ".ram"
+               ? kDecodeBaseBytes
+               : EstimateDecodeMemory(job.input, {kPictureWidth, kPictureHeight, BoxFit::cover});
 }
 
 JobOutput RunJob(const ConvertRequest& job, MemoryBudget& budget) {

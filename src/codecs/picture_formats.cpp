@@ -52,8 +52,8 @@ RowsResult JpegRows(std::unique_ptr<PositionalSource> source, const DecodeReques
 RowsResult GifRows(std::unique_ptr<PositionalSource> source, const DecodeRequest&) {
     return Decoding([&] { return OpenGifRows(std::move(source)); });
 }
-RowsResult WebpRows(std::unique_ptr<PositionalSource> source, const DecodeRequest&) {
-    return Decoding([&] { return OpenWebpRows(std::move(source)); });
+RowsResult WebpRows(std::unique_ptr<PositionalSource> source, const DecodeRequest& request) {
+    return Decoding([&] { return OpenWebpRows(std::move(source), request); });
 }
 
 constexpr PictureFormatEntry kFormats[] = {

@@ -64,9 +64,11 @@ public:
     void Take(const PixelRun&) override {}
 };
 
-// The error of a whole decode, read in rows or given through Deliver, with the allocations from
-// the failFrom-th large one on refused, and how many large allocations it asked for.
-Outcome DecodeFailingFrom(const std::vector<std::uint8_t>& file, long failFrom, bool delivered) {
+// The error of a whole decode for request, read in rows or given through Deliver, with the
+// allocations from the failFrom-th large one on refused, and how many large allocations it asked
+// for.
+Outcome DecodeFailingFrom(const std::vector<std::uint8_t>& file, long failFrom,
+                          const DecodeRequest& request, bool delivered) {
     auto source = std::make_unique<MemorySource>(file);
     std::vector<std::uint8_t> row(1 << 16);
     NoSink sink;
@@ -75,7 +77,8 @@ Outcome DecodeFailingFrom(const std::vector<std::uint8_t>& file, long failFrom, 
     g_failFrom = failFrom;
     g_counting = true;
     try {
-        auto rows = testing::DecoderValue(OpenPictureRows(std::move(source), {}), &outcome.error);
+        auto rows =
+            testing::DecoderValue(OpenPictureRows(std::move(source), request), &outcome.error);
         if (rows && delivered) outcome.error = rows->Deliver(sink);
         for (std::int32_t y = 0;
              rows && !delivered && y < rows->Height() && outcome.error == PictureCause::none; ++y)
@@ -92,9 +95,16 @@ using testing::Busy;
 TEST(OutOfMemory, IsSaidAsSuchByEveryDecoderWhereverAnAllocationFails) {
     const auto pixel = [](int x, int y) { return testing::Opaque(Busy(x, y)); };
     const auto index = [](int x, int y) { return static_cast<std::uint8_t>((x + y) & 3); };
+    const auto noise = [](int x, int y) { return testing::Opaque(testing::Noise(x, y)); };
+    const auto translucent = [](int x, int y) {
+        Rgba p = testing::Opaque(Busy(x, y));
+        p.alpha = static_cast<std::uint16_t>(x & 0xFF);
+        return p;
+    };
     const struct {
         const char* name;
         std::vector<std::uint8_t> file;
+        DecodeRequest request{};
     } cases[] = {
         {"png", testing::EncodePng(300, 40, pixel)},
         {"interlaced png", testing::EncodePng(300, 40, pixel, {.interlaced = true})},
@@ -105,7 +115,16 @@ TEST(OutOfMemory, IsSaidAsSuchByEveryDecoderWhereverAnAllocationFails) {
         {"jpeg with a profile",
          testing::EncodeJpeg(300, 40, Busy, {.icc = testing::WideGamutProfile()})},
         {"webp", testing::EncodeWebp(300, 40, pixel)},
-        {"webp with a profile", testing::EncodeWebp(300, 40, pixel, testing::WideGamutProfile())},
+        {"webp with a profile",
+         testing::EncodeWebp(300, 40, pixel, {.icc = testing::WideGamutProfile()})},
+        {"webp read in pieces", testing::EncodeWebp(200, 200, noise)},
+        {"lossy webp read in pieces",
+         testing::EncodeWebp(300, 300, noise, {.lossy = true}),
+         {16, 10}},
+        {"lossy webp scaled", testing::EncodeWebp(300, 40, pixel, {.lossy = true}), {16, 10}},
+        {"lossy webp with alpha scaled",
+         testing::EncodeWebp(300, 40, translucent, {.lossy = true}),
+         {16, 10}},
         {"gif", testing::EncodeGif(300, 40, index)},
         {"interlaced gif", testing::EncodeGif(300, 40, index, {.interlaced = true})},
         {"turned jpeg", testing::EncodeJpeg(300, 40, Busy, {.exifOrientation = 6})},
@@ -115,17 +134,18 @@ TEST(OutOfMemory, IsSaidAsSuchByEveryDecoderWhereverAnAllocationFails) {
     for (const auto& c : cases) {
         for (const bool delivered : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (delivered ? ", delivered" : ", in rows"));
-            const Outcome whole = DecodeFailingFrom(c.file, 0, delivered);
+            const Outcome whole = DecodeFailingFrom(c.file, 0, c.request, delivered);
             ASSERT_EQ(whole.error, PictureCause::none) << PictureCauseText(whole.error);
             ASSERT_GT(whole.largeAllocations, 0);
             for (long n = 1; n <= whole.largeAllocations; ++n) {
-                const Outcome refused = DecodeFailingFrom(c.file, n, delivered);
+                const Outcome refused = DecodeFailingFrom(c.file, n, c.request, delivered);
                 EXPECT_TRUE(!refused.escaped && (refused.error == PictureCause::outOfMemory ||
                                                  refused.error == PictureCause::none))
                     << "allocation " << n << " of " << whole.largeAllocations << ": "
                     << (refused.escaped ? "std::bad_alloc" : PictureCauseText(refused.error));
             }
-            EXPECT_EQ(DecodeFailingFrom(c.file, 1, delivered).error, PictureCause::outOfMemory);
+            EXPECT_EQ(DecodeFailingFrom(c.file, 1, c.request, delivered).error,
+                      PictureCause::outOfMemory);
         }
     }
 }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <lcms2.h>
+#include <webp/decode.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <functional>
@@ -14,8 +16,12 @@
 #include "codecs/exif_orientation.h"
 #include "codecs/jpeg_decoder.h"
 #include "codecs/picture_decoder.h"
+#include "codecs/picture_source.h"
+#include "codecs/webp_decoder.h"
 #include "platform/pixel_limit.h"
+#include "support/counting_source.h"
 #include "support/decoded_picture.h"
+#include "support/decoder_value.h"
 #include "support/picture_encoders.h"
 #include "support/scoped_pixel_limit.h"
 #include "support/temp_dir.h"
@@ -186,8 +192,8 @@ TEST(ColourProfiles, WideGamutIsConvertedAndSrgbLeftAlone) {
     EXPECT_EQ(png({.icc = wide, .srgbChunk = true}).At(1, 1), (std::array<int, 3>{180, 90, 40}));
     EXPECT_EQ(png({.icc = {1, 2, 3, 4, 5, 6, 7, 8}}).error, PictureCause::badColorProfile);
 
-    const Decoded webp = Decode(testing::EncodeWebp(
-        2, 2, [&](int, int) { return sample; }, wide));
+    const Decoded webp =
+        Decode(testing::EncodeWebp(2, 2, [&](int, int) { return sample; }, {.icc = wide}));
     ASSERT_EQ(webp.error, PictureCause::none) << PictureCauseText(webp.error);
     EXPECT_EQ(webp.At(1, 1), converted);
 
@@ -201,6 +207,21 @@ TEST(ColourProfiles, WideGamutIsConvertedAndSrgbLeftAlone) {
     EXPECT_EQ(wideJpeg.At(8, 8),
               ToSrgb<3>(wide, {static_cast<std::uint8_t>(p[0]), static_cast<std::uint8_t>(p[1]),
                                static_cast<std::uint8_t>(p[2])}));
+
+    // So is a lossy WebP decoded scaled: its profile comes before the data fed to the decoder.
+    const auto lossy = [&](std::vector<std::uint8_t> icc) {
+        return Decode(testing::EncodeWebp(64, 40, [&](int, int) { return sample; },
+                                          {.lossy = true, .quality = 100, .icc = std::move(icc)}),
+                      {16, 10});
+    };
+    const Decoded plainWebp = lossy({});
+    const Decoded wideWebp = lossy(wide);
+    ASSERT_EQ(wideWebp.error, PictureCause::none) << PictureCauseText(wideWebp.error);
+    ASSERT_EQ(wideWebp.width, 32);
+    const auto q = plainWebp.At(16, 10);
+    EXPECT_EQ(wideWebp.At(16, 10),
+              ToSrgb<3>(wide, {static_cast<std::uint8_t>(q[0]), static_cast<std::uint8_t>(q[1]),
+                               static_cast<std::uint8_t>(q[2])}));
 }
 
 // sRGB's primaries alone do not make a profile sRGB: its curves must be sRGB's too, near enough
@@ -327,6 +348,141 @@ TEST(WebpDecoder, AlphaIsComposedOverBlack) {
     EXPECT_EQ(d.At(4, 3), (std::array<int, 3>{40, 20, 10}));
 }
 
+TEST(WebpScale, IsTheSmallestStillTwiceTheFittedSize) {
+    const DecodeRequest inside{320, 200}, cover{320, 200, BoxFit::cover};
+    const struct {
+        std::int32_t width, height;
+        PictureSize inside, cover;
+    } cases[] = {
+        {6000, 4000, {600, 400}, {640, 427}},  // fitted 300 by 200, covering 320 by 213.3
+        {5120, 3200, {640, 400}, {640, 400}},  // the box's own shape
+        {641, 401, {640, 400}, {640, 401}},    // just larger: 400.4 rows covering, rounded up
+        {640, 401, {639, 400}, {640, 401}},    // 640 columns cover the box already
+        {640, 400, {640, 400}, {640, 400}},    // exactly twice the box
+        {100, 100, {100, 100}, {100, 100}},
+        {16383, 16, {640, 1}, {16383, 16}},  // very wide: 640 columns inside, 400 rows needed
+        {16, 16383, {1, 400}, {16, 16383}},
+        {16383, 16383, {400, 400}, {640, 640}},
+        {16383, 1000, {640, 40}, {6554, 400}},  // covering 6553.2 by 200
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(WebpDecodeSize(c.width, c.height, inside), c.inside)
+            << c.width << "x" << c.height;
+        EXPECT_EQ(WebpDecodeSize(c.width, c.height, cover), c.cover)
+            << c.width << "x" << c.height << " covering";
+    }
+    EXPECT_EQ(WebpDecodeSize(6000, 4000, {}), (PictureSize{6000, 4000}));
+}
+
+// A smooth picture whose colour tells where each pixel lies in it.
+Rgba Where(int x, int y, int width, int height) {
+    return {static_cast<std::uint16_t>(x * 255 / (width - 1)),
+            static_cast<std::uint16_t>(y * 255 / (height - 1)), 128};
+}
+
+// A lossy picture larger than twice the box is decoded at the size chosen for it, in either fit,
+// each pixel the colour of where it lies in the picture; a lossless one at full size.
+TEST(WebpDecoder, LossyLargerThanTwiceTheBoxIsDecodedScaled) {
+    const DecodeRequest inside{16, 10}, cover{16, 10, BoxFit::cover};
+    const struct {
+        int width, height;
+        bool lossy, alpha;
+        DecodeRequest request;
+        PictureSize decoded;
+    } cases[] = {
+        {100, 60, true, false, inside, {32, 20}},   {100, 60, true, false, cover, {34, 20}},
+        {40, 200, true, false, inside, {4, 20}},    {40, 200, true, false, cover, {32, 160}},
+        {33, 20, true, false, inside, {32, 20}},    {33, 20, true, false, cover, {33, 20}},
+        {32, 20, true, false, inside, {32, 20}},    {100, 60, true, true, inside, {32, 20}},
+        {100, 60, false, false, inside, {100, 60}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << (c.lossy ? " lossy" : "")
+                                          << (c.alpha ? " alpha" : "")
+                                          << (c.request.fit == BoxFit::cover ? " covering" : ""));
+        const auto pixel = [&](int x, int y) {
+            Rgba p = Where(x, y, c.width, c.height);
+            if (c.alpha) p.alpha = 51;
+            return p;
+        };
+        const Decoded d =
+            Decode(testing::EncodeWebp(c.width, c.height, pixel, {.lossy = c.lossy, .quality = 95}),
+                   c.request);
+        ASSERT_EQ(d.error, PictureCause::none) << PictureCauseText(d.error);
+        ASSERT_EQ((PictureSize{d.width, d.height}), c.decoded);
+        for (const auto& [x, y] :
+             {std::pair{0, 0}, {d.width / 2, d.height / 3}, {d.width - 1, d.height - 1}}) {
+            // The middle of the pixel in the picture's own coordinates.
+            const Rgba p = pixel((2 * x + 1) * c.width / (2 * d.width),
+                                 (2 * y + 1) * c.height / (2 * d.height));
+            const int a = c.alpha ? 51 : 255;
+            const auto over = [&](int v) { return (v * a + 127) / 255; };
+            const auto got = d.At(x, y);
+            const int tolerance = c.lossy ? 10 : 0;
+            EXPECT_NEAR(got[0], over(p.red), tolerance) << x << "," << y;
+            EXPECT_NEAR(got[1], over(p.green), tolerance) << x << "," << y;
+            EXPECT_NEAR(got[2], over(p.blue), tolerance) << x << "," << y;
+        }
+    }
+}
+
+// A picture not larger than twice the box is the one libwebp decodes whole, alpha composed over
+// black, byte for byte; so is one fed to the decoder in several pieces.
+TEST(WebpDecoder, PictureNotLargerThanTwiceTheBoxIsLibwebpsWholeDecode) {
+    const auto busy = [](int x, int y) {
+        Rgba p = testing::Opaque(Busy(x, y));
+        if (y % 3 == 0) p.alpha = static_cast<std::uint16_t>(x * 7 & 0xFF);
+        return p;
+    };
+    const auto opaque = [](int x, int y) { return testing::Opaque(Busy(x, y)); };
+    const auto noise = [](int x, int y) { return testing::Opaque(testing::Noise(x, y)); };
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> file;
+    } cases[] = {
+        {"lossy", testing::EncodeWebp(40, 30, opaque, {.lossy = true})},
+        {"lossy with alpha", testing::EncodeWebp(40, 30, busy, {.lossy = true})},
+        {"lossless with alpha", testing::EncodeWebp(40, 30, busy)},
+        {"lossy in pieces", testing::EncodeWebp(600, 400, noise, {.lossy = true})},
+        {"lossless in pieces", testing::EncodeWebp(200, 200, noise)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int width = 0, height = 0;
+        std::uint8_t* rgba = WebPDecodeRGBA(c.file.data(), c.file.size(), &width, &height);
+        ASSERT_NE(rgba, nullptr);
+        std::vector<std::uint8_t> expected;
+        for (int i = 0; i < width * height; ++i)
+            for (int k = 0; k < 3; ++k)
+                expected.push_back(
+                    static_cast<std::uint8_t>((rgba[4 * i + k] * rgba[4 * i + 3] + 127) / 255));
+        WebPFree(rgba);
+        const Decoded d = Decode(c.file, {320, 200});
+        ASSERT_EQ(d.error, PictureCause::none) << PictureCauseText(d.error);
+        EXPECT_EQ(d.width, width);
+        EXPECT_EQ(d.rgb, expected);
+    }
+}
+
+// The decoder is given the file as far as the rows read need, never the rest of it.
+TEST(WebpDecoder, ReadsTheFileOnlyAsFarAsTheRowsNeed) {
+    const auto file = testing::EncodeWebp(
+        600, 400, [](int x, int y) { return testing::Opaque(testing::Noise(x, y)); },
+        {.lossy = true});
+    ASSERT_GT(file.size(), 2 * HeadedSource::kHeadBytes);
+    auto source = std::make_unique<testing::CountingSource>(file);
+    const auto reads = source->Reads();
+    PictureCause error = PictureCause::none;
+    auto rows = testing::DecoderValue(OpenPictureRows(std::move(source), {}), &error);
+    ASSERT_TRUE(rows) << PictureCauseText(error);
+    std::vector<std::uint8_t> row(600 * 3);
+    ASSERT_EQ(rows->ReadRow(row), PictureCause::none);
+    EXPECT_EQ(reads->back(), 0);
+    ASSERT_EQ(rows->SkipRows(rows->Height() - 2), PictureCause::none);
+    ASSERT_EQ(rows->ReadRow(row), PictureCause::none);
+    EXPECT_LE(*std::max_element(reads->begin(), reads->end()), 1);
+}
+
 // Cut files and damaged data are refused by name, in every format, never read past their end.
 TEST(PictureDecoders, BrokenFilesGiveTheirNamedErrors) {
     const auto rgb = [](int x, int y) { return testing::Opaque(Busy(x, y)); };
@@ -336,6 +492,11 @@ TEST(PictureDecoders, BrokenFilesGiveTheirNamedErrors) {
     const auto gif = testing::EncodeGif(
         64, 64, [](int x, int y) { return static_cast<std::uint8_t>((x * y) % 4); });
     const auto webp = testing::EncodeWebp(64, 64, rgb);
+    // Scaled for the box, and fed to the decoder in pieces.
+    const auto lossy = testing::EncodeWebp(64, 64, rgb, {.lossy = true});
+    const auto noise = [](int x, int y) { return testing::Opaque(testing::Noise(x, y)); };
+    const auto largeLossy = testing::EncodeWebp(600, 400, noise, {.lossy = true});
+    const auto largeLossless = testing::EncodeWebp(200, 200, noise);
     const auto cut = [](std::vector<std::uint8_t> file, std::size_t keep) {
         file.resize(keep);
         return file;
@@ -387,6 +548,14 @@ TEST(PictureDecoders, BrokenFilesGiveTheirNamedErrors) {
         {"gif without a frame", cut(gif, 13 + 12), PictureCause::truncatedPixels},
         {"webp cut", cut(webp, webp.size() / 2), PictureCause::corruptData},
         {"webp damaged", damage(webp, 20), PictureCause::corruptData},
+        {"webp cut in its header", cut(webp, 24), PictureCause::truncatedPixels},
+        {"lossy webp cut", cut(lossy, lossy.size() / 2), PictureCause::corruptData},
+        {"lossy webp cut in its header", cut(lossy, 25), PictureCause::truncatedPixels},
+        {"lossy webp damaged", damage(lossy, 40), PictureCause::corruptData},
+        {"large lossy webp cut", cut(largeLossy, largeLossy.size() * 3 / 4),
+         PictureCause::corruptData},
+        {"large lossless webp cut", cut(largeLossless, largeLossless.size() * 3 / 4),
+         PictureCause::corruptData},
         {"text", std::vector<std::uint8_t>(100, 'x'), PictureCause::notBmp},
         {"png cut in its signature", cut(png, 7), PictureCause::truncatedSignature},
         {"jpeg cut in its signature", cut(jpeg, 1), PictureCause::truncatedSignature},
@@ -573,7 +742,6 @@ TEST(DecodeMemory, IsWhatThePictureHoldsWholeAsItsHeaderTells) {
         {"jpeg turned", testing::EncodeJpeg(300, 200, Busy, {.exifOrientation = 6}), 0},
         {"gif", testing::EncodeGif(300, 200, index), 0},
         {"gif interlaced", testing::EncodeGif(300, 200, index, {.interlaced = true}), 0},
-        {"webp", testing::EncodeWebp(300, 200, rgb), 300 * 200 * 8},
         {"png over the limit", testing::PngHeaderOnly(65536, 65536, true), 0},
         {"text", std::vector<std::uint8_t>(100, 'x'), 0},
     };
@@ -583,6 +751,46 @@ TEST(DecodeMemory, IsWhatThePictureHoldsWholeAsItsHeaderTells) {
             << c.name;
     }
     EXPECT_EQ(EstimateDecodeMemory(dir / "missing"), kDecodeBaseBytes);
+}
+
+// A lossless WebP is held whole by libwebp, as ARGB and as its output, its file besides; a lossy
+// one only as its output at the size decoded for the box, with a whole alpha plane if it has one.
+TEST(DecodeMemory, OfAWebpFollowsTheFormItIsDecodedIn) {
+    testing::TempDir dir;
+    const auto rgb = [](int x, int y) { return testing::Opaque(Busy(x, y)); };
+    const auto rgba = [](int x, int y) {
+        Rgba p = testing::Opaque(Busy(x, y));
+        p.alpha = static_cast<std::uint16_t>(x & 0xFF);
+        return p;
+    };
+    // Covering 32 by 20, 1000 by 600 is decoded at 67 by 40.
+    const DecodeRequest box{32, 20, BoxFit::cover};
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> file;
+        DecodeRequest request;
+        std::uint64_t pictureBytes;
+        bool fileHeld;
+    } cases[] = {
+        {"lossless", testing::EncodeWebp(300, 200, rgb), box, 300 * 200 * (4 + 3), true},
+        {"lossless with alpha", testing::EncodeWebp(300, 200, rgba), box, 300 * 200 * (4 + 4),
+         true},
+        {"lossy at full size",
+         testing::EncodeWebp(1000, 600, rgb, {.lossy = true}),
+         {},
+         1000 * 600 * 3,
+         false},
+        {"lossy scaled", testing::EncodeWebp(1000, 600, rgb, {.lossy = true}), box, 67 * 40 * 3,
+         false},
+        {"lossy with alpha scaled", testing::EncodeWebp(1000, 600, rgba, {.lossy = true}), box,
+         67 * 40 * 4 + 1000 * 600, false},
+    };
+    for (const auto& c : cases) {
+        testing::WriteBytes(dir / "picture", c.file);
+        EXPECT_EQ(EstimateDecodeMemory(dir / "picture", c.request),
+                  kDecodeBaseBytes + c.pictureBytes + (c.fileHeld ? c.file.size() : 0))
+            << c.name;
+    }
 }
 
 }  // namespace

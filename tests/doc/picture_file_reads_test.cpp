@@ -51,6 +51,10 @@ TEST(PictureFileReads, NoByteOfAPictureIsReadTwice) {
         {"gif", testing::EncodeGif(
                     300, 120, [](int x, int y) { return static_cast<std::uint8_t>((x ^ y) & 3); })},
         {"webp", testing::EncodeWebp(300, 120, pixel)},
+        {"lossy webp",
+         testing::EncodeWebp(600, 400,
+                             [](int x, int y) { return testing::Opaque(testing::Noise(x, y)); },
+                             {.lossy = true})},
     };
     bool pastHead = false;
     for (const auto& c : cases) {

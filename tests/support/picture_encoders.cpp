@@ -320,7 +320,7 @@ std::vector<std::uint8_t> EncodeGif(int width, int height,
 
 std::vector<std::uint8_t> EncodeWebp(int width, int height,
                                      const std::function<Rgba(int x, int y)>& pixel,
-                                     const std::vector<std::uint8_t>& icc) {
+                                     const WebpForm& form) {
     std::vector<std::uint8_t> rgba;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
@@ -330,12 +330,14 @@ std::vector<std::uint8_t> EncodeWebp(int width, int height,
         }
     std::uint8_t* encoded = nullptr;
     const std::size_t size =
-        WebPEncodeLosslessRGBA(rgba.data(), width, height, width * 4, &encoded);
+        form.lossy ? WebPEncodeRGBA(rgba.data(), width, height, width * 4,
+                                    static_cast<float>(form.quality), &encoded)
+                   : WebPEncodeLosslessRGBA(rgba.data(), width, height, width * 4, &encoded);
     std::vector<std::uint8_t> out(encoded, encoded + size);
     WebPFree(encoded);
-    if (icc.empty()) return out;
+    if (form.icc.empty()) return out;
     WebPMux* mux = WebPMuxNew();
-    const WebPData image{out.data(), out.size()}, profile{icc.data(), icc.size()};
+    const WebPData image{out.data(), out.size()}, profile{form.icc.data(), form.icc.size()};
     WebPMuxSetImage(mux, &image, 1);
     WebPMuxSetChunk(mux, "ICCP", &profile, 1);
     WebPData assembled{};

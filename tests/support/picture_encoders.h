@@ -30,6 +30,15 @@ inline std::uint32_t Busy(int x, int y) {
            static_cast<std::uint32_t>(((x ^ y) * 7) & 0xFF) << 16;
 }
 
+// A colour of no pattern at all, so that every encoder's file of it is large.
+inline std::uint32_t Noise(int x, int y) {
+    std::uint32_t h =
+        static_cast<std::uint32_t>(x) * 73856093u ^ static_cast<std::uint32_t>(y) * 19349663u;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    return h ^ h >> 15;
+}
+
 struct JpegForm {
     int quality = 90;
     bool progressive = false;
@@ -80,10 +89,16 @@ std::vector<std::uint8_t> EncodeGif(int width, int height,
                                     const std::function<std::uint8_t(int x, int y)>& index,
                                     const GifForm& form = {});
 
-// Lossless, so that the pixels are known exactly; with an ICC profile chunk when icc is given.
+// Lossless unless lossy is set, so that the pixels are known exactly; lossy at a quality, with an
+// alpha chunk when any pixel is not opaque. With an ICC profile chunk when icc is given.
+struct WebpForm {
+    bool lossy = false;
+    int quality = 90;
+    std::vector<std::uint8_t> icc{};
+};
 std::vector<std::uint8_t> EncodeWebp(int width, int height,
                                      const std::function<Rgba(int x, int y)>& pixel,
-                                     const std::vector<std::uint8_t>& icc = {});
+                                     const WebpForm& form = {});
 
 // An RGB profile with wide primaries (ProPhoto's) and a gamma of 2.2, and sRGB's own.
 std::vector<std::uint8_t> WideGamutProfile();
