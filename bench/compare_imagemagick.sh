@@ -65,7 +65,7 @@ printf '%-32s %10s %10s\n' "best of $runs" "wall s" "cpu s"
 printf '%-32s %10.4f %10.4f\n' "quorvel-cli convert -o big.d88" "$cli_wall" "$cli_cpu"
 printf '%-32s %10.4f %10.4f\n' "baseline (sampled reads only)" "$base_wall" "$base_cpu"
 printf '%-32s %10.4f %10.4f\n' "ImageMagick convert -resize" "$im_wall" "$im_cpu"
-printf 'CLI / baseline:      wall %.2f, cpu %.2f   (target: at most 2)\n' \
+printf 'CLI / baseline:      wall %.2f, cpu %.2f   (target: at most 1.6)\n' \
     "$(ratio "$cli_wall" "$base_wall")" "$(ratio "$cli_cpu" "$base_cpu")"
 printf 'ImageMagick / CLI:   wall %.1f, cpu %.1f   (target: at least 50)\n' \
     "$(ratio "$im_wall" "$cli_wall")" "$(ratio "$im_cpu" "$cli_cpu")"

@@ -1,7 +1,9 @@
 #include "disk/d88_image.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <vector>
 
 #include "disk/boot_loader.h"
 #include "platform/byte_order.h"
@@ -12,7 +14,7 @@ namespace {
 
 using namespace d88;
 
-// The ten sector header fields, read and written one transfer each.
+// The ten sector header fields, read one transfer each; laid out as in the file.
 struct SectorHeader {
     std::uint8_t c, h, r, n;
     std::array<std::uint8_t, 2> sectorCount;
@@ -20,6 +22,10 @@ struct SectorHeader {
     std::array<std::uint8_t, kSectorReservedBytes> reserved;
     std::array<std::uint8_t, 2> dataSize;
 };
+static_assert(sizeof(SectorHeader) == kSectorHeaderBytes);
+static_assert(offsetof(SectorHeader, sectorCount) == kSectorCountOffset);
+static_assert(offsetof(SectorHeader, reserved) == kSectorReservedOffset);
+static_assert(offsetof(SectorHeader, dataSize) == kSectorDataSizeOffset);
 
 SectorHeader ExpectedHeader(int record) {
     SectorId id = RecordId(record);
@@ -43,17 +49,10 @@ std::span<std::uint8_t> Bytes(std::array<std::uint8_t, N>& a) {
     return a;
 }
 
-void WriteHeader(CArchive& ar, SectorHeader h) {
-    ar.Write(Bytes(h.c));
-    ar.Write(Bytes(h.h));
-    ar.Write(Bytes(h.r));
-    ar.Write(Bytes(h.n));
-    ar.Write(Bytes(h.sectorCount));
-    ar.Write(Bytes(h.density));
-    ar.Write(Bytes(h.deleted));
-    ar.Write(Bytes(h.status));
-    ar.Write(Bytes(h.reserved));
-    ar.Write(Bytes(h.dataSize));
+// The header of record as the writer lays it out, at the record's start.
+void StoreSectorHeader(std::uint8_t* at, int record) {
+    const SectorHeader h = ExpectedHeader(record);
+    std::memcpy(at, &h, sizeof h);
 }
 
 void ReadExactly(CArchive& ar, std::span<std::uint8_t> buffer, int record) {
@@ -154,17 +153,29 @@ std::array<std::uint8_t, kSectorBytes> MakeBootSector() {
 }
 
 void WriteD88Image(CArchive& ar, std::span<const std::uint8_t, kVramImageBytes> vram) {
-    ar.Write(MakeD88DiskHeader());
+    // Whole tracks are laid out in memory and written some at a time: a transfer per field or
+    // sector costs a library call each, more than the system's writing of the bytes.
+    constexpr int kBlockTracks = 15;
+    std::vector<std::uint8_t> block;
+    block.reserve(kDiskHeaderBytes + kBlockTracks * kTrackBytes);
+    const auto header = MakeD88DiskHeader();
+    block.assign(header.begin(), header.end());
     const auto bootSector = MakeBootSector();
-    const std::array<std::uint8_t, kSectorBytes> zeros{};
-    for (int s = 0; s < kSectorRecords; ++s) {
-        WriteHeader(ar, ExpectedHeader(s));
-        if (s == kBootRecord) {
-            ar.Write(bootSector);
-        } else if (s < kFirstVramRecord + kVramRecords) {
-            ar.Write(vram.subspan(kSectorBytes * (s - kFirstVramRecord), kSectorBytes));
-        } else {
-            ar.Write(zeros);
+    for (int t = 0; t < kTracks; ++t) {
+        for (int s = t * kSectorsPerTrack; s < (t + 1) * kSectorsPerTrack; ++s) {
+            const std::size_t at = block.size();
+            block.resize(at + kSectorRecordBytes);
+            StoreSectorHeader(block.data() + at, s);
+            std::uint8_t* data = block.data() + at + kSectorHeaderBytes;
+            if (s == kBootRecord)
+                std::copy(bootSector.begin(), bootSector.end(), data);
+            else if (s < kFirstVramRecord + kVramRecords)
+                std::copy_n(vram.begin() + kSectorBytes * (s - kFirstVramRecord), kSectorBytes,
+                            data);
+        }
+        if ((t + 1) % kBlockTracks == 0 || t + 1 == kTracks) {
+            ar.Write(block);
+            block.clear();
         }
     }
 }
