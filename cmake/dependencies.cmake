@@ -11,33 +11,6 @@ pkg_check_modules(WEBP REQUIRED IMPORTED_TARGET libwebp libwebpdemux)
 pkg_check_modules(LCMS2 REQUIRED IMPORTED_TARGET lcms2)
 pkg_check_modules(GIFLIB REQUIRED IMPORTED_TARGET libgif)
 
-# Each shared library a program needs costs every start of it the loading and binding. On Linux
-# libwebp and giflib, whose Debian -dev packages ship static archives under licences that let
-# their code be carried along (their notices are in packaging/copyright), are linked from those.
-# The rest stay shared: libjpeg and zlib as lintian takes copies of them for embedded libraries
-# (and libspng needs the shared zlib anyway), libspng and lcms2 for want of an archive, and z80ex
-# because its GPL would not let it be built into this program. The pkg-config target keeps its
-# flags and takes the archives of the named libraries, with what "pkg-config --static" adds.
-function(quorvel_link_archives prefix)
-    set(libraries)
-    foreach(name IN LISTS ${prefix}_STATIC_LIBRARIES)
-        if(name IN_LIST ARGN)
-            find_library(archive_${name} NAMES lib${name}.a HINTS ${${prefix}_STATIC_LIBRARY_DIRS}
-                         REQUIRED)
-            list(APPEND libraries ${archive_${name}})
-        else()
-            list(APPEND libraries ${name})
-        endif()
-    endforeach()
-    set_property(TARGET PkgConfig::${prefix} PROPERTY INTERFACE_LINK_LIBRARIES ${libraries})
-endfunction()
-set(quorvel_link_archives OFF)
-if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
-    set(quorvel_link_archives ON)
-    quorvel_link_archives(WEBP webp webpdemux)
-    quorvel_link_archives(GIFLIB gif)
-endif()
-
 # z80ex ships neither a CMake package nor a pkg-config file.
 find_path(Z80EX_INCLUDE_DIR z80ex/z80ex.h REQUIRED)
 find_library(Z80EX_LIBRARY z80ex REQUIRED)
@@ -64,10 +37,6 @@ if(BUILD_TESTING)
     find_package(Python3 REQUIRED COMPONENTS Interpreter)
     # The test encoders' WebP with a colour profile.
     pkg_check_modules(WEBPMUX REQUIRED IMPORTED_TARGET libwebpmux)
-    # From the same archive as the decoder's libwebp.
-    if(quorvel_link_archives)
-        quorvel_link_archives(WEBPMUX webpmux webp)
-    endif()
     if(QUORVEL_BUILD_BENCH)
         find_package(benchmark QUIET)
     endif()
