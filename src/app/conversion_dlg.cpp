@@ -4,11 +4,13 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
-#include <QImage>
 #include <QLabel>
-#include <QPixmap>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 #include "platform/byte_order.h"
 
@@ -68,7 +70,70 @@ QImage PictureImage(std::span<const std::uint8_t, kPictureBytes> picture) {
     return image;
 }
 
+// Device pixels per picture pixel: one, or as many whole ones as the screen has per logical
+// pixel, so that no picture pixel is drawn wider than another.
+int PictureZoom(qreal devicePixelRatio) {
+    return std::max(1, static_cast<int>(std::floor(devicePixelRatio + 1e-6)));
+}
+
+bool WholeRatio(qreal devicePixelRatio) {
+    return std::abs(devicePixelRatio - std::round(devicePixelRatio)) < 1e-6;
+}
+
 }  // namespace
+
+PicturePreview::PicturePreview(QWidget* parent) : QFrame(parent) {
+    setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void PicturePreview::SetPicture(QImage picture) {
+    m_picture = std::move(picture);
+    m_text.clear();
+    update();
+}
+
+void PicturePreview::SetText(const QString& text) {
+    m_picture = QImage();
+    m_text = text;
+    update();
+}
+
+QSize PicturePreview::sizeHint() const {
+    const qreal ratio = devicePixelRatioF();
+    const int zoom = PictureZoom(ratio);
+    // At a fractional ratio the frame's edge can fall inside a device pixel: a device pixel of
+    // room on each side keeps the picture clear of it.
+    const int room = WholeRatio(ratio) ? 0 : 2;
+    const auto logical = [&](int pixels) {
+        return static_cast<int>(std::ceil((pixels * zoom + room) / ratio - 1e-6));
+    };
+    m_sizedFor = ratio;
+    const int frame = 2 * frameWidth();
+    return {logical(kPictureWidth) + frame, logical(kPictureHeight) + frame};
+}
+
+void PicturePreview::paintEvent(QPaintEvent* event) {
+    QFrame::paintEvent(event);
+    const qreal ratio = devicePixelRatioF();
+    // Moved to a screen of another density: the layout asks for the size again.
+    if (ratio != m_sizedFor) updateGeometry();
+    QPainter painter(this);
+    const QRect inside = contentsRect();
+    if (m_picture.isNull()) {
+        painter.drawText(inside, Qt::AlignCenter, m_text);
+        return;
+    }
+    // Drawn in device pixels, starting on a whole one, so that every picture pixel covers the
+    // same number of them.
+    const int zoom = PictureZoom(ratio);
+    const QSize size(kPictureWidth * zoom, kPictureHeight * zoom);
+    const QPointF centre = QRectF(inside).center() * ratio;
+    const QPoint origin(static_cast<int>(std::ceil(centre.x() - size.width() / 2.0 - 1e-6)),
+                        static_cast<int>(std::ceil(centre.y() - size.height() / 2.0 - 1e-6)));
+    painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+    painter.drawImage(QRect(origin, size), m_picture);
+}
 
 ConversionDlg::ConversionDlg(QWidget* parent, const ConversionSettings& initial, bool diffusion,
                              Preview preview)
@@ -86,11 +151,8 @@ ConversionDlg::ConversionDlg(QWidget* parent, const ConversionSettings& initial,
     form->addRow(QString(), m_linearLight);
     form->addRow(QStringLiteral("配置(&F):"), m_framing);
 
-    m_preview = new QLabel(this);
+    m_preview = new PicturePreview(this);
     m_preview->setObjectName(QStringLiteral("preview"));
-    m_preview->setAlignment(Qt::AlignCenter);
-    m_preview->setFixedSize(kPictureWidth, kPictureHeight);
-    m_preview->setFrameStyle(QFrame::Panel | QFrame::Sunken);
 
     auto* buttons = new QDialogButtonBox(this);
     m_ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
@@ -135,12 +197,10 @@ void ConversionDlg::OnRestoreDefaults() { SetSettings({}); }
 
 void ConversionDlg::UpdatePreview() {
     if (m_settingAll) return;
-    if (m_previewSource && m_previewSource(Settings(), m_picture)) {
-        m_preview->setPixmap(QPixmap::fromImage(PictureImage(m_picture)));
-    } else {
-        m_preview->setPixmap(QPixmap());
-        m_preview->setText(QStringLiteral("元の画像がありません"));
-    }
+    if (m_previewSource && m_previewSource(Settings(), m_picture))
+        m_preview->SetPicture(PictureImage(m_picture));
+    else
+        m_preview->SetText(QStringLiteral("元の画像がありません"));
 }
 
 }  // namespace quorvel

@@ -6,6 +6,8 @@
 #include <span>
 
 #include <QDialog>
+#include <QFrame>
+#include <QImage>
 
 #include "convert/conversion_settings.h"
 #include "convert/picture_format.h"
@@ -16,6 +18,30 @@ class QLabel;
 class QPushButton;
 
 namespace quorvel {
+
+// A 320 by 200 picture shown whole, each picture pixel one device pixel (or a square of a
+// whole number of them where the screen has more), inside a sunken frame drawn around it; a
+// line of text in its place while there is no picture.
+class PicturePreview : public QFrame {
+public:
+    explicit PicturePreview(QWidget* parent);
+
+    void SetPicture(QImage picture);
+    void SetText(const QString& text);  // and no picture
+    const QImage& Picture() const { return m_picture; }
+    const QString& Text() const { return m_text; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QImage m_picture;
+    QString m_text;
+    mutable qreal m_sizedFor = 0;  // the device pixel ratio the last size hint was for
+};
 
 // The conversion settings: resampling, dithering, linear light and framing, with a preview of
 // the picture's source under the choices as they stand, OK, Cancel and "標準に戻す", which
@@ -40,7 +66,7 @@ public:
     QComboBox* DitheringBox() const { return m_dithering; }
     QCheckBox* LinearLightBox() const { return m_linearLight; }
     QComboBox* FramingBox() const { return m_framing; }
-    QLabel* PreviewLabel() const { return m_preview; }
+    PicturePreview* PreviewPane() const { return m_preview; }
     QPushButton* OkButton() const { return m_ok; }
     QPushButton* CancelButton() const { return m_cancel; }
     QPushButton* DefaultsButton() const { return m_defaults; }
@@ -53,7 +79,7 @@ private:
     QComboBox* m_dithering = nullptr;
     QCheckBox* m_linearLight = nullptr;
     QComboBox* m_framing = nullptr;
-    QLabel* m_preview = nullptr;
+    PicturePreview* m_preview = nullptr;
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;
     QPushButton* m_defaults = nullptr;

@@ -105,7 +105,7 @@ void ConversionSettingsTest::dialogShowsChangesAndPreviewsThem() {
     QCOMPARE(dlg.DitheringBox()->count(), 5);
     QCOMPARE(previews.size(), std::size_t{1});
     QVERIFY(previews.back() == kChosen);
-    QCOMPARE(dlg.PreviewLabel()->pixmap().toImage().pixelColor(5, 5), QColor(Qt::white));
+    QCOMPARE(dlg.PreviewPane()->Picture().pixelColor(5, 5), QColor(Qt::white));
 
     dlg.DitheringBox()->setCurrentIndex(1);
     QCOMPARE(dlg.Settings().dithering, Dithering::floydSteinberg);
@@ -131,7 +131,8 @@ void ConversionSettingsTest::dialogWithoutASourceSaysSo() {
     ConversionDlg dlg(
         nullptr, {}, false,
         [](const ConversionSettings&, std::span<std::uint8_t, kPictureBytes>) { return false; });
-    QCOMPARE(dlg.PreviewLabel()->text(), QStringLiteral("元の画像がありません"));
+    QCOMPARE(dlg.PreviewPane()->Text(), QStringLiteral("元の画像がありません"));
+    QVERIFY(dlg.PreviewPane()->Picture().isNull());
     const QList<QLabel*> labels = dlg.findChildren<QLabel*>();
     QVERIFY(std::any_of(labels.begin(), labels.end(), [](const QLabel* label) {
         return label->text() == QStringLiteral("誤差拡散が切れているので、ディザは掛かりません。");

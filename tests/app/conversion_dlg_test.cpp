@@ -1,0 +1,93 @@
+#include <QTest>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "app/conversion_dlg.h"
+#include "support/picture_fixtures.h"
+
+using namespace quorvel;
+
+namespace {
+
+using PictureBuffer = std::span<std::uint8_t, kPictureBytes>;
+
+// Every picture pixel a word of its own, so that a pixel lost, doubled or moved shows.
+std::uint16_t UniqueWord(int x, int y) { return static_cast<std::uint16_t>(y * kPictureWidth + x); }
+
+// The colour a GRB word shows: each field widened to 8 bits by repeating its top bits.
+QRgb ShownColour(std::uint16_t word) {
+    const int green = (word >> 10) & 0x3F;
+    const int red = (word >> 5) & 0x1F;
+    const int blue = word & 0x1F;
+    return qRgb((red << 3) | (red >> 2), (green << 2) | (green >> 4), (blue << 3) | (blue >> 2));
+}
+
+bool FillUnique(const ConversionSettings&, PictureBuffer picture) {
+    for (int y = 0; y < kPictureHeight; ++y)
+        for (int x = 0; x < kPictureWidth; ++x)
+            StoreLe16(picture.data() + PictureWordOffset(x, y), UniqueWord(x, y));
+    return true;
+}
+
+// Whether the picture lies in the painting with its top-left at origin, each picture pixel a
+// zoom by zoom square of device pixels.
+bool PictureAt(const QImage& painted, QPoint origin, int zoom) {
+    if (origin.x() < 0 || origin.y() < 0 || origin.x() + kPictureWidth * zoom > painted.width() ||
+        origin.y() + kPictureHeight * zoom > painted.height())
+        return false;
+    for (int dy = 0; dy < kPictureHeight * zoom; ++dy) {
+        const auto* line = reinterpret_cast<const QRgb*>(painted.constScanLine(origin.y() + dy));
+        for (int dx = 0; dx < kPictureWidth * zoom; ++dx)
+            if ((line[origin.x() + dx] & RGB_MASK) !=
+                (ShownColour(UniqueWord(dx / zoom, dy / zoom)) & RGB_MASK))
+                return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+class ConversionDlgTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void previewShowsEveryPixelInsideItsFrame();
+};
+
+void ConversionDlgTest::previewShowsEveryPixelInsideItsFrame() {
+    ConversionDlg dlg(nullptr, {}, true, FillUnique);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    PicturePreview* pane = dlg.PreviewPane();
+    QVERIFY(pane->frameWidth() > 0);
+
+    const QPixmap grabbed = pane->grab();
+    const qreal ratio = grabbed.devicePixelRatio();
+    const int zoom = std::max(1, static_cast<int>(std::floor(ratio + 1e-6)));
+    const QImage painted = grabbed.toImage().convertToFormat(QImage::Format_RGB32);
+    // The device pixels inside the frame: the picture must lie wholly among them.
+    const QRect inside = pane->contentsRect();
+    const QRect device(QPoint(static_cast<int>(std::floor(inside.left() * ratio)),
+                              static_cast<int>(std::floor(inside.top() * ratio))),
+                       QPoint(static_cast<int>(std::ceil((inside.right() + 1) * ratio)) - 1,
+                              static_cast<int>(std::ceil((inside.bottom() + 1) * ratio)) - 1));
+    std::optional<QPoint> found;
+    for (int y = device.top(); !found && y <= device.bottom() - kPictureHeight * zoom + 1; ++y)
+        for (int x = device.left(); !found && x <= device.right() - kPictureWidth * zoom + 1; ++x)
+            if (PictureAt(painted, {x, y}, zoom)) found = QPoint(x, y);
+    QVERIFY2(found,
+             qPrintable(QStringLiteral("no whole picture at zoom %1 inside %2x%3 at ratio %4")
+                            .arg(zoom)
+                            .arg(device.width())
+                            .arg(device.height())
+                            .arg(ratio)));
+    const QPoint lastPixel = *found + QPoint(kPictureWidth * zoom - 1, kPictureHeight * zoom - 1);
+    QCOMPARE(painted.pixel(*found) & RGB_MASK, ShownColour(UniqueWord(0, 0)) & RGB_MASK);
+    QCOMPARE(painted.pixel(lastPixel) & RGB_MASK,
+             ShownColour(UniqueWord(kPictureWidth - 1, kPictureHeight - 1)) & RGB_MASK);
+}
+
+QTEST_MAIN(ConversionDlgTest)
+#include "conversion_dlg_test.moc"
