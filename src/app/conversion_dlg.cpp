@@ -137,17 +137,19 @@ void PicturePreview::paintEvent(QPaintEvent* event) {
 
 ConversionDlg::ConversionDlg(QWidget* parent, const ConversionSettings& initial, bool diffusion,
                              Preview preview)
-    : QDialog(parent), m_previewSource(std::move(preview)) {
+    : QDialog(parent), m_previewSource(std::move(preview)), m_diffusion(diffusion) {
     setWindowTitle(QStringLiteral("変換設定"));
 
     m_resampling = ChoiceBox(this, kResamplingTexts);
     m_dithering = ChoiceBox(this, kDitheringTexts);
+    m_ditheringLabel = new QLabel(QStringLiteral("ディザ(&D):"), this);
+    m_ditheringLabel->setBuddy(m_dithering);
     m_linearLight = new QCheckBox(QStringLiteral("リニア光で誤差を扱う(&L)"), this);
     m_framing = ChoiceBox(this, kFramingTexts);
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("縮小(&R):"), m_resampling);
-    form->addRow(QStringLiteral("ディザ(&D):"), m_dithering);
+    form->addRow(m_ditheringLabel, m_dithering);
     form->addRow(QString(), m_linearLight);
     form->addRow(QStringLiteral("配置(&F):"), m_framing);
 
@@ -174,8 +176,8 @@ ConversionDlg::ConversionDlg(QWidget* parent, const ConversionSettings& initial,
 
     SetSettings(initial);
     for (QComboBox* box : {m_resampling, m_dithering, m_framing})
-        connect(box, &QComboBox::currentIndexChanged, this, &ConversionDlg::UpdatePreview);
-    connect(m_linearLight, &QCheckBox::toggled, this, &ConversionDlg::UpdatePreview);
+        connect(box, &QComboBox::currentIndexChanged, this, &ConversionDlg::OnChoiceChanged);
+    connect(m_linearLight, &QCheckBox::toggled, this, &ConversionDlg::OnChoiceChanged);
 }
 
 ConversionSettings ConversionDlg::Settings() const {
@@ -190,13 +192,26 @@ void ConversionDlg::SetSettings(const ConversionSettings& settings) {
     m_linearLight->setChecked(settings.linearLight);
     Choose(m_framing, settings.framing);
     m_settingAll = false;
-    UpdatePreview();
+    OnChoiceChanged();
 }
 
 void ConversionDlg::OnRestoreDefaults() { SetSettings({}); }
 
-void ConversionDlg::UpdatePreview() {
+void ConversionDlg::OnChoiceChanged() {
     if (m_settingAll) return;
+    UpdateEnabled();
+    UpdatePreview();
+}
+
+// With the switch off every kind reduces plainly, and the plain reduction ("なし") is the same in
+// linear light; resampling and framing change any picture. A greyed-out choice keeps its value.
+void ConversionDlg::UpdateEnabled() {
+    m_dithering->setEnabled(m_diffusion);
+    m_ditheringLabel->setEnabled(m_diffusion);
+    m_linearLight->setEnabled(m_diffusion && Chosen<Dithering>(m_dithering) != Dithering::none);
+}
+
+void ConversionDlg::UpdatePreview() {
     if (m_previewSource && m_previewSource(Settings(), m_picture))
         m_preview->SetPicture(PictureImage(m_picture));
     else

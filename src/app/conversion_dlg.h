@@ -45,7 +45,8 @@ private:
 
 // The conversion settings: resampling, dithering, linear light and framing, with a preview of
 // the picture's source under the choices as they stand, OK, Cancel and "標準に戻す", which
-// brings back the program's own conversion.
+// brings back the program's own conversion. Choices that cannot change the picture as the others
+// stand are greyed out.
 class ConversionDlg : public QDialog {
     Q_OBJECT
 
@@ -64,6 +65,7 @@ public:
 
     QComboBox* ResamplingBox() const { return m_resampling; }
     QComboBox* DitheringBox() const { return m_dithering; }
+    QLabel* DitheringLabel() const { return m_ditheringLabel; }
     QCheckBox* LinearLightBox() const { return m_linearLight; }
     QComboBox* FramingBox() const { return m_framing; }
     PicturePreview* PreviewPane() const { return m_preview; }
@@ -72,18 +74,22 @@ public:
     QPushButton* DefaultsButton() const { return m_defaults; }
 
 private:
+    void OnChoiceChanged();
+    void UpdateEnabled();
     void UpdatePreview();
 
     Preview m_previewSource;
+    bool m_diffusion;
     QComboBox* m_resampling = nullptr;
     QComboBox* m_dithering = nullptr;
+    QLabel* m_ditheringLabel = nullptr;
     QCheckBox* m_linearLight = nullptr;
     QComboBox* m_framing = nullptr;
     PicturePreview* m_preview = nullptr;
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;
     QPushButton* m_defaults = nullptr;
-    bool m_settingAll = false;  // while SetSettings fills the boxes, one preview at the end
+    bool m_settingAll = false;  // while SetSettings fills the boxes, one update at the end
     std::array<std::uint8_t, kPictureBytes> m_picture{};
 };
 

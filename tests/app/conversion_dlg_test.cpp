@@ -1,3 +1,7 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QTest>
 
 #include <algorithm>
@@ -8,6 +12,8 @@
 #include "support/picture_fixtures.h"
 
 using namespace quorvel;
+
+Q_DECLARE_METATYPE(quorvel::Dithering)
 
 namespace {
 
@@ -54,6 +60,9 @@ class ConversionDlgTest : public QObject {
 
 private slots:
     void previewShowsEveryPixelInsideItsFrame();
+    void dependentChoicesAreGreyedOut_data();
+    void dependentChoicesAreGreyedOut();
+    void greyingFollowsTheChoicesAsTheyChange();
 };
 
 void ConversionDlgTest::previewShowsEveryPixelInsideItsFrame() {
@@ -87,6 +96,60 @@ void ConversionDlgTest::previewShowsEveryPixelInsideItsFrame() {
     QCOMPARE(painted.pixel(*found) & RGB_MASK, ShownColour(UniqueWord(0, 0)) & RGB_MASK);
     QCOMPARE(painted.pixel(lastPixel) & RGB_MASK,
              ShownColour(UniqueWord(kPictureWidth - 1, kPictureHeight - 1)) & RGB_MASK);
+}
+
+void ConversionDlgTest::dependentChoicesAreGreyedOut_data() {
+    QTest::addColumn<bool>("diffusion");
+    QTest::addColumn<Dithering>("dithering");
+    QTest::addColumn<bool>("kindsEnabled");
+    QTest::addColumn<bool>("linearEnabled");
+    QTest::newRow("Sierra Lite") << true << Dithering::sierraLite << true << true;
+    QTest::newRow("Floyd-Steinberg") << true << Dithering::floydSteinberg << true << true;
+    QTest::newRow("Atkinson") << true << Dithering::atkinson << true << true;
+    QTest::newRow("ordered") << true << Dithering::ordered << true << true;
+    QTest::newRow("none") << true << Dithering::none << true << false;
+    QTest::newRow("switch off, Sierra Lite") << false << Dithering::sierraLite << false << false;
+    QTest::newRow("switch off, ordered") << false << Dithering::ordered << false << false;
+    QTest::newRow("switch off, none") << false << Dithering::none << false << false;
+}
+
+void ConversionDlgTest::dependentChoicesAreGreyedOut() {
+    QFETCH(bool, diffusion);
+    QFETCH(Dithering, dithering);
+    QFETCH(bool, kindsEnabled);
+    QFETCH(bool, linearEnabled);
+    for (const Resampling resampling : {Resampling::point, Resampling::area})
+        for (const Framing framing : {Framing::fit, Framing::fill, Framing::stretch}) {
+            const ConversionSettings settings{resampling, dithering, true, framing};
+            ConversionDlg dlg(nullptr, settings, diffusion, FillUnique);
+            QCOMPARE(dlg.DitheringBox()->isEnabled(), kindsEnabled);
+            QCOMPARE(dlg.DitheringLabel()->isEnabled(), kindsEnabled);
+            QCOMPARE(dlg.LinearLightBox()->isEnabled(), linearEnabled);
+            QVERIFY(dlg.ResamplingBox()->isEnabled());
+            QVERIFY(dlg.FramingBox()->isEnabled());
+            // A greyed-out choice is kept, not cleared.
+            QVERIFY(dlg.Settings() == settings);
+        }
+}
+
+void ConversionDlgTest::greyingFollowsTheChoicesAsTheyChange() {
+    const ConversionSettings linearAtkinson{Resampling::area, Dithering::atkinson, true,
+                                            Framing::fill};
+    ConversionDlg dlg(nullptr, linearAtkinson, true, FillUnique);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QComboBox* kinds = dlg.DitheringBox();
+    kinds->setCurrentIndex(kinds->findData(static_cast<int>(Dithering::none)));
+    QVERIFY(!dlg.LinearLightBox()->isEnabled());
+    QVERIFY(dlg.LinearLightBox()->isChecked());
+    kinds->setCurrentIndex(kinds->findData(static_cast<int>(Dithering::ordered)));
+    QVERIFY(dlg.LinearLightBox()->isEnabled());
+
+    kinds->setCurrentIndex(kinds->findData(static_cast<int>(Dithering::none)));
+    QTest::mouseClick(dlg.DefaultsButton(), Qt::LeftButton);
+    QVERIFY(dlg.LinearLightBox()->isEnabled());
+    dlg.SetSettings({Resampling::point, Dithering::none, false, Framing::fit});
+    QVERIFY(!dlg.LinearLightBox()->isEnabled());
 }
 
 QTEST_MAIN(ConversionDlgTest)
