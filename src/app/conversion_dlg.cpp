@@ -25,19 +25,19 @@ struct ChoiceText {
 };
 
 constexpr ChoiceText<Resampling> kResamplingTexts[] = {
-    {Resampling::point, "ポイント (標準)"},
+    {Resampling::point, "ポイント(標準)"},
     {Resampling::area, "面積平均"},
 };
 constexpr ChoiceText<Dithering> kDitheringTexts[] = {
     {Dithering::sierraLite, "Sierra Lite (標準)"},
     {Dithering::floydSteinberg, "Floyd-Steinberg"},
     {Dithering::atkinson, "Atkinson"},
-    {Dithering::ordered, "組織的ディザ (8×8 Bayer)"},
+    {Dithering::ordered, "組織的ディザ(8×8 Bayer)"},
     {Dithering::none, "なし"},
 };
 constexpr ChoiceText<Framing> kFramingTexts[] = {
-    {Framing::fit, "全体を収める (標準)"},
-    {Framing::fill, "画面を埋める (中央を切り取る)"},
+    {Framing::fit, "全体を収める(標準)"},
+    {Framing::fill, "画面を埋める(中央を切り取る)"},
     {Framing::stretch, "引き伸ばす"},
 };
 

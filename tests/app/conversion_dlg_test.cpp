@@ -1,3 +1,4 @@
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -53,6 +54,17 @@ bool PictureAt(const QImage& painted, QPoint origin, int zoom) {
     return true;
 }
 
+// Every text the dialog shows: its caption, labels, buttons and every choice of its boxes.
+QStringList DialogTexts(const ConversionDlg& dlg) {
+    QStringList texts{dlg.windowTitle(), dlg.PreviewPane()->Text()};
+    for (const QLabel* label : dlg.findChildren<QLabel*>()) texts << label->text();
+    for (const QAbstractButton* button : dlg.findChildren<QAbstractButton*>())
+        texts << button->text();
+    for (const QComboBox* box : dlg.findChildren<QComboBox*>())
+        for (int i = 0; i < box->count(); ++i) texts << box->itemText(i);
+    return texts;
+}
+
 }  // namespace
 
 class ConversionDlgTest : public QObject {
@@ -63,6 +75,7 @@ private slots:
     void dependentChoicesAreGreyedOut_data();
     void dependentChoicesAreGreyedOut();
     void greyingFollowsTheChoicesAsTheyChange();
+    void bracketsAreHalfWidthAsTheMnemonics();
 };
 
 void ConversionDlgTest::previewShowsEveryPixelInsideItsFrame() {
@@ -150,6 +163,26 @@ void ConversionDlgTest::greyingFollowsTheChoicesAsTheyChange() {
     QVERIFY(dlg.LinearLightBox()->isEnabled());
     dlg.SetSettings({Resampling::point, Dithering::none, false, Framing::fit});
     QVERIFY(!dlg.LinearLightBox()->isEnabled());
+}
+
+void ConversionDlgTest::bracketsAreHalfWidthAsTheMnemonics() {
+    // With the switch off, so that its note is there too.
+    ConversionDlg dlg(nullptr, {}, false, {});
+    const QStringList texts = DialogTexts(dlg);
+    QVERIFY(texts.contains(QStringLiteral("縮小(&R):")));
+    QVERIFY(texts.contains(QStringLiteral("ポイント(標準)")));
+    QVERIFY(texts.contains(QStringLiteral("Sierra Lite (標準)")));
+    QVERIFY(texts.contains(QStringLiteral("組織的ディザ(8×8 Bayer)")));
+    QVERIFY(texts.contains(QStringLiteral("画面を埋める(中央を切り取る)")));
+    const QString fullWidth = QStringLiteral("（）［］｛｝〔〕【】＜＞〈〉《》");
+    for (const QString& text : texts) {
+        for (const QChar c : fullWidth) QVERIFY2(!text.contains(c), qPrintable(text));
+        // A bracket follows Japanese text directly, as in "縮小(&R)"; only a Latin word is
+        // spaced from it.
+        for (qsizetype i = text.indexOf(QStringLiteral(" (")); i >= 0;
+             i = text.indexOf(QStringLiteral(" ("), i + 1))
+            QVERIFY2(i > 0 && text[i - 1].unicode() < 0x80, qPrintable(text));
+    }
 }
 
 QTEST_MAIN(ConversionDlgTest)

@@ -117,7 +117,7 @@ void ConversionSettingsTest::dialogShowsChangesAndPreviewsThem() {
     const std::size_t before = previews.size();
     QTest::mouseClick(dlg.DefaultsButton(), Qt::LeftButton);
     QVERIFY(dlg.Settings() == ConversionSettings{});
-    QCOMPARE(dlg.ResamplingBox()->currentText(), QStringLiteral("ポイント (標準)"));
+    QCOMPARE(dlg.ResamplingBox()->currentText(), QStringLiteral("ポイント(標準)"));
     QCOMPARE(dlg.DitheringBox()->currentText(), QStringLiteral("Sierra Lite (標準)"));
     QCOMPARE(previews.size(), before + 1);
     QVERIFY(dlg.isVisible());
