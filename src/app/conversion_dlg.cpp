@@ -155,6 +155,12 @@ ConversionDlg::ConversionDlg(QWidget* parent, const ConversionSettings& initial,
 
     m_preview = new PicturePreview(this);
     m_preview->setObjectName(QStringLiteral("preview"));
+    m_noSourceNote = new QLabel(
+        QStringLiteral("元の画像がないので、設定は次に読み込む画像から使われます。"), this);
+    m_noSourceNote->setVisible(!m_previewSource);
+    m_diffusionOffNote =
+        new QLabel(QStringLiteral("誤差拡散が切れているので、ディザは掛かりません。"), this);
+    m_diffusionOffNote->setVisible(!diffusion);
 
     auto* buttons = new QDialogButtonBox(this);
     m_ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
@@ -168,9 +174,8 @@ ConversionDlg::ConversionDlg(QWidget* parent, const ConversionSettings& initial,
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(m_preview, 0, Qt::AlignHCenter);
-    if (!diffusion)
-        layout->addWidget(
-            new QLabel(QStringLiteral("誤差拡散が切れているので、ディザは掛かりません。"), this));
+    layout->addWidget(m_noSourceNote);
+    layout->addWidget(m_diffusionOffNote);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -212,10 +217,12 @@ void ConversionDlg::UpdateEnabled() {
 }
 
 void ConversionDlg::UpdatePreview() {
-    if (m_previewSource && m_previewSource(Settings(), m_picture))
+    if (!m_previewSource)
+        m_preview->SetText(QStringLiteral("元の画像がありません"));
+    else if (m_previewSource(Settings(), m_picture))
         m_preview->SetPicture(PictureImage(m_picture));
     else
-        m_preview->SetText(QStringLiteral("元の画像がありません"));
+        m_preview->SetText(QStringLiteral("元の画像が読めません"));
 }
 
 }  // namespace quorvel

@@ -51,11 +51,13 @@ class ConversionDlg : public QDialog {
     Q_OBJECT
 
 public:
-    // Converts the picture's source under the settings; false when there is none.
+    // Converts the picture's source under the settings; false when it no longer loads.
     using Preview =
         std::function<bool(const ConversionSettings&, std::span<std::uint8_t, kPictureBytes>)>;
 
-    // diffusion is the document's switch: while it is off no dither takes effect.
+    // diffusion is the document's switch: while it is off no dither takes effect. An empty
+    // preview stands for a picture with no source (a new document, a disk image or a RAM file):
+    // the choices then only apply to the next picture loaded, and the dialog says so.
     ConversionDlg(QWidget* parent, const ConversionSettings& initial, bool diffusion,
                   Preview preview);
 
@@ -69,6 +71,8 @@ public:
     QCheckBox* LinearLightBox() const { return m_linearLight; }
     QComboBox* FramingBox() const { return m_framing; }
     PicturePreview* PreviewPane() const { return m_preview; }
+    QLabel* DiffusionOffNote() const { return m_diffusionOffNote; }
+    QLabel* NoSourceNote() const { return m_noSourceNote; }
     QPushButton* OkButton() const { return m_ok; }
     QPushButton* CancelButton() const { return m_cancel; }
     QPushButton* DefaultsButton() const { return m_defaults; }
@@ -86,6 +90,8 @@ private:
     QCheckBox* m_linearLight = nullptr;
     QComboBox* m_framing = nullptr;
     PicturePreview* m_preview = nullptr;
+    QLabel* m_diffusionOffNote = nullptr;
+    QLabel* m_noSourceNote = nullptr;
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;
     QPushButton* m_defaults = nullptr;

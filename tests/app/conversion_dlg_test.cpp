@@ -14,7 +14,11 @@
 
 using namespace quorvel;
 
+// What the dialog is given to preview from: nothing, a source that loads, one that no longer does.
+enum class Source { none, loads, gone };
+
 Q_DECLARE_METATYPE(quorvel::Dithering)
+Q_DECLARE_METATYPE(Source)
 
 namespace {
 
@@ -76,6 +80,8 @@ private slots:
     void dependentChoicesAreGreyedOut();
     void greyingFollowsTheChoicesAsTheyChange();
     void bracketsAreHalfWidthAsTheMnemonics();
+    void noSourceNoteOnlyWithoutASource_data();
+    void noSourceNoteOnlyWithoutASource();
 };
 
 void ConversionDlgTest::previewShowsEveryPixelInsideItsFrame() {
@@ -166,7 +172,7 @@ void ConversionDlgTest::greyingFollowsTheChoicesAsTheyChange() {
 }
 
 void ConversionDlgTest::bracketsAreHalfWidthAsTheMnemonics() {
-    // With the switch off, so that its note is there too.
+    // Without a source and with the switch off, so that both notes are there too.
     ConversionDlg dlg(nullptr, {}, false, {});
     const QStringList texts = DialogTexts(dlg);
     QVERIFY(texts.contains(QStringLiteral("縮小(&R):")));
@@ -183,6 +189,35 @@ void ConversionDlgTest::bracketsAreHalfWidthAsTheMnemonics() {
              i = text.indexOf(QStringLiteral(" ("), i + 1))
             QVERIFY2(i > 0 && text[i - 1].unicode() < 0x80, qPrintable(text));
     }
+}
+
+void ConversionDlgTest::noSourceNoteOnlyWithoutASource_data() {
+    QTest::addColumn<Source>("source");
+    QTest::addColumn<bool>("noted");
+    QTest::addColumn<QString>("previewText");
+    QTest::newRow("no source") << Source::none << true << QStringLiteral("元の画像がありません");
+    QTest::newRow("a source") << Source::loads << false << QString();
+    QTest::newRow("a source gone")
+        << Source::gone << false << QStringLiteral("元の画像が読めません");
+}
+
+void ConversionDlgTest::noSourceNoteOnlyWithoutASource() {
+    QFETCH(Source, source);
+    QFETCH(bool, noted);
+    QFETCH(QString, previewText);
+    ConversionDlg::Preview preview;
+    if (source == Source::loads) preview = FillUnique;
+    if (source == Source::gone)
+        preview = [](const ConversionSettings&, PictureBuffer) { return false; };
+    ConversionDlg dlg(nullptr, {}, true, preview);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QCOMPARE(dlg.NoSourceNote()->isVisible(), noted);
+    QCOMPARE(dlg.NoSourceNote()->text(),
+             QStringLiteral("元の画像がないので、設定は次に読み込む画像から使われます。"));
+    QVERIFY(!dlg.DiffusionOffNote()->isVisible());
+    QCOMPARE(dlg.PreviewPane()->Text(), previewText);
+    QCOMPARE(dlg.PreviewPane()->Picture().isNull(), source != Source::loads);
 }
 
 QTEST_MAIN(ConversionDlgTest)
