@@ -4,11 +4,13 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
-#include <QImage>
 #include <QLabel>
-#include <QPixmap>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 #include "platform/byte_order.h"
 
@@ -23,19 +25,19 @@ struct ChoiceText {
 };
 
 constexpr ChoiceText<Resampling> kResamplingTexts[] = {
-    {Resampling::point, "ポイント (標準)"},
+    {Resampling::point, "ポイント(標準)"},
     {Resampling::area, "面積平均"},
 };
 constexpr ChoiceText<Dithering> kDitheringTexts[] = {
     {Dithering::sierraLite, "Sierra Lite (標準)"},
     {Dithering::floydSteinberg, "Floyd-Steinberg"},
     {Dithering::atkinson, "Atkinson"},
-    {Dithering::ordered, "組織的ディザ (8×8 Bayer)"},
+    {Dithering::ordered, "組織的ディザ(8×8 Bayer)"},
     {Dithering::none, "なし"},
 };
 constexpr ChoiceText<Framing> kFramingTexts[] = {
-    {Framing::fit, "全体を収める (標準)"},
-    {Framing::fill, "画面を埋める (中央を切り取る)"},
+    {Framing::fit, "全体を収める(標準)"},
+    {Framing::fill, "画面を埋める(中央を切り取る)"},
     {Framing::stretch, "引き伸ばす"},
 };
 
@@ -68,29 +70,97 @@ QImage PictureImage(std::span<const std::uint8_t, kPictureBytes> picture) {
     return image;
 }
 
+// Device pixels per picture pixel: one, or as many whole ones as the screen has per logical
+// pixel, so that no picture pixel is drawn wider than another.
+int PictureZoom(qreal devicePixelRatio) {
+    return std::max(1, static_cast<int>(std::floor(devicePixelRatio + 1e-6)));
+}
+
+bool WholeRatio(qreal devicePixelRatio) {
+    return std::abs(devicePixelRatio - std::round(devicePixelRatio)) < 1e-6;
+}
+
 }  // namespace
+
+PicturePreview::PicturePreview(QWidget* parent) : QFrame(parent) {
+    setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void PicturePreview::SetPicture(QImage picture) {
+    m_picture = std::move(picture);
+    m_text.clear();
+    update();
+}
+
+void PicturePreview::SetText(const QString& text) {
+    m_picture = QImage();
+    m_text = text;
+    update();
+}
+
+QSize PicturePreview::sizeHint() const {
+    const qreal ratio = devicePixelRatioF();
+    const int zoom = PictureZoom(ratio);
+    // At a fractional ratio the frame's edge can fall inside a device pixel: a device pixel of
+    // room on each side keeps the picture clear of it.
+    const int room = WholeRatio(ratio) ? 0 : 2;
+    const auto logical = [&](int pixels) {
+        return static_cast<int>(std::ceil((pixels * zoom + room) / ratio - 1e-6));
+    };
+    m_sizedFor = ratio;
+    const int frame = 2 * frameWidth();
+    return {logical(kPictureWidth) + frame, logical(kPictureHeight) + frame};
+}
+
+void PicturePreview::paintEvent(QPaintEvent* event) {
+    QFrame::paintEvent(event);
+    const qreal ratio = devicePixelRatioF();
+    // Moved to a screen of another density: the layout asks for the size again.
+    if (ratio != m_sizedFor) updateGeometry();
+    QPainter painter(this);
+    const QRect inside = contentsRect();
+    if (m_picture.isNull()) {
+        painter.drawText(inside, Qt::AlignCenter, m_text);
+        return;
+    }
+    // Drawn in device pixels, starting on a whole one, so that every picture pixel covers the
+    // same number of them.
+    const int zoom = PictureZoom(ratio);
+    const QSize size(kPictureWidth * zoom, kPictureHeight * zoom);
+    const QPointF centre = QRectF(inside).center() * ratio;
+    const QPoint origin(static_cast<int>(std::ceil(centre.x() - size.width() / 2.0 - 1e-6)),
+                        static_cast<int>(std::ceil(centre.y() - size.height() / 2.0 - 1e-6)));
+    painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+    painter.drawImage(QRect(origin, size), m_picture);
+}
 
 ConversionDlg::ConversionDlg(QWidget* parent, const ConversionSettings& initial, bool diffusion,
                              Preview preview)
-    : QDialog(parent), m_previewSource(std::move(preview)) {
+    : QDialog(parent), m_previewSource(std::move(preview)), m_diffusion(diffusion) {
     setWindowTitle(QStringLiteral("変換設定"));
 
     m_resampling = ChoiceBox(this, kResamplingTexts);
     m_dithering = ChoiceBox(this, kDitheringTexts);
+    m_ditheringLabel = new QLabel(QStringLiteral("ディザ(&D):"), this);
+    m_ditheringLabel->setBuddy(m_dithering);
     m_linearLight = new QCheckBox(QStringLiteral("リニア光で誤差を扱う(&L)"), this);
     m_framing = ChoiceBox(this, kFramingTexts);
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("縮小(&R):"), m_resampling);
-    form->addRow(QStringLiteral("ディザ(&D):"), m_dithering);
+    form->addRow(m_ditheringLabel, m_dithering);
     form->addRow(QString(), m_linearLight);
     form->addRow(QStringLiteral("配置(&F):"), m_framing);
 
-    m_preview = new QLabel(this);
+    m_preview = new PicturePreview(this);
     m_preview->setObjectName(QStringLiteral("preview"));
-    m_preview->setAlignment(Qt::AlignCenter);
-    m_preview->setFixedSize(kPictureWidth, kPictureHeight);
-    m_preview->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    m_noSourceNote = new QLabel(
+        QStringLiteral("元の画像がないので、設定は次に読み込む画像から使われます。"), this);
+    m_noSourceNote->setVisible(!m_previewSource);
+    m_diffusionOffNote =
+        new QLabel(QStringLiteral("誤差拡散が切れているので、ディザは掛かりません。"), this);
+    m_diffusionOffNote->setVisible(!diffusion);
 
     auto* buttons = new QDialogButtonBox(this);
     m_ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
@@ -104,16 +174,15 @@ ConversionDlg::ConversionDlg(QWidget* parent, const ConversionSettings& initial,
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(m_preview, 0, Qt::AlignHCenter);
-    if (!diffusion)
-        layout->addWidget(
-            new QLabel(QStringLiteral("誤差拡散が切れているので、ディザは掛かりません。"), this));
+    layout->addWidget(m_noSourceNote);
+    layout->addWidget(m_diffusionOffNote);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     SetSettings(initial);
     for (QComboBox* box : {m_resampling, m_dithering, m_framing})
-        connect(box, &QComboBox::currentIndexChanged, this, &ConversionDlg::UpdatePreview);
-    connect(m_linearLight, &QCheckBox::toggled, this, &ConversionDlg::UpdatePreview);
+        connect(box, &QComboBox::currentIndexChanged, this, &ConversionDlg::OnChoiceChanged);
+    connect(m_linearLight, &QCheckBox::toggled, this, &ConversionDlg::OnChoiceChanged);
 }
 
 ConversionSettings ConversionDlg::Settings() const {
@@ -128,19 +197,32 @@ void ConversionDlg::SetSettings(const ConversionSettings& settings) {
     m_linearLight->setChecked(settings.linearLight);
     Choose(m_framing, settings.framing);
     m_settingAll = false;
-    UpdatePreview();
+    OnChoiceChanged();
 }
 
 void ConversionDlg::OnRestoreDefaults() { SetSettings({}); }
 
-void ConversionDlg::UpdatePreview() {
+void ConversionDlg::OnChoiceChanged() {
     if (m_settingAll) return;
-    if (m_previewSource && m_previewSource(Settings(), m_picture)) {
-        m_preview->setPixmap(QPixmap::fromImage(PictureImage(m_picture)));
-    } else {
-        m_preview->setPixmap(QPixmap());
-        m_preview->setText(QStringLiteral("元の画像がありません"));
-    }
+    UpdateEnabled();
+    UpdatePreview();
+}
+
+// With the switch off every kind reduces plainly, and the plain reduction ("なし") is the same in
+// linear light; resampling and framing change any picture. A greyed-out choice keeps its value.
+void ConversionDlg::UpdateEnabled() {
+    m_dithering->setEnabled(m_diffusion);
+    m_ditheringLabel->setEnabled(m_diffusion);
+    m_linearLight->setEnabled(m_diffusion && Chosen<Dithering>(m_dithering) != Dithering::none);
+}
+
+void ConversionDlg::UpdatePreview() {
+    if (!m_previewSource)
+        m_preview->SetText(QStringLiteral("元の画像がありません"));
+    else if (m_previewSource(Settings(), m_picture))
+        m_preview->SetPicture(PictureImage(m_picture));
+    else
+        m_preview->SetText(QStringLiteral("元の画像が読めません"));
 }
 
 }  // namespace quorvel

@@ -56,11 +56,13 @@ CQuorvelApp::CQuorvelApp() {
     m_chooseConversion =
         [this](const ConversionSettings& current) -> std::optional<ConversionSettings> {
         const CQuorvelDoc& doc = *m_pDocument;
-        ConversionDlg dlg(GetMainWnd(), current, doc.m_bDiffusion,
-                          [&doc](const ConversionSettings& settings,
-                                 std::span<std::uint8_t, kPictureBytes> picture) {
-                              return doc.PreviewPictureSource(settings, picture);
-                          });
+        ConversionDlg::Preview preview;
+        if (!doc.GetPictureSource().IsNone())
+            preview = [&doc](const ConversionSettings& settings,
+                             std::span<std::uint8_t, kPictureBytes> picture) {
+                return doc.PreviewPictureSource(settings, picture);
+            };
+        ConversionDlg dlg(GetMainWnd(), current, doc.m_bDiffusion, std::move(preview));
         if (dlg.exec() != QDialog::Accepted) return std::nullopt;
         return dlg.Settings();
     };

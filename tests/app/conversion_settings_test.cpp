@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -5,6 +6,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -56,6 +58,7 @@ private slots:
     void dialogWithoutASourceSaysSo();
     void okStoresTheChoiceAndConvertsTheSourceAgain();
     void okWithAStaleSourceOnlyStores();
+    void programDialogTellsWhetherOkConvertsAgain();
     void cancelChangesNothing();
     void vanishedSourceFileIsReported();
     void choiceSurvivesARestart();
@@ -105,7 +108,7 @@ void ConversionSettingsTest::dialogShowsChangesAndPreviewsThem() {
     QCOMPARE(dlg.DitheringBox()->count(), 5);
     QCOMPARE(previews.size(), std::size_t{1});
     QVERIFY(previews.back() == kChosen);
-    QCOMPARE(dlg.PreviewLabel()->pixmap().toImage().pixelColor(5, 5), QColor(Qt::white));
+    QCOMPARE(dlg.PreviewPane()->Picture().pixelColor(5, 5), QColor(Qt::white));
 
     dlg.DitheringBox()->setCurrentIndex(1);
     QCOMPARE(dlg.Settings().dithering, Dithering::floydSteinberg);
@@ -117,7 +120,7 @@ void ConversionSettingsTest::dialogShowsChangesAndPreviewsThem() {
     const std::size_t before = previews.size();
     QTest::mouseClick(dlg.DefaultsButton(), Qt::LeftButton);
     QVERIFY(dlg.Settings() == ConversionSettings{});
-    QCOMPARE(dlg.ResamplingBox()->currentText(), QStringLiteral("ポイント (標準)"));
+    QCOMPARE(dlg.ResamplingBox()->currentText(), QStringLiteral("ポイント(標準)"));
     QCOMPARE(dlg.DitheringBox()->currentText(), QStringLiteral("Sierra Lite (標準)"));
     QCOMPARE(previews.size(), before + 1);
     QVERIFY(dlg.isVisible());
@@ -128,10 +131,9 @@ void ConversionSettingsTest::dialogShowsChangesAndPreviewsThem() {
 }
 
 void ConversionSettingsTest::dialogWithoutASourceSaysSo() {
-    ConversionDlg dlg(
-        nullptr, {}, false,
-        [](const ConversionSettings&, std::span<std::uint8_t, kPictureBytes>) { return false; });
-    QCOMPARE(dlg.PreviewLabel()->text(), QStringLiteral("元の画像がありません"));
+    ConversionDlg dlg(nullptr, {}, false, {});
+    QCOMPARE(dlg.PreviewPane()->Text(), QStringLiteral("元の画像がありません"));
+    QVERIFY(dlg.PreviewPane()->Picture().isNull());
     const QList<QLabel*> labels = dlg.findChildren<QLabel*>();
     QVERIFY(std::any_of(labels.begin(), labels.end(), [](const QLabel* label) {
         return label->text() == QStringLiteral("誤差拡散が切れているので、ディザは掛かりません。");
@@ -140,8 +142,11 @@ void ConversionSettingsTest::dialogWithoutASourceSaysSo() {
     QCOMPARE(dlg.result(), int(QDialog::Rejected));
 }
 
-// The desktop program with a BMP file loaded, its dialog and messages replaced.
+// The desktop program with a BMP file written beside it, its messages and (unless asked to keep
+// it) its conversion dialog replaced.
 struct Session {
+    enum Dialog { replacedDialog, realDialog };
+
     TempDir dir;
     std::vector<std::uint8_t> bmp = quorvel::testing::Bmp24(700, 437, quorvel::testing::Gradient);
     std::unique_ptr<CQuorvelApp> app = std::make_unique<CQuorvelApp>();
@@ -149,13 +154,14 @@ struct Session {
     std::optional<ConversionSettings> answer;
     int asked = 0;
 
-    Session() {
+    explicit Session(Dialog dialog = replacedDialog) {
         quorvel::testing::WriteBytes(dir / "photo.bmp", bmp);
         app->m_showMessage = [this](const QString& text, const QString&) { messages << text; };
-        app->m_chooseConversion = [this](const ConversionSettings&) {
-            ++asked;
-            return answer;
-        };
+        if (dialog == replacedDialog)
+            app->m_chooseConversion = [this](const ConversionSettings&) {
+                ++asked;
+                return answer;
+            };
         app->InitInstance({});
     }
     CQuorvelDoc& Doc() const { return *app->GetDocument(); }
@@ -203,6 +209,51 @@ void ConversionSettingsTest::okWithAStaleSourceOnlyStores() {
     QVERIFY(!s.Doc().IsModified());
     QSettings stored(QStringLiteral("Pellwyn"), QStringLiteral("Quorvel"));
     QVERIFY(ReadConversionSettings(stored) == kChosen);
+}
+
+// The program's own dialog, opened by the Edit menu's command, after a picture file and after a
+// RAM file: it previews the source or says there is none, and OK converts the picture again only
+// where there is one.
+void ConversionSettingsTest::programDialogTellsWhetherOkConvertsAgain() {
+    Session s(Session::realDialog);
+    bool noted = false;
+    bool previewed = false;
+    const auto chooseInTheDialog = [&] {
+        QTimer::singleShot(0, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            auto* dlg = qobject_cast<ConversionDlg*>(modal);
+            if (!dlg) {
+                if (modal) modal->close();
+                QFAIL("the conversion dialog is not the window in front");
+            }
+            noted = dlg->NoSourceNote()->isVisible();
+            previewed = !dlg->PreviewPane()->Picture().isNull();
+            dlg->SetSettings(kChosen);
+            QTest::mouseClick(dlg->OkButton(), Qt::LeftButton);
+        });
+        s.app->GetMainWnd()->RouteCommand(ID_EDIT_CONVERSION_SETTINGS);
+    };
+
+    QVERIFY(s.Doc().LoadBmpFile(s.dir / "photo.bmp"));
+    chooseInTheDialog();
+    QVERIFY(!noted);
+    QVERIFY(previewed);
+    QVERIFY(s.Doc().m_conversion == kChosen);
+    QVERIFY(s.Picture() == s.Fresh(kChosen));
+
+    VramImage ram{};
+    for (std::size_t i = 0; i < ram.size(); ++i) ram[i] = static_cast<std::uint8_t>(i * 7);
+    quorvel::testing::WriteBytes(s.dir / "image.ram", ram);
+    QVERIFY(s.Doc().LoadRamFile(s.dir / "image.ram"));
+    s.Doc().m_conversion = {};
+    s.Doc().SetModifiedFlag(false);
+    chooseInTheDialog();
+    QVERIFY(noted);
+    QVERIFY(!previewed);
+    QVERIFY(s.Doc().m_conversion == kChosen);
+    QVERIFY(s.Doc().m_vram == ram);
+    QVERIFY(!s.Doc().IsModified());
+    QCOMPARE(s.messages, QStringList());
 }
 
 void ConversionSettingsTest::cancelChangesNothing() {
