@@ -24,8 +24,17 @@ constexpr std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
     return (a % b != 0 && a < 0) ? q - 1 : q;
 }
 
+// Where the loader can pick a function's form by the processor (ELF on x86-64), the adds are
+// also built for AVX2, which takes twice the bytes at a time.
+#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__)
+#define QUORVEL_WIDE_ADDS __attribute__((target_clones("avx2", "default")))
+#else
+#define QUORVEL_WIDE_ADDS
+#endif
+
 // sums[i] += bytes[i] for i below n; the two never overlap.
-void AddBytes(const std::uint8_t* __restrict bytes, std::uint16_t* __restrict sums, std::size_t n) {
+QUORVEL_WIDE_ADDS void AddBytes(const std::uint8_t* __restrict bytes,
+                                std::uint16_t* __restrict sums, std::size_t n) {
     std::size_t k = 0;
     for (; k + kAddLanes <= n; k += kAddLanes)
         for (std::size_t i = 0; i < kAddLanes; ++i)
