@@ -4,7 +4,6 @@
 #include <array>
 
 #include "convert/picture_framing.h"
-#include "convert/picture_sampling.h"
 
 namespace quorvel {
 

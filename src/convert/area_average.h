@@ -1,9 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
-
 #include <memory>
+#include <vector>
 
 #include "codecs/picture_rows.h"
 #include "convert/conversion_settings.h"
