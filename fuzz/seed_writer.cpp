@@ -159,6 +159,45 @@ void WritePictureSeeds(const fs::path& root) {
 
 }  // namespace
 
+// Inputs of the sampler fuzzer: a size (two 16-bit words, less one), sampling and framing bytes,
+// a 32-bit colour seed, then runs of eight bytes: x, y (16 bits each), steps, length (16 bits),
+// and a byte that makes one in sixteen a stray.
+void WriteSamplerSeeds(const fs::path& folder) {
+    struct Run {
+        std::uint16_t x, y;
+        std::uint8_t steps;  // (x step + 3) + 7 * (y step + 3); bit 7 blue first, bit 6 leave out
+        std::uint16_t length;
+    };
+    auto seed = [&](const char* name, std::uint16_t w, std::uint16_t h, std::uint8_t area,
+                    std::uint8_t framing, std::uint32_t colours, const std::vector<Run>& runs) {
+        std::vector<std::uint8_t> bytes{static_cast<std::uint8_t>(w - 1),
+                                        static_cast<std::uint8_t>((w - 1) >> 8),
+                                        static_cast<std::uint8_t>(h - 1),
+                                        static_cast<std::uint8_t>((h - 1) >> 8),
+                                        area,
+                                        framing,
+                                        static_cast<std::uint8_t>(colours),
+                                        static_cast<std::uint8_t>(colours >> 8),
+                                        static_cast<std::uint8_t>(colours >> 16),
+                                        static_cast<std::uint8_t>(colours >> 24)};
+        for (const Run& r : runs)
+            bytes.insert(
+                bytes.end(),
+                {static_cast<std::uint8_t>(r.x), static_cast<std::uint8_t>(r.x >> 8),
+                 static_cast<std::uint8_t>(r.y), static_cast<std::uint8_t>(r.y >> 8), r.steps,
+                 static_cast<std::uint8_t>(r.length), static_cast<std::uint8_t>(r.length >> 8), 1});
+        Write(folder / name, bytes);
+    };
+    constexpr std::uint8_t kRight = 4 + 7 * 3;
+    constexpr std::uint8_t kDown = 3 + 7 * 4;
+    constexpr std::uint8_t kUpLeft = 2 + 7 * 2;
+    seed("point-fit-rows", 640, 400, 0, 0, 0x12345678, {{0, 0, kRight, 640}, {0, 7, kRight, 99}});
+    seed("area-fill-columns", 331, 203, 1, 1, 0x0BADF00D,
+         {{5, 0, kDown, 203}, {6, 202, kDown | 0x80, 50}, {300, 100, 0x40 | kDown, 9}});
+    seed("area-stretch-diagonal", 97, 61, 1, 2, 0x00C0FFEE, {{96, 60, kUpLeft, 61}});
+    seed("area-upscaled", 3, 2, 1, 0, 0x13, {});
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::cerr << "usage: quorvel_fuzz_seed_writer SEED-FOLDER\n";
@@ -183,6 +222,7 @@ int main(int argc, char** argv) {
     }
 
     WritePictureSeeds(root);
+    WriteSamplerSeeds(root / "fuzz_picture_sampler");
     // The document's file load reads every picture format by its content.
     for (const char* decoder :
          {"fuzz_png_decoder", "fuzz_jpeg_decoder", "fuzz_gif_decoder", "fuzz_webp_decoder"})

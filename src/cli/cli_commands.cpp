@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <system_error>
 
@@ -89,23 +90,42 @@ bool OpenDisk(const std::filesystem::path& file, CQuorvelDoc& doc, std::ostream&
     return ReadDiskImage(file, err, [&doc](CArchive& ar) { doc.Serialize(ar); });
 }
 
-// Measures the document's picture against the original picture file, fitted under the framing,
-// and prints one line "name: readout"; false after reporting why it could not.
-bool PrintReadout(const std::filesystem::path& original, const CQuorvelDoc& doc, Framing framing,
-                  const std::filesystem::path& name, std::ostream& out, std::ostream& err) {
-    const Result<PictureQuality> measured =
-        MeasurePictureFileQuality(original, std::span(doc.m_vram).first<kPictureBytes>(), framing);
-    if (!measured) {
-        ReportFailure(err, NamedFailure(original, measured.failure()));
-        return false;
-    }
-    const PictureQuality& quality = measured.value();
+// Prints one line "name: readout" for the document's picture against the original fitted.
+void PrintQuality(const FittedPicture& original, const CQuorvelDoc& doc,
+                  const std::filesystem::path& name, std::ostream& out) {
+    const PictureQuality quality =
+        MeasurePictureQuality(original, std::span(doc.m_vram).first<kPictureBytes>());
     // A picture too thin to cover a pixel once fitted leaves only margins: nothing is wrong with
     // either file, there is only nothing to measure.
     if (quality.pixels == 0)
         out << NameText(name) << ": no readout: the picture fitted covers no pixel\n";
     else
         out << NameText(name) << ": " << QualityText(quality) << '\n';
+}
+
+// Measures the document's picture against the original picture file, fitted under the framing,
+// and prints one line "name: readout"; false after reporting why it could not.
+bool PrintReadout(const std::filesystem::path& original, const CQuorvelDoc& doc, Framing framing,
+                  const std::filesystem::path& name, std::ostream& out, std::ostream& err) {
+    const Result<FittedPicture> fitted = FitPictureFile(original, framing);
+    if (!fitted) {
+        ReportFailure(err, NamedFailure(original, fitted.failure()));
+        return false;
+    }
+    PrintQuality(fitted.value(), doc, name, out);
+    return true;
+}
+
+// Converts the picture file into the document and fits the original for the readout from the
+// same read; false after reporting why not.
+bool LoadPictureFitted(const std::filesystem::path& file, CQuorvelDoc& doc,
+                       std::optional<FittedPicture>& original, std::ostream& err) {
+    Result<FittedPicture> fitted = doc.LoadPictureFileFitted(file);
+    if (!fitted) {
+        ReportFailure(err, NamedFailure(file, fitted.failure()));
+        return false;
+    }
+    original = std::move(fitted.value());
     return true;
 }
 
@@ -152,7 +172,12 @@ int RunConvert(const ConvertRequest& request, std::ostream& out, std::ostream& e
     doc.OnNewDocument();
     doc.m_bDiffusion = request.diffusion;
     doc.m_conversion = request.settings;
-    if (!LoadSourcePicture(request.input, doc, err)) return kExitBadInput;
+    // A readout measures against the original as the same read fits it; a RAM file has none.
+    const bool ram = LowerExtension(request.input) == ".ram";
+    std::optional<FittedPicture> original;
+    if (request.report && !ram ? !LoadPictureFitted(request.input, doc, original, err)
+                               : !LoadSourcePicture(request.input, doc, err))
+        return kExitBadInput;
     // Checked first so that nothing is converted in vain; the commit refuses a file that comes
     // later.
     std::error_code ec;
@@ -165,13 +190,12 @@ int RunConvert(const ConvertRequest& request, std::ostream& out, std::ostream& e
     if (!WriteOutput(doc, request.output, err, mode)) return kExitBadInput;
     if (!request.report) return kExitSuccess;
 
-    if (LowerExtension(request.input) == ".ram") {
+    if (ram) {
         out << NameText(request.output) << ": no readout: a RAM file has no original picture\n";
         return kExitSuccess;
     }
-    return PrintReadout(request.input, doc, request.settings.framing, request.output, out, err)
-               ? kExitSuccess
-               : kExitBadInput;
+    PrintQuality(*original, doc, request.output, out);
+    return kExitSuccess;
 }
 
 int RunExport(const ExportRequest& request, std::ostream& err) {

@@ -4,7 +4,6 @@
 #include <array>
 
 #include "convert/picture_framing.h"
-#include "convert/picture_sampling.h"
 
 namespace quorvel {
 
@@ -18,17 +17,22 @@ std::size_t FittedPicture::InsideCount() const {
     return static_cast<std::size_t>(std::count(inside.begin(), inside.end(), true));
 }
 
-FittedPicture FitByAreaAverage(const PixelSource& source, Framing framing) {
-    const PictureFrame frame = FramePicture(source.Width(), source.Height(), framing);
-    const std::unique_ptr<SampleRows> rows = SamplePicture(source, Resampling::area, framing);
+std::unique_ptr<PictureSampler> AreaAverageSampler(std::int32_t width, std::int32_t height,
+                                                   Framing framing) {
+    return MakePictureSampler(width, height, Resampling::area, framing);
+}
+
+FittedPicture FittedFrom(PictureSampler& sampler, std::int32_t width, std::int32_t height,
+                         Framing framing) {
+    const PictureFrame frame = FramePicture(width, height, framing);
     std::array<bool, kPictureWidth> columnInside;
     for (int x = 0; x < kPictureWidth; ++x)
         columnInside[x] = InsideSource(frame.columns, SampleIndex(frame.columns, x));
     FittedPicture picture;
     RowSamples samples;
     for (int y = 0; y < kPictureHeight; ++y) {
-        rows->Row(y, samples);
         if (!InsideSource(frame.rows, SampleIndex(frame.rows, y))) continue;
+        sampler.Row(y, samples);
         for (int x = 0; x < kPictureWidth; ++x) {
             if (!columnInside[x]) continue;
             const std::size_t at = std::size_t{kPictureWidth} * y + x;
@@ -38,6 +42,20 @@ FittedPicture FitByAreaAverage(const PixelSource& source, Framing framing) {
         }
     }
     return picture;
+}
+
+FittedPicture FitByAreaAverage(const PixelSource& source, Framing framing) {
+    const std::unique_ptr<PictureSampler> sampler =
+        AreaAverageSampler(source.Width(), source.Height(), framing);
+    sampler->ReadFrom(source);
+    return FittedFrom(*sampler, source.Width(), source.Height(), framing);
+}
+
+FittedPicture FitByAreaAverage(PictureRows& rows, Framing framing, PictureCause& error) {
+    const std::unique_ptr<PictureSampler> sampler =
+        AreaAverageSampler(rows.Width(), rows.Height(), framing);
+    error = rows.Deliver(*sampler);
+    return FittedFrom(*sampler, rows.Width(), rows.Height(), framing);
 }
 
 }  // namespace quorvel

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "codecs/picture_rows.h"
 #include "convert/conversion_settings.h"
 #include "convert/picture_format.h"
+#include "convert/picture_sampler.h"
 #include "convert/pixel_source.h"
 
 namespace quorvel {
@@ -24,8 +27,18 @@ struct FittedPicture {
     std::size_t InsideCount() const;
 };
 
+// The area sampler that fits a width by height source under the framing, for a read that feeds
+// it along with others; FittedFrom makes the picture once every pixel is in.
+std::unique_ptr<PictureSampler> AreaAverageSampler(std::int32_t width, std::int32_t height,
+                                                   Framing framing);
+FittedPicture FittedFrom(PictureSampler& sampler, std::int32_t width, std::int32_t height,
+                         Framing framing);
+
 // Fits the whole source by the conversion's area average, reading each source row it needs once,
-// top to bottom, so that a streamed source holds one row.
+// top to bottom, a span at a time.
 FittedPicture FitByAreaAverage(const PixelSource& source, Framing framing = Framing::fit);
+// The same for a decoder's rows, given in the decoder's order; error is the decoding's first
+// error, when the picture must be thrown away.
+FittedPicture FitByAreaAverage(PictureRows& rows, Framing framing, PictureCause& error);
 
 }  // namespace quorvel

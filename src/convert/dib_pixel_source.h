@@ -5,7 +5,7 @@
 
 namespace quorvel {
 
-// A DIB section as a pixel source, through the platform's pixel read.
+// A DIB section as a pixel source, read a row (or the sampled pixels of one) at a time.
 class DibPixelSource : public PixelSource {
 public:
     explicit DibPixelSource(const DibSection& bitmap)
@@ -19,6 +19,18 @@ public:
                                    std::span<std::uint8_t> scratch) const override {
         m_bitmap.GetPixelRowRgb(x, y, count, scratch);
         return scratch.data();
+    }
+    // A 24-bit row is given as stored, blue first, with no copy.
+    RowView ReadRowView(std::int32_t x, std::int32_t y, std::int32_t count,
+                        std::span<std::uint8_t> scratch) const override {
+        const std::uint8_t* line = m_bitmap.StoredRow(y);
+        if (line && m_bitmap.Format().kind == DibPixelKind::rgb24)
+            return {line + static_cast<std::size_t>(x) * kRgbPixelBytes, ChannelOrder::bgr};
+        return {ReadRowRgb(x, y, count, scratch), ChannelOrder::rgb};
+    }
+    void ReadPixelsRgb(std::int32_t y, std::span<const std::int32_t> columns,
+                       std::span<std::uint8_t> rgb) const override {
+        m_bitmap.GetPixelsRgb(y, columns, rgb);
     }
 
 private:

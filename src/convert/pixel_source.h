@@ -31,6 +31,10 @@ public:
                                 std::span<std::uint8_t> scratch) const {
         return {ReadRowRgb(x, y, count, scratch), ChannelOrder::rgb};
     }
+    // The pixels of row y at the given columns, all inside the source, as ReadRowRgb gives
+    // them, one after another into rgb (at least 3 * columns.size() bytes); by default Read's.
+    virtual void ReadPixelsRgb(std::int32_t y, std::span<const std::int32_t> columns,
+                               std::span<std::uint8_t> rgb) const;
 };
 
 // The picture a conversion writes: all 64000 GRB words.

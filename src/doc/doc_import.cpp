@@ -2,11 +2,11 @@
 #include <array>
 
 #include "codecs/bmp_decoder.h"
+#include "convert/area_average.h"
 #include "convert/dib_pixel_source.h"
 #include "convert/picture_conversion.h"
 #include "convert/picture_framing.h"
 #include "convert/pixel_source.h"
-#include "convert/streamed_pixel_source.h"
 #include "doc/packed_dib_layout.h"
 #include "doc/picture_file.h"
 #include "doc/quorvel_doc.h"
@@ -56,14 +56,6 @@ PictureReading ReadingFor(const ConversionSettings& settings) {
     return reading;
 }
 
-// Converts a decoder's rows into picture; the first decoding error, if any.
-PictureCause ConvertRows(PictureRows& rows, const ConversionSettings& settings, bool diffusion,
-                         PictureBytes picture) {
-    const StreamedPixelSource source(rows);
-    ConvertIntoPicture(source, settings, diffusion, picture);
-    return source.Error();
-}
-
 }  // namespace
 
 bool CQuorvelDoc::ImportBitmap(const DibSection* bitmap) {
@@ -90,9 +82,12 @@ bool CQuorvelDoc::ImportPackedDib(const GlobalMemory& block, Failure* why) {
     return true;
 }
 
-Result<> CQuorvelDoc::ImportPictureRows(PictureRows& rows) {
+Result<> CQuorvelDoc::ImportPictureRows(PictureRows& rows) { return ImportRows(rows, nullptr); }
+
+Result<> CQuorvelDoc::ImportRows(PictureRows& rows, PixelSink* alsoTo) {
     auto picture = std::make_unique<std::array<std::uint8_t, kPictureBytes>>();
-    if (const PictureCause error = ConvertRows(rows, m_conversion, m_bDiffusion, *picture);
+    if (const PictureCause error =
+            ConvertIntoPicture(rows, m_conversion, m_bDiffusion, *picture, alsoTo);
         error != PictureCause::none)
         return PictureFailure({}, error);
     std::copy(picture->begin(), picture->end(), m_vram.begin());
@@ -111,6 +106,29 @@ bool CQuorvelDoc::LoadBmpFile(const std::filesystem::path& path, Failure* why) {
     }
     m_pictureSource.file = path;
     return true;
+}
+
+Result<FittedPicture> CQuorvelDoc::LoadPictureFileFitted(const std::filesystem::path& path) {
+    PictureReading reading = ReadingFor(m_conversion);
+    reading.streamBmp = true;  // the average takes every row
+    Result<OpenedPicture> opened = OpenPictureFile(path, reading);
+    Failure failure;
+    if (opened) {
+        PictureRows& rows = *opened.value().rows;
+        const Framing framing = m_conversion.framing;
+        const std::unique_ptr<PictureSampler> original =
+            AreaAverageSampler(rows.Width(), rows.Height(), framing);
+        const Result<> imported = ImportRows(rows, original.get());
+        if (imported) {
+            m_pictureSource.file = path;
+            return FittedFrom(*original, rows.Width(), rows.Height(), framing);
+        }
+        failure = imported.failure();
+    } else {
+        failure = opened.failure();
+    }
+    failure.path = path;
+    return failure;
 }
 
 Result<> CQuorvelDoc::ImportPictureFile(std::span<const std::uint8_t> bytes) {
@@ -174,7 +192,7 @@ bool CQuorvelDoc::PreviewPictureSource(const ConversionSettings& settings,
         return true;
     }
     return opened.rows &&
-           ConvertRows(*opened.rows, settings, m_bDiffusion, picture) == PictureCause::none;
+           ConvertIntoPicture(*opened.rows, settings, m_bDiffusion, picture) == PictureCause::none;
 }
 
 }  // namespace quorvel

@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "convert/dib_pixel_source.h"
-#include "convert/streamed_pixel_source.h"
 #include "doc/picture_file.h"
 
 namespace quorvel {
@@ -17,9 +16,9 @@ Result<FittedPicture> FitPictureFile(const std::filesystem::path& original, Fram
     if (!opened) return opened.failure();
     if (opened.value().bitmap)
         return FitByAreaAverage(DibPixelSource(*opened.value().bitmap), framing);
-    const StreamedPixelSource source(*opened.value().rows);
-    FittedPicture fitted = FitByAreaAverage(source, framing);
-    if (source.Error() != PictureCause::none) return PictureFailure(original, source.Error());
+    PictureCause error = PictureCause::none;
+    FittedPicture fitted = FitByAreaAverage(*opened.value().rows, framing, error);
+    if (error != PictureCause::none) return PictureFailure(original, error);
     return fitted;
 }
 

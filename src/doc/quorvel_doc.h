@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "codecs/picture_rows.h"
+#include "codecs/pixel_runs.h"
+#include "convert/area_average.h"
 #include "convert/conversion_settings.h"
 #include "convert/picture_format.h"
 #include "disk/vram_image.h"
@@ -75,6 +77,10 @@ public:
     // reading only the rows it samples. When decoding fails on the way the picture, the modified
     // flag and the views are left as they were.
     virtual Result<> ImportPictureRows(PictureRows& rows);
+    // Imports a picture file as LoadBmpFile does and, from the same read, fits it by area average
+    // under m_conversion's framing: the original a readout measures the picture against, as
+    // FitPictureFile makes it. A BMP file is read row by row, every row, for the average.
+    Result<FittedPicture> LoadPictureFileFitted(const std::filesystem::path& path);
     // Imports a picture file held in memory (an image from the clipboard) by the rules of
     // LoadBmpFile.
     virtual Result<> ImportPictureFile(std::span<const std::uint8_t> bytes);
@@ -97,6 +103,8 @@ private:
     // A bitmap through ImportBitmap, a decoder's rows through ImportPictureRows; the opening's
     // failure when nothing was opened.
     Result<> ImportOpenedPicture(Result<OpenedPicture> opened);
+    // ImportPictureRows, the rows' pixels given to alsoTo as well when it is set.
+    Result<> ImportRows(PictureRows& rows, PixelSink* alsoTo);
 
     PictureSource m_pictureSource;
 };

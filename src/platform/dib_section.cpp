@@ -130,6 +130,18 @@ void DibSection::GetPixelRowRgb(int x, int y, int count, std::span<std::uint8_t>
     }
 }
 
+void DibSection::GetPixelsRgb(int y, std::span<const std::int32_t> columns,
+                              std::span<std::uint8_t> rgb) const {
+    const std::uint8_t* line = RowStart(y);
+    std::uint8_t* out = rgb.data();
+    for (const std::int32_t x : columns) {
+        const std::uint32_t v = line ? DibRowPixel(m_format, line, static_cast<std::size_t>(x)) : 0;
+        *out++ = static_cast<std::uint8_t>(v);
+        *out++ = static_cast<std::uint8_t>(v >> 8);
+        *out++ = static_cast<std::uint8_t>(v >> 16);
+    }
+}
+
 std::uint32_t DibRowPixel(const DibFormat& f, const std::uint8_t* line, std::size_t x) {
     std::uint32_t value = 0;
     switch (f.kind) {

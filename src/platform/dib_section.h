@@ -48,6 +48,12 @@ public:
     // Pixels x to x + count - 1 of row y, all inside the bitmap, as GetPixel gives them but three
     // bytes each, red, green, blue, into rgb (at least 3 * count bytes).
     void GetPixelRowRgb(int x, int y, int count, std::span<std::uint8_t> rgb) const;
+    // The pixels of row y at the given columns, all inside the bitmap, as GetPixelRowRgb gives
+    // them, one after another into rgb (at least 3 * columns.size() bytes).
+    void GetPixelsRgb(int y, std::span<const std::int32_t> columns,
+                      std::span<std::uint8_t> rgb) const;
+    // Row y (from the top) as stored; null for a row not held.
+    const std::uint8_t* StoredRow(int y) const { return RowStart(y); }
 
     const DibFormat& Format() const { return m_format; }
 

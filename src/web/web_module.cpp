@@ -24,7 +24,6 @@
 #include "convert/area_average.h"
 #include "convert/conversion_settings.h"
 #include "convert/picture_format.h"
-#include "convert/streamed_pixel_source.h"
 #include "disk/vram_image.h"
 #include "doc/picture_file.h"
 #include "doc/picture_file_quality.h"
@@ -297,8 +296,9 @@ EMSCRIPTEN_KEEPALIVE int quorvel_readout(const char* framing) {
             // The held picture is the decode the readout would make: the import's, whole.
             const std::unique_ptr<PictureRows> rows = HeldRows(*held.picture);
             if (!rows) return Fail(PictureCauseText(PictureCause::outOfMemory));
-            const StreamedPixelSource source(*rows);
-            fitted = FitByAreaAverage(source, *frame);
+            PictureCause error = PictureCause::none;
+            fitted = FitByAreaAverage(*rows, *frame, error);
+            if (error != PictureCause::none) return Fail(PictureCauseText(error));
         } else if (Result<FittedPicture> file = FitPictureFile(session.inputPath, *frame)) {
             fitted = std::move(file.value());
         } else {

@@ -8,6 +8,7 @@
 
 #include "codecs/jpeg_decoder.h"
 #include "doc/quorvel_doc.h"
+#include "support/bmp_writer.h"
 #include "support/picture_encoders.h"
 #include "support/picture_fixtures.h"
 #include "support/temp_dir.h"
@@ -105,6 +106,57 @@ TEST(PictureFileQuality, AnOriginalThatCannotBeReadSaysWhy) {
         EXPECT_EQ(why.fileCause, c.cause) << c.file;
         EXPECT_EQ(why.path, dir / c.file);
     }
+}
+
+// The conversion and the original the readout measures against come from one read: the same
+// picture as the import alone makes, the same original as the file fitted alone.
+TEST(PictureFileQuality, OneReadConvertsAndFitsTheOriginal) {
+    TempDir dir;
+    const auto rgba = [](int x, int y) { return testing::Opaque(Gradient(x, y)); };
+    const struct {
+        const char* file;
+        std::vector<std::uint8_t> bytes;
+    } files[] = {
+        {"a.bmp", testing::Bmp24(733, 411, Gradient)},
+        {"a.png", testing::EncodePng(411, 733, rgba)},
+        {"a.jpg", testing::EncodeJpeg(2600, 1700, Gradient)},
+    };
+    for (const auto& f : files) {
+        WriteBytes(dir / f.file, f.bytes);
+        for (const Resampling resampling : {Resampling::point, Resampling::area})
+            for (const Framing framing : {Framing::fit, Framing::fill}) {
+                const ConversionSettings settings{resampling, Dithering::sierraLite, false,
+                                                  framing};
+                CQuorvelDoc alone;
+                alone.OnNewDocument();
+                alone.m_conversion = settings;
+                ASSERT_TRUE(alone.LoadBmpFile(dir / f.file)) << f.file;
+                CQuorvelDoc both;
+                both.OnNewDocument();
+                both.m_conversion = settings;
+                const Result<FittedPicture> fitted = both.LoadPictureFileFitted(dir / f.file);
+                ASSERT_TRUE(fitted) << f.file;
+                const Result<FittedPicture> want = FitPictureFile(dir / f.file, framing);
+                ASSERT_TRUE(want) << f.file;
+                EXPECT_EQ(both.m_vram, alone.m_vram) << f.file << " " << NameOf(framing);
+                EXPECT_EQ(fitted.value().pixels, want.value().pixels) << f.file;
+                EXPECT_EQ(fitted.value().inside, want.value().inside) << f.file;
+                EXPECT_EQ(both.GetPictureSource().file, dir / f.file);
+            }
+    }
+    // A file that cannot be read whole leaves the document as it was.
+    std::vector<std::uint8_t> cut = testing::Bmp24(733, 411, Gradient);
+    cut.resize(cut.size() - 5000);
+    WriteBytes(dir / "cut.bmp", cut);
+    CQuorvelDoc doc;
+    doc.OnNewDocument();
+    const VramImage before = doc.m_vram;
+    const Result<FittedPicture> fitted = doc.LoadPictureFileFitted(dir / "cut.bmp");
+    ASSERT_FALSE(fitted);
+    EXPECT_EQ(fitted.failure().picture, PictureCause::truncatedPixels);
+    EXPECT_EQ(fitted.failure().path, dir / "cut.bmp");
+    EXPECT_EQ(doc.m_vram, before);
+    EXPECT_FALSE(doc.IsModified());
 }
 
 }  // namespace
