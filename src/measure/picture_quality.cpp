@@ -1,8 +1,12 @@
 #include "measure/picture_quality.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "measure/colour_difference.h"
 
@@ -12,9 +16,49 @@ namespace {
 
 constexpr double kPeak = 255.0;
 
+// The CIEDE2000 arithmetic is most of a readout's own time: its rows are shared among threads.
+constexpr unsigned kMaxThreads = 8;
+
 double Squared(int a, int b) {
     const double d = a - b;
     return d * d;
+}
+
+// The colour difference of each pixel of rows first to last - 1, 0 outside the source and where
+// the colours are equal.
+void MeasureRows(const FittedPicture& original,
+                 std::span<const std::uint8_t, kPictureBytes> picture, int first, int last,
+                 std::vector<double>& differences) {
+    for (int y = first; y < last; ++y) {
+        for (int x = 0; x < kPictureWidth; ++x) {
+            const std::size_t at = std::size_t{kPictureWidth} * y + x;
+            if (!original.inside[at]) continue;
+            const Rgb8 want = original.pixels[at];
+            const Rgb8 got = WidenGrb(PictureWordAt(picture.data(), x, y));
+            if (want != got) differences[at] = Ciede2000(SrgbToLab(want), SrgbToLab(got));
+        }
+    }
+}
+
+// Every pixel's colour difference, the bands of rows measured side by side where threads can be
+// had (a platform without them measures all in this one).
+std::vector<double> MeasureDifferences(const FittedPicture& original,
+                                       std::span<const std::uint8_t, kPictureBytes> picture) {
+    std::vector<double> differences(FittedPicture::kPixels, 0.0);
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
+    const int band = (kPictureHeight + static_cast<int>(threads) - 1) / static_cast<int>(threads);
+    std::vector<std::jthread> workers;
+    for (int first = band; first < kPictureHeight; first += band) {
+        const int last = std::min(first + band, kPictureHeight);
+        try {
+            workers.emplace_back(
+                [&, first, last] { MeasureRows(original, picture, first, last, differences); });
+        } catch (const std::system_error&) {
+            MeasureRows(original, picture, first, last, differences);
+        }
+    }
+    MeasureRows(original, picture, 0, std::min(band, kPictureHeight), differences);
+    return differences;
 }
 
 }  // namespace
@@ -22,6 +66,8 @@ double Squared(int a, int b) {
 PictureQuality MeasurePictureQuality(const FittedPicture& original,
                                      std::span<const std::uint8_t, kPictureBytes> picture) {
     PictureQuality quality;
+    const std::vector<double> perPixel = MeasureDifferences(original, picture);
+    // Summed in the picture's order, so that the figures do not depend on the threads.
     double squares = 0;
     double differences = 0;
     for (int y = 0; y < kPictureHeight; ++y) {
@@ -32,7 +78,7 @@ PictureQuality MeasurePictureQuality(const FittedPicture& original,
             const Rgb8 got = WidenGrb(PictureWordAt(picture.data(), x, y));
             squares += Squared(want.red, got.red) + Squared(want.green, got.green) +
                        Squared(want.blue, got.blue);
-            if (want != got) differences += Ciede2000(SrgbToLab(want), SrgbToLab(got));
+            if (want != got) differences += perPixel[at];
             ++quality.pixels;
         }
     }
