@@ -68,10 +68,10 @@ PictureCause ConvertRows(PictureRows& rows, const ConversionSettings& settings, 
 
 bool CQuorvelDoc::ImportBitmap(const DibSection* bitmap) {
     if (!bitmap) return false;
+    RememberForUndo();
     const DibPixelSource source(*bitmap);
     ConvertIntoPicture(source, m_conversion, m_bDiffusion,
                        std::span(m_vram).first<kPictureBytes>());
-    m_pictureSource = {};
     SetModifiedFlag(true);
     UpdateAllViews(nullptr, 0);
     return true;
@@ -95,8 +95,8 @@ Result<> CQuorvelDoc::ImportPictureRows(PictureRows& rows) {
     if (const PictureCause error = ConvertRows(rows, m_conversion, m_bDiffusion, *picture);
         error != PictureCause::none)
         return PictureFailure({}, error);
+    RememberForUndo();
     std::copy(picture->begin(), picture->end(), m_vram.begin());
-    m_pictureSource = {};
     SetModifiedFlag(true);
     UpdateAllViews(nullptr, 0);
     return {};
@@ -137,10 +137,13 @@ Result<> CQuorvelDoc::ReconvertPictureSource() {
         return why;
     }
     if (m_pictureSource.IsHeldFile()) {
-        // The import keeps a copy of its own when it succeeds.
-        const std::vector<std::uint8_t> bytes = std::move(m_pictureSource.fileBytes);
+        // The import keeps a copy of its own when it succeeds; the undo keeps these.
+        std::vector<std::uint8_t> bytes = std::move(m_pictureSource.fileBytes);
         Result<> imported = ImportPictureFile(bytes);
-        if (!imported) m_pictureSource.fileBytes = bytes;
+        if (!imported)
+            m_pictureSource.fileBytes = std::move(bytes);
+        else if (m_undo)
+            m_undo->source.fileBytes = std::move(bytes);
         return imported;
     }
     if (!m_pictureSource.IsPackedDib()) return PictureFailure({}, PictureCause::none);
@@ -148,6 +151,7 @@ Result<> CQuorvelDoc::ReconvertPictureSource() {
     std::vector<std::uint8_t> block = std::move(m_pictureSource.packedDib);
     const Result<std::unique_ptr<DibSection>> section = SectionOfPackedDib(block);
     const bool converted = section && ImportBitmap(section.value().get());
+    if (converted && m_undo) m_undo->source.packedDib = block;
     m_pictureSource = {};
     m_pictureSource.packedDib = std::move(block);
     if (!section) return section.failure();
