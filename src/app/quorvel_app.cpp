@@ -75,6 +75,9 @@ CQuorvelApp::CQuorvelApp() {
                     [this](CCmdUI& ui) { ui.Enable(!m_recentFileList.Entries().empty()); });
     m_documentCommands.OnCommand(ID_FILE_SAVE, [this] { OnFileSave(); });
     m_documentCommands.OnCommand(ID_FILE_SAVE_AS, [this] { OnFileSaveAs(); });
+    m_documentCommands.OnCommand(ID_EDIT_UNDO, [this] { OnEditUndo(); });
+    m_documentCommands.OnUpdateCommand(
+        ID_EDIT_UNDO, [this](CCmdUI& ui) { ui.Enable(m_pDocument && m_pDocument->CanUndo()); });
 }
 
 CQuorvelApp::~CQuorvelApp() = default;
@@ -90,6 +93,7 @@ bool CQuorvelApp::InitInstance(const std::vector<QString>& arguments) {
     m_pDocument->m_conversion = ReadConversionSettings(*m_pSettings);
     m_pMainWnd = std::make_unique<CMainFrame>(*m_pDocument, m_documentCommands, *this);
     m_pMainWnd->setWindowIcon(AppIcon());
+    m_pMainWnd->m_pSettings = m_pSettings.get();
     if (!m_pMainWnd->OnCreate()) {
         m_showMessage(ResourceText(IDS_FAILED_TO_CREATE_DOC), {});
         m_pMainWnd.reset();
@@ -165,6 +169,11 @@ void CQuorvelApp::ShowMainWindow() {
 void CQuorvelApp::OnAppAbout() {
     CAboutDlg dlg(m_pMainWnd.get());
     dlg.exec();
+}
+
+void CQuorvelApp::OnEditUndo() {
+    // The undo may give back a file's name with its picture.
+    if (m_pDocument->Undo()) m_pMainWnd->OnUpdateFrameTitle();
 }
 
 void CQuorvelApp::OnEditConversionSettings() {
