@@ -102,6 +102,8 @@ bool CQuorvelApp::InitInstance(const std::vector<QString>& arguments) {
     }
 
     m_pMainWnd->m_canClose = [this] { return SaveModified(); };
+    // The diffusion switch applies to the picture at once, as new settings do.
+    m_pMainWnd->GetActiveView()->m_conversionChanged = [this] { ReconvertPicture(); };
     m_pMainWnd->m_openDroppedFiles = [this](const QStringList& files) { OnDropFiles(files); };
     QObject::connect(
         qApp, &QGuiApplication::commitDataRequest, m_pMainWnd.get(),
@@ -181,6 +183,10 @@ void CQuorvelApp::OnEditConversionSettings() {
     if (!chosen) return;
     m_pDocument->m_conversion = *chosen;
     WriteConversionSettings(*m_pSettings, *chosen);
+    ReconvertPicture();
+}
+
+void CQuorvelApp::ReconvertPicture() {
     if (m_pDocument->GetPictureSource().IsNone()) return;
     if (const Result<> reconverted = m_pDocument->ReconvertPictureSource(); !reconverted)
         m_showMessage(ResourceText(IDS_SOURCE_RELOAD_FAILED),

@@ -37,7 +37,7 @@ public:
 
     void OnAppAbout();
     // The conversion settings dialog; OK stores the choice and converts the picture's source
-    // again, if it has one still.
+    // again, if it has one still, as the diffusion switch does.
     void OnEditConversionSettings();
     // The document as it was before the last change of its picture; disabled while there is none.
     void OnEditUndo();
@@ -111,6 +111,9 @@ private:
     void StartShellOpenServer();
     void ServeShellOpenRequests();
     void ShowMainWindow();
+    // The picture's source converted again as the document's settings and switch now ask, where
+    // it has one; a source that no longer loads is told, and the picture stays.
+    void ReconvertPicture();
     // The document and its view after a renewal or an open: fresh picture, caption, states.
     void ShowDocument();
 

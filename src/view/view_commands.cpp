@@ -135,8 +135,10 @@ void CQuorvelView::OnEditSaveBmp() {
         kSaveBmpFailed);
 }
 
-// Changes only the switch: the picture stays as it is until the next import.
-void CQuorvelView::OnEditDiffusion() { GetDocument().m_bDiffusion = !GetDocument().m_bDiffusion; }
+void CQuorvelView::OnEditDiffusion() {
+    GetDocument().m_bDiffusion = !GetDocument().m_bDiffusion;
+    if (m_conversionChanged) m_conversionChanged();
+}
 
 void CQuorvelView::OnUpdateEditDiffusion(CCmdUI& ui) const {
     ui.SetCheck(GetDocument().m_bDiffusion ? 1 : 0);
