@@ -287,10 +287,12 @@ void StartupTest::photosComeInFromTheCommandLineAndOpenRequests() {
     TempDir dir;
     quorvel::testing::WriteBytes(dir / "photo.jpg",
                                  quorvel::testing::EncodeJpeg(700, 500, quorvel::testing::Busy));
-    CQuorvelDoc loaded;
-    QVERIFY(loaded.LoadBmpFile(dir / "photo.jpg"));
     const auto expectPhoto = [&](const Started& started) {
         const CQuorvelDoc& doc = *started.app->GetDocument();
+        // With the conversion choices stored (on Windows, in the registry that the tests share).
+        CQuorvelDoc loaded;
+        loaded.m_conversion = doc.m_conversion;
+        QVERIFY(loaded.LoadBmpFile(dir / "photo.jpg"));
         QVERIFY(std::equal(loaded.m_vram.begin(), loaded.m_vram.begin() + kPictureBytes,
                            doc.m_vram.begin()));
         QVERIFY(doc.GetPathName().empty());
