@@ -108,7 +108,7 @@ CQuorvelApp::OpenResult CQuorvelApp::TryOpenDocumentFile(const QString& path,
         failure = kind.failure();
         return OpenResult::failed;
     }
-    if (kind.value() == IncomingFile::picture) return ImportPictureFile(full, failure);
+    if (kind.value() == IncomingFile::picture) return OpenPictureAsNew(full, failure);
 
     Result<> result;
     {
@@ -125,8 +125,8 @@ CQuorvelApp::OpenResult CQuorvelApp::TryOpenDocumentFile(const QString& path,
     return OpenResult::opened;
 }
 
-CQuorvelApp::OpenResult CQuorvelApp::ImportPictureFile(const std::filesystem::path& path,
-                                                       std::optional<Failure>& failure) {
+CQuorvelApp::OpenResult CQuorvelApp::OpenPictureAsNew(const std::filesystem::path& path,
+                                                      std::optional<Failure>& failure) {
     Failure why;
     bool imported = false;
     {

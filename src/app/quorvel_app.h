@@ -90,8 +90,7 @@ private:
     // The open step without its failure message: a failure is left in failure.
     OpenResult TryOpenDocumentFile(const QString& path, std::optional<Failure>& failure);
     // The open step's import of a picture file, after the question.
-    OpenResult ImportPictureFile(const std::filesystem::path& path,
-                                 std::optional<Failure>& failure);
+    OpenResult OpenPictureAsNew(const std::filesystem::path& path, std::optional<Failure>& failure);
     // Saves to the document's file, or through the save-as dialog where there is none to write.
     bool DoFileSave();
     // Asks for a name and saves there; false when cancelled or failed.
