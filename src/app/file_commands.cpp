@@ -9,6 +9,7 @@
 #include "app/path_text.h"
 #include "app/quorvel_app.h"
 #include "app/resource_text.h"
+#include "doc/incoming_file.h"
 #include "framework/document_path.h"
 
 namespace quorvel {
@@ -102,6 +103,13 @@ CQuorvelApp::OpenResult CQuorvelApp::TryOpenDocumentFile(const QString& path,
     }
     if (!SaveModified()) return OpenResult::cancelled;
 
+    const Result<IncomingFile> kind = TellIncomingFile(full);
+    if (!kind) {
+        failure = kind.failure();
+        return OpenResult::failed;
+    }
+    if (kind.value() == IncomingFile::picture) return OpenPictureAsNew(full, failure);
+
     Result<> result;
     {
         WaitCursor wait;
@@ -114,6 +122,23 @@ CQuorvelApp::OpenResult CQuorvelApp::TryOpenDocumentFile(const QString& path,
         return OpenResult::failed;
     }
     AddToRecentFileList(m_pDocument->GetPathName());
+    return OpenResult::opened;
+}
+
+CQuorvelApp::OpenResult CQuorvelApp::OpenPictureAsNew(const std::filesystem::path& path,
+                                                      std::optional<Failure>& failure) {
+    Failure why;
+    bool imported = false;
+    {
+        WaitCursor wait;
+        imported = m_pDocument->LoadPictureAsNew(path, &why);
+    }
+    if (!imported) {
+        failure = std::move(why);
+        return OpenResult::failed;
+    }
+    // The document is no file of its own, so the recent-file list keeps what it had.
+    ShowDocument();
     return OpenResult::opened;
 }
 

@@ -1,10 +1,21 @@
 #include "app/file_dialog.h"
 
+#include <QSettings>
 #include <QStringList>
 
 #include "app/document_file_dialog.h"
 
 namespace quorvel {
+
+namespace {
+
+// A filter in Qt's notation: the entry's text, then its patterns in brackets.
+QString NameFilter(const FileFilter& filter) {
+    return QStringLiteral("%1 (%2)").arg(QString::fromUtf8(filter.text),
+                                         QString::fromUtf8(filter.patterns));
+}
+
+}  // namespace
 
 QString ChooseDocumentFile(QWidget* parent, FileDialogKind kind, const QString& proposed) {
     DocumentFileDialog dialog(parent, kind, proposed);
@@ -12,7 +23,8 @@ QString ChooseDocumentFile(QWidget* parent, FileDialogKind kind, const QString& 
     return dialog.selectedFiles().value(0);
 }
 
-std::unique_ptr<QFileDialog> MakeFileDialog(QWidget* parent, const FileDialogRequest& request) {
+std::unique_ptr<QFileDialog> MakeFileDialog(QWidget* parent, const FileDialogRequest& request,
+                                            const QSettings* settings) {
     const bool open = request.kind == FileDialogRequest::Kind::open;
     auto dialog = std::make_unique<QFileDialog>(parent, QString::fromUtf8(request.title));
     dialog->setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
@@ -21,17 +33,37 @@ std::unique_ptr<QFileDialog> MakeFileDialog(QWidget* parent, const FileDialogReq
     // The list shows the entries' own texts; the patterns ride along in Qt's notation.
     dialog->setOption(QFileDialog::HideNameFilterDetails);
     QStringList filters;
-    for (const FileFilter& filter : request.filters)
-        filters << QStringLiteral("%1 (%2)").arg(QString::fromUtf8(filter.text),
-                                                 QString::fromUtf8(filter.patterns));
+    for (const FileFilter& filter : request.filters) filters << NameFilter(filter);
     dialog->setNameFilters(filters);
     dialog->setDefaultSuffix(QString::fromUtf8(request.defaultExtension));
+    if (settings != nullptr && request.filterSetting != nullptr) {
+        // Kept by its text, so that an entry that is no longer offered leaves the first chosen.
+        const QString kept = settings->value(QString::fromUtf8(request.filterSetting)).toString();
+        for (const FileFilter& filter : request.filters)
+            if (QString::fromUtf8(filter.text) == kept)
+                dialog->selectNameFilter(NameFilter(filter));
+    }
     return dialog;
 }
 
-QString ChooseFile(QWidget* parent, const FileDialogRequest& request) {
-    const std::unique_ptr<QFileDialog> dialog = MakeFileDialog(parent, request);
+void RememberFilter(const QFileDialog& dialog, const FileDialogRequest& request,
+                    QSettings& settings) {
+    if (request.filterSetting == nullptr) return;
+    // Qt's own dialog names the entry by its text, a system's dialog by the whole filter.
+    const QString chosen = dialog.selectedNameFilter();
+    for (const FileFilter& filter : request.filters) {
+        const QString text = QString::fromUtf8(filter.text);
+        if (chosen == text || chosen == NameFilter(filter)) {
+            settings.setValue(QString::fromUtf8(request.filterSetting), text);
+            return;
+        }
+    }
+}
+
+QString ChooseFile(QWidget* parent, const FileDialogRequest& request, QSettings* settings) {
+    const std::unique_ptr<QFileDialog> dialog = MakeFileDialog(parent, request, settings);
     if (dialog->exec() != QDialog::Accepted) return {};
+    if (settings != nullptr) RememberFilter(*dialog, request, *settings);
     return dialog->selectedFiles().value(0);
 }
 

@@ -7,6 +7,7 @@
 #include "view/file_dialog_request.h"
 
 class QFileDialog;
+class QSettings;
 class QWidget;
 
 namespace quorvel {
@@ -16,9 +17,16 @@ enum class FileDialogKind { open, saveAs };
 // The open or save-as dialog for the program's disk images; an empty result when cancelled.
 QString ChooseDocumentFile(QWidget* parent, FileDialogKind kind, const QString& proposed);
 
-// The dialog that a view command asks for, set up but not shown.
-std::unique_ptr<QFileDialog> MakeFileDialog(QWidget* parent, const FileDialogRequest& request);
-// Runs that dialog; the chosen file's full path, or empty when cancelled.
-QString ChooseFile(QWidget* parent, const FileDialogRequest& request);
+// The dialog that a view command asks for, set up but not shown; with settings, the filter they
+// keep for the request is chosen.
+std::unique_ptr<QFileDialog> MakeFileDialog(QWidget* parent, const FileDialogRequest& request,
+                                            const QSettings* settings = nullptr);
+// Keeps the filter chosen in the dialog in settings, for the next dialog of the same request.
+void RememberFilter(const QFileDialog& dialog, const FileDialogRequest& request,
+                    QSettings& settings);
+// Runs that dialog; the chosen file's full path, or empty when cancelled. With settings, the
+// filter of a dialog that gave a file is kept for the next.
+QString ChooseFile(QWidget* parent, const FileDialogRequest& request,
+                   QSettings* settings = nullptr);
 
 }  // namespace quorvel

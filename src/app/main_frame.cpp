@@ -82,7 +82,7 @@ bool CMainFrame::OnCreate() {
     m_pView = new CQuorvelView(m_document, this);
     setCentralWidget(m_pView);
     m_pView->m_chooseFile = [this](const FileDialogRequest& request) {
-        return ChooseFile(this, request);
+        return ChooseFile(this, request, m_pSettings);
     };
     m_pView->m_showMessage = [this](const QString& text, const QString& cause) {
         AfxMessageBox(this, text, cause);

@@ -15,6 +15,7 @@
 class QAction;
 class QLabel;
 class QMenu;
+class QSettings;
 class QStatusBar;
 class QToolBar;
 
@@ -61,6 +62,8 @@ public:
     // drop itself has ended. Drops are taken from the first call of DragAcceptFiles on.
     std::function<void(const QStringList&)> m_openDroppedFiles;
     void DragAcceptFiles(bool accept = true) { setAcceptDrops(accept); }
+    // Where the view's file dialogs keep the filter last chosen; none until set.
+    QSettings* m_pSettings = nullptr;
 
 protected:
     QMenu* createPopupMenu() override { return nullptr; }

@@ -56,6 +56,9 @@ QString DocumentFailureMessage(const Failure& failure) {
 }
 
 QString DocumentFailureCause(const Failure& failure) {
+    // A picture refused by the import: the format error alone would not say what is wrong.
+    if (failure.kind == Failure::Kind::formatError && failure.picture != PictureCause::none)
+        return QString::fromStdString(CauseText(failure, Language::japanese));
     if (failure.kind != Failure::Kind::fileError ||
         CFileException::StandardCause(failure.fileCause) == failure.fileCause)
         return {};

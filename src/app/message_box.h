@@ -28,7 +28,7 @@ SaveAnswer AskSaveChanges(QWidget* parent, const QString& text);
 // The text that reports a failed open or save.
 QString DocumentFailureMessage(const Failure& failure);
 // What that text leaves unsaid: the exact cause of a file error that is told by the text of a
-// broader one (a FIFO is "access denied"); empty otherwise.
+// broader one (a FIFO is "access denied"), or why a picture was refused; empty otherwise.
 QString DocumentFailureCause(const Failure& failure);
 
 }  // namespace quorvel

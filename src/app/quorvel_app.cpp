@@ -77,6 +77,9 @@ CQuorvelApp::CQuorvelApp() {
                     [this](CCmdUI& ui) { ui.Enable(!m_recentFileList.Entries().empty()); });
     m_documentCommands.OnCommand(ID_FILE_SAVE, [this] { OnFileSave(); });
     m_documentCommands.OnCommand(ID_FILE_SAVE_AS, [this] { OnFileSaveAs(); });
+    m_documentCommands.OnCommand(ID_EDIT_UNDO, [this] { OnEditUndo(); });
+    m_documentCommands.OnUpdateCommand(
+        ID_EDIT_UNDO, [this](CCmdUI& ui) { ui.Enable(m_pDocument && m_pDocument->CanUndo()); });
 }
 
 CQuorvelApp::~CQuorvelApp() = default;
@@ -92,6 +95,7 @@ bool CQuorvelApp::InitInstance(const std::vector<QString>& arguments) {
     m_pDocument->m_conversion = ReadConversionSettings(*m_pSettings);
     m_pMainWnd = std::make_unique<CMainFrame>(*m_pDocument, m_documentCommands, *this);
     m_pMainWnd->setWindowIcon(AppIcon());
+    m_pMainWnd->m_pSettings = m_pSettings.get();
     if (!m_pMainWnd->OnCreate()) {
         m_showMessage(ResourceText(IDS_FAILED_TO_CREATE_DOC), {});
         m_pMainWnd.reset();
@@ -100,6 +104,8 @@ bool CQuorvelApp::InitInstance(const std::vector<QString>& arguments) {
     }
 
     m_pMainWnd->m_canClose = [this] { return SaveModified(); };
+    // The diffusion switch applies to the picture at once, as new settings do.
+    m_pMainWnd->GetActiveView()->m_conversionChanged = [this] { ReconvertPicture(); };
     m_pMainWnd->m_openDroppedFiles = [this](const QStringList& files) { OnDropFiles(files); };
     QObject::connect(
         qApp, &QGuiApplication::commitDataRequest, m_pMainWnd.get(),
@@ -169,11 +175,20 @@ void CQuorvelApp::OnAppAbout() {
     dlg.exec();
 }
 
+void CQuorvelApp::OnEditUndo() {
+    // The undo may give back a file's name with its picture.
+    if (m_pDocument->Undo()) m_pMainWnd->OnUpdateFrameTitle();
+}
+
 void CQuorvelApp::OnEditConversionSettings() {
     const std::optional<ConversionSettings> chosen = m_chooseConversion(m_pDocument->m_conversion);
     if (!chosen) return;
     m_pDocument->m_conversion = *chosen;
     WriteConversionSettings(*m_pSettings, *chosen);
+    ReconvertPicture();
+}
+
+void CQuorvelApp::ReconvertPicture() {
     if (m_pDocument->GetPictureSource().IsNone()) return;
     if (const Result<> reconverted = m_pDocument->ReconvertPictureSource(); !reconverted)
         m_showMessage(ResourceText(IDS_SOURCE_RELOAD_FAILED),

@@ -37,8 +37,10 @@ public:
 
     void OnAppAbout();
     // The conversion settings dialog; OK stores the choice and converts the picture's source
-    // again, if it has one still.
+    // again, if it has one still, as the diffusion switch does.
     void OnEditConversionSettings();
+    // The document as it was before the last change of its picture; disabled while there is none.
+    void OnEditUndo();
     // File New and File Open: the same document renewed or read, after the save-changes question.
     void OnFileNew();
     void OnFileOpen();
@@ -58,7 +60,9 @@ public:
     // program ask. False asks the session not to end.
     bool OnQueryEndSession(const std::function<bool()>& allowsInteraction);
 
-    // The document-open step for one path; false when nothing was opened.
+    // The document-open step for one path; false when nothing was opened. A picture file is
+    // imported as the picture load imports it, into a new untitled document; a disk image is
+    // read; anything else is refused with the document left as it was.
     bool OpenDocumentFile(const QString& path);
     // Asks whether to save a modified document and saves it on Yes; false means stop.
     bool SaveModified();
@@ -85,6 +89,8 @@ private:
     OpenResult DoOpenDocumentFile(const QString& path);
     // The open step without its failure message: a failure is left in failure.
     OpenResult TryOpenDocumentFile(const QString& path, std::optional<Failure>& failure);
+    // The open step's import of a picture file, after the question.
+    OpenResult OpenPictureAsNew(const std::filesystem::path& path, std::optional<Failure>& failure);
     // Saves to the document's file, or through the save-as dialog where there is none to write.
     bool DoFileSave();
     // Asks for a name and saves there; false when cancelled or failed.
@@ -104,6 +110,9 @@ private:
     void StartShellOpenServer();
     void ServeShellOpenRequests();
     void ShowMainWindow();
+    // The picture's source converted again as the document's settings and switch now ask, where
+    // it has one; a source that no longer loads is told, and the picture stays.
+    void ReconvertPicture();
     // The document and its view after a renewal or an open: fresh picture, caption, states.
     void ShowDocument();
 

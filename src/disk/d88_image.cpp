@@ -180,6 +180,13 @@ void WriteD88Image(CArchive& ar, std::span<const std::uint8_t, kVramImageBytes> 
     }
 }
 
+void CheckD88DiskHeader(std::span<const std::uint8_t> head) {
+    std::array<std::uint8_t, kDiskHeaderBytes> header{};
+    if (head.size() < header.size()) throw D88FormatException(D88Error::truncated, -1);
+    std::copy_n(head.begin(), header.size(), header.begin());
+    CheckDiskHeader(header);
+}
+
 void ReadD88Image(CArchive& ar, std::span<std::uint8_t, kVramImageBytes> vram,
                   std::array<std::uint8_t, kSectorBytes>* bootSector) {
     std::array<std::uint8_t, kDiskHeaderBytes> header{};

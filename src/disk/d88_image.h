@@ -51,6 +51,11 @@ void WriteD88Image(CArchive& ar, std::span<const std::uint8_t, kVramImageBytes> 
 void ReadD88Image(CArchive& ar, std::span<std::uint8_t, kVramImageBytes> vram,
                   std::array<std::uint8_t, d88::kSectorBytes>* bootSector = nullptr);
 
+// Checks the first bytes of a file as the reader checks the disk header, and throws the
+// D88FormatException (record -1) that the reader would throw; a head shorter than the header is
+// truncated.
+void CheckD88DiskHeader(std::span<const std::uint8_t> head);
+
 // The first sector's data as the writer writes it: the boot loader, then zeros.
 std::array<std::uint8_t, d88::kSectorBytes> MakeBootSector();
 

@@ -60,10 +60,10 @@ PictureReading ReadingFor(const ConversionSettings& settings) {
 
 bool CQuorvelDoc::ImportBitmap(const DibSection* bitmap) {
     if (!bitmap) return false;
+    RememberForUndo();
     const DibPixelSource source(*bitmap);
     ConvertIntoPicture(source, m_conversion, m_bDiffusion,
                        std::span(m_vram).first<kPictureBytes>());
-    m_pictureSource = {};
     SetModifiedFlag(true);
     UpdateAllViews(nullptr, 0);
     return true;
@@ -90,8 +90,8 @@ Result<> CQuorvelDoc::ImportRows(PictureRows& rows, PixelSink* alsoTo) {
             ConvertIntoPicture(rows, m_conversion, m_bDiffusion, *picture, alsoTo);
         error != PictureCause::none)
         return PictureFailure({}, error);
+    RememberForUndo();
     std::copy(picture->begin(), picture->end(), m_vram.begin());
-    m_pictureSource = {};
     SetModifiedFlag(true);
     UpdateAllViews(nullptr, 0);
     return {};
@@ -155,10 +155,13 @@ Result<> CQuorvelDoc::ReconvertPictureSource() {
         return why;
     }
     if (m_pictureSource.IsHeldFile()) {
-        // The import keeps a copy of its own when it succeeds.
-        const std::vector<std::uint8_t> bytes = std::move(m_pictureSource.fileBytes);
+        // The import keeps a copy of its own when it succeeds; the undo keeps these.
+        std::vector<std::uint8_t> bytes = std::move(m_pictureSource.fileBytes);
         Result<> imported = ImportPictureFile(bytes);
-        if (!imported) m_pictureSource.fileBytes = bytes;
+        if (!imported)
+            m_pictureSource.fileBytes = std::move(bytes);
+        else if (m_undo)
+            m_undo->source.fileBytes = std::move(bytes);
         return imported;
     }
     if (!m_pictureSource.IsPackedDib()) return PictureFailure({}, PictureCause::none);
@@ -166,6 +169,7 @@ Result<> CQuorvelDoc::ReconvertPictureSource() {
     std::vector<std::uint8_t> block = std::move(m_pictureSource.packedDib);
     const Result<std::unique_ptr<DibSection>> section = SectionOfPackedDib(block);
     const bool converted = section && ImportBitmap(section.value().get());
+    if (converted && m_undo) m_undo->source.packedDib = block;
     m_pictureSource = {};
     m_pictureSource.packedDib = std::move(block);
     if (!section) return section.failure();

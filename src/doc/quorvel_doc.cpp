@@ -1,5 +1,7 @@
 #include "doc/quorvel_doc.h"
 
+#include <algorithm>
+
 #include "disk/d88_image.h"
 #include "framework/exceptions.h"
 #include "framework/file.h"
@@ -12,6 +14,7 @@ bool CQuorvelDoc::OnNewDocument() {
     if (!CDocument::OnNewDocument()) return false;
     m_vram.fill(0);
     m_pictureSource = {};
+    m_undo.reset();
     return true;
 }
 
@@ -21,7 +24,43 @@ void CQuorvelDoc::Serialize(CArchive& ar) {
         return;
     }
     m_pictureSource = {};
+    m_undo.reset();
     ReadD88Image(ar, m_vram);
+}
+
+void CQuorvelDoc::RememberForUndo() {
+    auto undo = std::make_unique<PictureUndo>();
+    undo->vram = m_vram;
+    undo->source = std::move(m_pictureSource);
+    m_pictureSource = {};
+    undo->path = GetPathName();
+    undo->title = GetTitle();
+    undo->modified = IsModified();
+    m_undo = std::move(undo);
+}
+
+bool CQuorvelDoc::Undo() {
+    if (!m_undo) return false;
+    const std::unique_ptr<PictureUndo> undo = std::move(m_undo);
+    m_vram = undo->vram;
+    m_pictureSource = std::move(undo->source);
+    if (undo->path.empty())
+        ClearPathName();
+    else
+        SetPathName(undo->path);
+    SetTitle(undo->title);
+    SetModifiedFlag(undo->modified);
+    UpdateAllViews(nullptr, 0);
+    return true;
+}
+
+bool CQuorvelDoc::LoadPictureAsNew(const std::filesystem::path& path, Failure* why) {
+    if (!LoadBmpFile(path, why)) return false;
+    // Nothing of the document before stays in the new one, where no conversion would reach it.
+    std::fill(m_vram.begin() + kPictureBytes, m_vram.end(), std::uint8_t{0});
+    ClearPathName();
+    SetModifiedFlag(true);
+    return true;
 }
 
 bool CQuorvelDoc::LoadRamFile(const std::filesystem::path& path, Failure* why) {
@@ -38,8 +77,8 @@ bool CQuorvelDoc::LoadRamFile(const std::filesystem::path& path, Failure* why) {
             got += n;
         }
         if (got == incoming.size()) {
+            RememberForUndo();
             m_vram = incoming;
-            m_pictureSource = {};
             SetModifiedFlag(true);
             result = true;
         } else {

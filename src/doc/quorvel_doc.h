@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "codecs/picture_rows.h"
@@ -73,6 +74,9 @@ public:
     // opened or holds fewer bytes leaves the image and the modified flag as they were. The views
     // repaint whatever the result. On failure *why says what went wrong.
     virtual bool LoadRamFile(const std::filesystem::path& path, Failure* why = nullptr);
+    // Imports a picture file by the rules of LoadBmpFile as a new untitled document: the spare
+    // bytes cleared, no path, modified. On failure nothing changes and *why says why.
+    virtual bool LoadPictureAsNew(const std::filesystem::path& path, Failure* why = nullptr);
     // Fits a decoder's rows into the picture as ImportBitmap fits a bitmap of the same pixels,
     // reading only the rows it samples. When decoding fails on the way the picture, the modified
     // flag and the views are left as they were.
@@ -94,6 +98,14 @@ public:
                               std::span<std::uint8_t, kPictureBytes> picture) const;
     const PictureSource& GetPictureSource() const { return m_pictureSource; }
 
+    // One level of undo: every change of the picture (an import, a paste, a RAM file, a
+    // reconversion) keeps the document as it was before, which Undo gives back: the VRAM image,
+    // the picture's source, the path and title, and the modified flag. A new document and a disk
+    // image read forget it; so does Undo itself.
+    bool CanUndo() const { return m_undo != nullptr; }
+    // False, with nothing changed, when there is nothing to undo.
+    bool Undo();
+
     VramImage m_vram{};
     bool m_bDiffusion = true;
     // How imports sample, frame and dither; the defaults are the program's own conversion.
@@ -105,8 +117,21 @@ private:
     Result<> ImportOpenedPicture(Result<OpenedPicture> opened);
     // ImportPictureRows, the rows' pixels given to alsoTo as well when it is set.
     Result<> ImportRows(PictureRows& rows, PixelSink* alsoTo);
+    // Called by each change of the picture once it can no longer fail, before the image is
+    // written: the document as it is becomes the undo. The source moves there, as the change
+    // replaces it.
+    void RememberForUndo();
+
+    struct PictureUndo {
+        VramImage vram;
+        PictureSource source;
+        std::filesystem::path path;
+        std::string title;
+        bool modified = false;
+    };
 
     PictureSource m_pictureSource;
+    std::unique_ptr<PictureUndo> m_undo;
 };
 
 }  // namespace quorvel

@@ -36,6 +36,11 @@ public:
     void SetModifiedFlag(bool modified = true) { m_bModified = modified; }
     const std::filesystem::path& GetPathName() const { return m_strPathName; }
     void SetPathName(const std::filesystem::path& path);
+    // No file any more: the path and the title go, as for a new document.
+    void ClearPathName() {
+        m_strPathName.clear();
+        m_strTitle.clear();
+    }
     // The file's display name; empty while the document has no file.
     const std::string& GetTitle() const { return m_strTitle; }
     void SetTitle(std::string title) { m_strTitle = std::move(title); }

@@ -20,6 +20,9 @@ struct FileDialogRequest {
     const char* defaultExtension;         // added to a name typed without one
     bool fileMustExist;                   // only the name of an existing file comes back
     bool overwritePrompt;  // the dialog asks before it returns an existing file's name
+    // The name under which the program's settings keep the filter last chosen, which the next
+    // dialog then chooses; null where the first filter is always chosen.
+    const char* filterSetting = nullptr;
 };
 
 }  // namespace quorvel

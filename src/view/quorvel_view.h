@@ -77,6 +77,9 @@ public:
     // dialog counts as cancelled and messages go nowhere.
     std::function<QString(const FileDialogRequest&)> m_chooseFile;
     std::function<void(const QString& text, const QString& cause)> m_showMessage;
+    // Called once a command has changed how the document converts its pictures (the diffusion
+    // switch); until connected, only the next import follows.
+    std::function<void()> m_conversionChanged;
 
 signals:
     // The document asked its views to update; command states may have changed with it.

@@ -17,6 +17,8 @@ namespace {
 
 constexpr FileFilter kRamFilters[] = {{"RAMファイル(.ram)", "*.ram"}};
 constexpr FileFilter kBmpFilters[] = {{"BMPファイル(.bmp)", "*.bmp"}};
+// Every name, those without a dot too.
+constexpr FileFilter kAllFilesFilter = {"すべてのﾌｧｲﾙ (*.*)", "*"};
 
 // The filter of every picture that the import reads by content, from the table of formats: its
 // text names each format's usual extension, its patterns every extension. Outside Windows a
@@ -47,10 +49,11 @@ struct PictureFilter {
 
 const FileDialogRequest& LoadBmpRequest() {
     static const PictureFilter picture;
-    static const FileFilter filters[] = {kBmpFilters[0],
-                                         {picture.text.c_str(), picture.patterns.c_str()}};
+    static const FileFilter filters[] = {
+        kBmpFilters[0], {picture.text.c_str(), picture.patterns.c_str()}, kAllFilesFilter};
     static const FileDialogRequest request{
-        FileDialogRequest::Kind::open, "BMP読み込み", filters, "bmp", true, false};
+        FileDialogRequest::Kind::open, "BMP読み込み", filters, "bmp", true, false,
+        "Settings/LoadBmpFilter"};
     return request;
 }
 
@@ -132,8 +135,10 @@ void CQuorvelView::OnEditSaveBmp() {
         kSaveBmpFailed);
 }
 
-// Changes only the switch: the picture stays as it is until the next import.
-void CQuorvelView::OnEditDiffusion() { GetDocument().m_bDiffusion = !GetDocument().m_bDiffusion; }
+void CQuorvelView::OnEditDiffusion() {
+    GetDocument().m_bDiffusion = !GetDocument().m_bDiffusion;
+    if (m_conversionChanged) m_conversionChanged();
+}
 
 void CQuorvelView::OnUpdateEditDiffusion(CCmdUI& ui) const {
     ui.SetCheck(GetDocument().m_bDiffusion ? 1 : 0);

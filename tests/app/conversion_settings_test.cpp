@@ -61,6 +61,7 @@ private slots:
     void programDialogTellsWhetherOkConvertsAgain();
     void cancelChangesNothing();
     void vanishedSourceFileIsReported();
+    void diffusionSwitchConvertsTheSourceAtOnce();
     void choiceSurvivesARestart();
 
 private:
@@ -279,6 +280,49 @@ void ConversionSettingsTest::vanishedSourceFileIsReported() {
     QVERIFY(s.Picture() == s.Fresh({}));
     QVERIFY(!s.Doc().IsModified());
     QVERIFY(s.Doc().m_conversion == kChosen);
+}
+
+// Through the menu item: with a source the picture follows the switch at once, and Undo takes
+// the change back; without one (a RAM file since) only the switch changes.
+void ConversionSettingsTest::diffusionSwitchConvertsTheSourceAtOnce() {
+    Session s;
+    const auto plain = [&s] {
+        CQuorvelDoc fresh;
+        fresh.m_bDiffusion = false;
+        fresh.ImportBitmap(quorvel::testing::DecoderValue(LoadBmpImage(s.bmp)).get());
+        return std::vector<std::uint8_t>(fresh.m_vram.begin(),
+                                         fresh.m_vram.begin() + kPictureBytes);
+    }();
+    QVERIFY(plain != s.Fresh({}));
+    QVERIFY(s.Doc().LoadBmpFile(s.dir / "photo.bmp"));
+    s.Doc().SetModifiedFlag(false);
+    CMainFrame& frame = *s.app->GetMainWnd();
+    QVERIFY(frame.RouteCommand(ID_EDIT_DIFFUSION));
+    QVERIFY(!s.Doc().m_bDiffusion);
+    QVERIFY(s.Picture() == plain);
+    QVERIFY(s.Doc().IsModified());
+    QVERIFY(frame.RouteCommand(ID_EDIT_UNDO));
+    QVERIFY(s.Picture() == s.Fresh({}));
+    QVERIFY(!s.Doc().IsModified());
+    QVERIFY(frame.RouteCommand(ID_EDIT_DIFFUSION));
+    QVERIFY(s.Doc().m_bDiffusion);
+    QVERIFY(s.Picture() == s.Fresh({}));
+
+    const VramImage ram{};
+    quorvel::testing::WriteBytes(s.dir / "image.ram", ram);
+    QVERIFY(s.Doc().LoadRamFile(s.dir / "image.ram"));
+    s.Doc().SetModifiedFlag(false);
+    QVERIFY(frame.RouteCommand(ID_EDIT_DIFFUSION));
+    QVERIFY(s.Doc().m_vram == ram);
+    QVERIFY(!s.Doc().IsModified());
+
+    // A source gone since is told, and the picture stays.
+    QVERIFY(s.Doc().LoadBmpFile(s.dir / "photo.bmp"));
+    std::filesystem::remove(s.dir / "photo.bmp");
+    QVERIFY(frame.RouteCommand(ID_EDIT_DIFFUSION));
+    QCOMPARE(s.messages, QStringList{QStringLiteral("元の画像がもう読めないっす(;_;)")});
+    QVERIFY(s.Picture() == plain);
+    QCOMPARE(s.asked, 0);
 }
 
 void ConversionSettingsTest::choiceSurvivesARestart() {

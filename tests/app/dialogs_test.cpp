@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QTest>
 
 #include "app/file_dialog.h"
@@ -38,6 +39,7 @@ private slots:
     void qtsOwnTextsAreJapanese();
     void fileDialogFollowsTheRequest();
     void saveDialogAddsTheExtension();
+    void keptFilterIsChosenWhileItIsOffered();
     void messageBeforeTheWindowIsCentredOnTheScreen();
 };
 
@@ -111,6 +113,41 @@ void DialogsTest::saveDialogAddsTheExtension() {
     // The dialog names files with slashes on every system.
     QCOMPARE(dialog->selectedFiles(),
              QStringList{QDir::fromNativeSeparators(folder) + QStringLiteral("/picture.bmp")});
+}
+
+void DialogsTest::keptFilterIsChosenWhileItIsOffered() {
+    quorvel::testing::TempDir dir;
+    QSettings settings(QString::fromStdU16String((dir / "kept.ini").u16string()),
+                       QSettings::IniFormat);
+    FileDialogRequest keeping = kLoadPicture;
+    keeping.filterSetting = "Settings/Filter";
+    struct Case {
+        const FileDialogRequest& request;
+        const char* kept;    // in the settings before the dialog
+        const char* chosen;  // the entry the dialog opens on
+    } const cases[] = {
+        {keeping, nullptr, "BMPファイル(.bmp)"},
+        {keeping, "画像ファイル", "画像ファイル"},
+        {keeping, "BMPファイル(.bmp)", "BMPファイル(.bmp)"},
+        // An entry no longer offered, and a request that keeps nothing.
+        {keeping, "PCXファイル", "BMPファイル(.bmp)"},
+        {kLoadPicture, "画像ファイル", "BMPファイル(.bmp)"},
+    };
+    for (const Case& c : cases) {
+        settings.clear();
+        if (c.kept != nullptr) settings.setValue("Settings/Filter", QString::fromUtf8(c.kept));
+        const std::unique_ptr<QFileDialog> dialog = MakeFileDialog(nullptr, c.request, &settings);
+        QCOMPARE(dialog->selectedNameFilter(), QString::fromUtf8(c.chosen));
+    }
+
+    // Kept by the entry's text, whichever form of the filter the dialog gives.
+    settings.clear();
+    const std::unique_ptr<QFileDialog> dialog = MakeFileDialog(nullptr, keeping, &settings);
+    dialog->selectNameFilter(dialog->nameFilters().at(1));
+    RememberFilter(*dialog, keeping, settings);
+    QCOMPARE(settings.value("Settings/Filter").toString(), QStringLiteral("画像ファイル"));
+    RememberFilter(*dialog, kLoadPicture, settings);
+    QCOMPARE(settings.allKeys(), QStringList{"Settings/Filter"});
 }
 
 void DialogsTest::messageBeforeTheWindowIsCentredOnTheScreen() {

@@ -18,6 +18,7 @@
 #include "app/main_frame.h"
 #include "app/quorvel_app.h"
 #include "framework/command_ids.h"
+#include "support/picture_encoders.h"
 #include "support/temp_dir.h"
 #include "view/quorvel_view.h"
 
@@ -80,6 +81,7 @@ private slots:
     void recentEntryThatFailsLeavesTheList();
     void recentFilesReadAtStartAndWrittenAtExit();
     void twoDroppedFilesOpenInTurn();
+    void picturesComeInByEveryWayAndDiskImagesStillOpen();
     void shellOpenRequestShowsAndOpens();
     void requestsWaitingForADialogAreFewAndFailInOneMessage();
 
@@ -105,6 +107,21 @@ private:
         return labels;
     }
     std::vector<std::filesystem::path> Recent() { return m_app->GetRecentFileList().Entries(); }
+    // Drops the files on the frame as a file manager would and lets the drop end.
+    void Drop(const std::vector<std::filesystem::path>& files, const QString& extra = {}) {
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const auto& file : files) urls << QUrl::fromLocalFile(Native(file));
+        if (!extra.isEmpty()) urls.insert(1, QUrl(extra));
+        data.setUrls(urls);
+        const QPoint centre = Frame().rect().center();
+        QDragEnterEvent enter(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&Frame(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&Frame(), &drop);
+        QVERIFY(drop.isAccepted());
+    }
 
     TempDir m_settings;
     TempDir m_dir;
@@ -269,10 +286,19 @@ void FileCommandsTest::openFailures() {
     QVERIFY(Doc().IsModified());
     QCOMPARE(Doc().m_vram[0], 0x55);
 
-    // One that fails while reading leaves an untitled, black, unmodified document.
+    // One that is neither a disk image nor a picture is refused before anything is read.
     const std::uint8_t garbage[] = {9, 9, 9, 9};
     quorvel::testing::WriteBytes(m_dir / "garbage.d88", garbage);
     QVERIFY(!m_app->OpenDocumentFile(Native(m_dir / "garbage.d88")));
+    QCOMPARE(m_messages.last(), QStringLiteral("予期しないﾌｧｲﾙ形式です。"));
+    QVERIFY(Doc().IsModified());
+    QCOMPARE(Doc().m_vram[0], 0x55);
+
+    // One that fails while reading leaves an untitled, black, unmodified document.
+    std::vector<std::uint8_t> cut = ReadBytes(SavedPicture("cut.d88", 0x22));
+    cut.resize(cut.size() / 2);
+    WriteBytes(m_dir / "cut.d88", cut);
+    QVERIFY(!m_app->OpenDocumentFile(Native(m_dir / "cut.d88")));
     QCOMPARE(m_messages.last(), QStringLiteral("予期しないﾌｧｲﾙ形式です。"));
     QVERIFY(!Doc().IsModified());
     QCOMPARE(Doc().m_vram[0], 0);
@@ -544,21 +570,101 @@ void FileCommandsTest::twoDroppedFilesOpenInTurn() {
     const auto first = SavedPicture("first.d88", 0x11);
     const auto second = SavedPicture("second.d88", 0x22);
     QVERIFY(Frame().acceptDrops());
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(Native(first)), QUrl(QStringLiteral("https://example.com/x")),
-                  QUrl::fromLocalFile(Native(second))});
-    const QPoint centre = Frame().rect().center();
-    QDragEnterEvent enter(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&Frame(), &enter);
-    QVERIFY(enter.isAccepted());
-    QDropEvent drop(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&Frame(), &drop);
-    QVERIFY(drop.isAccepted());
+    Drop({first, second}, QStringLiteral("https://example.com/x"));
 
     QTRY_COMPARE(Doc().GetPathName(), second);
     QCOMPARE(Doc().m_vram[0], 0x22);
     QCOMPARE(Recent(), (std::vector{second, first}));
     QVERIFY(m_messages.isEmpty());
+}
+
+// A photo that comes in by the open dialog, a drop or an open request, on a changed picture: the
+// question, then the picture the picture load makes of it in an untitled, changed document that
+// Undo takes back. A disk image opens as ever; anything else leaves the document as it was.
+void FileCommandsTest::picturesComeInByEveryWayAndDiskImagesStillOpen() {
+    const auto mine = SavedPicture("mine.d88", 0x11);
+    const auto other = SavedPicture("other.d88", 0x22);
+    WriteBytes(m_dir / "photo.jpg", quorvel::testing::EncodeJpeg(900, 600, quorvel::testing::Busy));
+    WriteBytes(m_dir / "notes.txt", std::vector<std::uint8_t>(3000, 'x'));
+    std::vector<std::uint8_t> cut = ReadBytes(m_dir / "photo.jpg");
+    cut.resize(cut.size() / 3);
+    WriteBytes(m_dir / "cut.jpg", cut);
+    Failure cutWhy;
+    QVERIFY(!CQuorvelDoc().LoadBmpFile(m_dir / "cut.jpg", &cutWhy));
+    QVERIFY(!CauseText(cutWhy, Language::japanese).empty());
+    struct Way {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> bring;
+    };
+    const Way ways[] = {
+        {"open dialog",
+         [this](const auto& path) {
+             m_chosen = Native(path);
+             Frame().RouteCommand(ID_FILE_OPEN);
+         }},
+        {"drop", [this](const auto& path) { Drop({path}); }},
+        {"open request", [this](const auto& path) { m_app->OnShellOpenRequest(Native(path)); }},
+    };
+    enum class Kind { picture, disk, neither, damaged };
+    const std::pair<std::filesystem::path, Kind> files[] = {
+        {m_dir / "photo.jpg", Kind::picture},
+        {other, Kind::disk},
+        {m_dir / "notes.txt", Kind::neither},
+        {m_dir / "cut.jpg", Kind::damaged},
+    };
+    for (const Way& way : ways)
+        for (const auto& [file, kind] : files) {
+            const QByteArray name = QByteArray(way.name) + ' ' + file.filename().string().c_str();
+            init();
+            QVERIFY(m_app->OpenDocumentFile(Native(mine)));
+            Modify();
+            Doc().m_conversion.resampling = Resampling::area;
+            m_answer = SaveAnswer::no;
+            way.bring(file);
+            QTRY_VERIFY2(!m_questions.isEmpty(), name);
+            QCOMPARE(m_questions, QStringList{QStringLiteral("mine.d88 への変更を保存しますか?")});
+            QCOMPARE(Recent().front(), kind == Kind::disk ? other : mine);
+            switch (kind) {
+                case Kind::picture: {
+                    CQuorvelDoc loaded;
+                    loaded.m_conversion = Doc().m_conversion;
+                    QVERIFY(loaded.LoadBmpFile(file));
+                    QVERIFY2(
+                        std::equal(loaded.m_vram.begin(), loaded.m_vram.begin() + kPictureBytes,
+                                   Doc().m_vram.begin()),
+                        name);
+                    QCOMPARE(Frame().windowTitle(), QStringLiteral("無題 - Quorvel"));
+                    QVERIFY(Doc().GetPathName().empty());
+                    QVERIFY(Doc().IsModified());
+                    QVERIFY(m_messages.isEmpty());
+                    // Back to the changed disk image, its name with it.
+                    QVERIFY(Frame().RouteCommand(ID_EDIT_UNDO));
+                    QCOMPARE(Frame().windowTitle(), QStringLiteral("mine.d88 - Quorvel"));
+                    QCOMPARE(Doc().m_vram[0], 0x55);
+                    QVERIFY(Doc().IsModified());
+                    break;
+                }
+                case Kind::disk:
+                    QCOMPARE(Doc().GetPathName(), other);
+                    QCOMPARE(Doc().m_vram[0], 0x22);
+                    QVERIFY(!Doc().IsModified());
+                    QVERIFY(m_messages.isEmpty());
+                    QVERIFY(!Frame().CommandAction(ID_EDIT_UNDO)->isEnabled());
+                    break;
+                case Kind::neither:
+                case Kind::damaged:
+                    QCOMPARE(m_messages, QStringList{QStringLiteral("予期しないﾌｧｲﾙ形式です。")});
+                    // A picture's cause is told below, the disk reader's is not.
+                    QCOMPARE(m_causes,
+                             QStringList{kind == Kind::damaged ? QString::fromStdString(CauseText(
+                                                                     cutWhy, Language::japanese))
+                                                               : QString()});
+                    QCOMPARE(Doc().GetPathName(), mine);
+                    QCOMPARE(Doc().m_vram[0], 0x55);
+                    QVERIFY(Doc().IsModified());
+                    break;
+            }
+        }
 }
 
 void FileCommandsTest::shellOpenRequestShowsAndOpens() {

@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFileDialog>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
@@ -9,13 +10,17 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 #include "app/lock_keys.h"
 #include "app/main_frame.h"
 #include "app/quorvel_app.h"
 #include "framework/command_ids.h"
+#include "support/bmp_writer.h"
 #include "support/memory_clipboard.h"
+#include "support/pixel_colours.h"
+#include "support/temp_dir.h"
 #include "view/quorvel_view.h"
 
 using namespace quorvel;
@@ -53,6 +58,8 @@ private slots:
     void disabledCommandIsNotCarriedOutFromAKey();
     void pasteStateFollowsTheDesktopClipboardAtOnce();
     void diffusionItemChecksAndModifiesNothing();
+    void undoOfEachChangeThroughItsKey();
+    void pictureLoadKeepsTheFilterLastChosen();
     void f10HighlightsTheFirstMenuWithoutOpeningIt();
     void idleTextStandsWhereThePromptsStand();
 
@@ -106,7 +113,9 @@ void MainFrameTest::menuBarAsTheResourceHasIt() {
           separator,
           {"誤差拡散(&E)", "", true},
           separator,
-          {"変換設定(&O)...", "", true}}},
+          {"変換設定(&O)...", "", true},
+          separator,
+          {"元に戻す(&U)\tCtrl+Z", "Ctrl+Z", false}}},
         {"表示(&V)",
          {{"ツールバー(&T)", "", true},
           {"ステータスバー(&S)", "", true},
@@ -175,6 +184,9 @@ void MainFrameTest::promptAndTooltipFromOneString() {
     QAction* conversion = Frame().CommandAction(ID_EDIT_CONVERSION_SETTINGS);
     QCOMPARE(conversion->statusTip(), QStringLiteral("画像の縮小、ディザ、配置の方法を設定"));
     QCOMPARE(conversion->toolTip(), QStringLiteral("変換設定"));
+    QAction* undo = Frame().CommandAction(ID_EDIT_UNDO);
+    QCOMPARE(undo->statusTip(), QStringLiteral("直前の画像の変更を取り消し"));
+    QCOMPARE(undo->toolTip(), QStringLiteral("元に戻す"));
     QAction* recent = Frame().CommandAction(ID_FILE_MRU_FILE1);
     QCOMPARE(recent->statusTip(), QStringLiteral("指定のファイルを開く"));
 }
@@ -313,6 +325,123 @@ void MainFrameTest::diffusionItemChecksAndModifiesNothing() {
     QVERIFY(doc.m_bDiffusion);
     QVERIFY(!doc.IsModified());
     QCOMPARE(Frame().windowTitle(), QStringLiteral("無題 - Quorvel"));
+}
+
+// Each change of the picture made through a command is undone by Ctrl+Z, its flag with it; the
+// item is enabled exactly while there is something to undo, and a new document or a disk image
+// opened leaves nothing.
+void MainFrameTest::undoOfEachChangeThroughItsKey() {
+    quorvel::testing::TempDir dir;
+    const QString other = QString::fromStdU16String((dir / "other.bmp").u16string());
+    const QString ram = QString::fromStdU16String((dir / "image.ram").u16string());
+    const QString disk = QString::fromStdU16String((dir / "disk.d88").u16string());
+    quorvel::testing::WriteBytes(dir / "photo.bmp",
+                                 quorvel::testing::Bmp24(451, 300, quorvel::testing::Gradient));
+    quorvel::testing::WriteBytes(
+        dir / "other.bmp",
+        quorvel::testing::Bmp24(90, 200, [](int x, int) { return x * 0x20301; }));
+    quorvel::testing::WriteBytes(dir / "image.ram", std::vector<std::uint8_t>(kVramImageBytes, 7));
+    QVERIFY(CQuorvelDoc().OnSaveDocument(dir / "disk.d88").ok());
+    CQuorvelDoc& doc = *m_app->GetDocument();
+    CQuorvelView& view = *Frame().GetActiveView();
+    auto owned = std::make_unique<MemoryClipboard>();
+    MemoryClipboard& clipboard = *owned;
+    view.SetClipboard(std::move(owned));
+    QString chosen;
+    view.m_chooseFile = [&chosen](const FileDialogRequest&) { return chosen; };
+    ConversionSettings settings;
+    settings.framing = Framing::stretch;
+    m_app->m_chooseConversion = [&settings](const ConversionSettings&) { return settings; };
+    QAction* undo = Frame().CommandAction(ID_EDIT_UNDO);
+    Frame().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&Frame()));
+
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"BMP load",
+         [&] {
+             chosen = other;
+             Frame().RouteCommand(ID_EDIT_LOAD_BMP);
+         }},
+        {"RAM load",
+         [&] {
+             chosen = ram;
+             Frame().RouteCommand(ID_FILE_LOAD_RAM);
+         }},
+        {"paste",
+         [&] {
+             CQuorvelDoc white;
+             white.m_vram.fill(0xFF);
+             clipboard.Offer(kCfDib, white.CreatePackedDib());
+             Frame().RouteCommand(ID_EDIT_PASTE);
+         }},
+        {"new settings", [&] { Frame().RouteCommand(ID_EDIT_CONVERSION_SETTINGS); }},
+        {"picture opened", [&] { m_app->OpenDocumentFile(other); }},
+    };
+    for (const Case& c : cases) {
+        const QByteArray name(c.name);
+        QVERIFY(Frame().RouteCommand(ID_FILE_NEW));
+        QVERIFY2(!undo->isEnabled(), name);
+        // The settings convert a source again: one is there, its load saved in thought.
+        QVERIFY(doc.LoadBmpFile(dir / "photo.bmp"));
+        doc.SetModifiedFlag(false);
+        const VramImage before = doc.m_vram;
+        c.change();
+        QVERIFY2(doc.m_vram != before, name);
+        QVERIFY2(doc.IsModified(), name);
+        QVERIFY2(undo->isEnabled(), name);
+        QTest::keyClick(&Frame(), Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY2(doc.m_vram == before, name);
+        QVERIFY2(!doc.IsModified(), name);
+        QVERIFY2(doc.GetPictureSource().file == dir / "photo.bmp", name);
+        QVERIFY2(!undo->isEnabled(), name);
+        QCOMPARE(Frame().windowTitle(), QStringLiteral("無題 - Quorvel"));
+    }
+    QVERIFY(doc.LoadBmpFile(dir / "photo.bmp"));
+    doc.SetModifiedFlag(false);
+    Frame().UpdateCommandStates();
+    QVERIFY(undo->isEnabled());
+    QVERIFY(m_app->OpenDocumentFile(disk));
+    QVERIFY(!undo->isEnabled());
+}
+
+// The picture load's dialog opens on the filter of the last dialog that gave a file, kept in the
+// program's settings from one run to the next; on first use, the BMP filter.
+void MainFrameTest::pictureLoadKeepsTheFilterLastChosen() {
+    m_app->GetSettings()->remove(QStringLiteral("Settings/LoadBmpFilter"));
+    quorvel::testing::TempDir dir;
+    quorvel::testing::WriteBytes(dir / "photo.bmp",
+                                 quorvel::testing::Bmp24(40, 30, quorvel::testing::Gradient));
+    const QString photo = QString::fromStdU16String((dir / "photo.bmp").u16string());
+    QStringList shown;  // the filter each dialog opened on
+    QStringList lists;  // the last entry of each dialog's list
+    const auto answer = [&](int choose, bool accept) {
+        QTimer::singleShot(0, [&, choose, accept] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog != nullptr);
+            shown << dialog->selectedNameFilter();
+            lists << dialog->nameFilters().last();
+            dialog->selectNameFilter(dialog->nameFilters().at(choose));
+            if (!accept) return dialog->reject();
+            dialog->selectFile(photo);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        QVERIFY(Frame().RouteCommand(ID_EDIT_LOAD_BMP));
+    };
+    answer(2, true);
+    answer(1, false);
+    answer(1, true);
+    QCOMPARE(shown, (QStringList{"BMPファイル(.bmp)", "すべてのﾌｧｲﾙ (*.*)", "すべてのﾌｧｲﾙ (*.*)"}));
+    QCOMPARE(lists, QStringList(3, QStringLiteral("すべてのﾌｧｲﾙ (*.*) (*)")));
+    QVERIFY(m_app->GetDocument()->IsModified());
+
+    m_app->ExitInstance();
+    init();
+    answer(0, false);
+    QCOMPARE(shown.last(), QStringLiteral("画像ファイル(.bmp;.png;.jpg;.gif;.webp)"));
 }
 
 void MainFrameTest::f10HighlightsTheFirstMenuWithoutOpeningIt() {

@@ -18,6 +18,7 @@
 #include "app/path_text.h"
 #include "app/quorvel_app.h"
 #include "app/shell_open_server.h"
+#include "support/picture_encoders.h"
 #include "support/temp_dir.h"
 
 using namespace quorvel;
@@ -72,6 +73,7 @@ private slots:
     void ddeWithAPathAndNoRunningCopyOpensItHere();
     void ddeWithAPathThatFailsKeepsAnEmptyWindow();
     void aSecondStartHandsItsPathToTheRunningCopy();
+    void photosComeInFromTheCommandLineAndOpenRequests();
     void unregisterRemovesTheSettings();
     void settingsThatAreNoFileAreLeftAlone();
     void aLockThatIsNoFileKeepsTheSettingsUnsaved();
@@ -277,6 +279,47 @@ void StartupTest::aSecondStartHandsItsPathToTheRunningCopy() {
         }
         QVERIFY(first.messages.isEmpty());
     }
+}
+
+// A photo given on the command line, with the shell's switch or without, or sent to a running
+// copy as an open request: the picture the picture load makes of it, untitled and changed.
+void StartupTest::photosComeInFromTheCommandLineAndOpenRequests() {
+    TempDir dir;
+    quorvel::testing::WriteBytes(dir / "photo.jpg",
+                                 quorvel::testing::EncodeJpeg(700, 500, quorvel::testing::Busy));
+    const auto expectPhoto = [&](const Started& started) {
+        const CQuorvelDoc& doc = *started.app->GetDocument();
+        // With the conversion choices stored (on Windows, in the registry that the tests share).
+        CQuorvelDoc loaded;
+        loaded.m_conversion = doc.m_conversion;
+        QVERIFY(loaded.LoadBmpFile(dir / "photo.jpg"));
+        QVERIFY(std::equal(loaded.m_vram.begin(), loaded.m_vram.begin() + kPictureBytes,
+                           doc.m_vram.begin()));
+        QVERIFY(doc.GetPathName().empty());
+        QVERIFY(doc.IsModified());
+        QCOMPARE(started.app->GetMainWnd()->windowTitle(), QStringLiteral("無題 - Quorvel"));
+        QVERIFY(started.app->GetMainWnd()->isVisible());
+        // No file of the document's: the recent files stay as they were.
+        const auto& recent = started.app->GetRecentFileList().Entries();
+        QVERIFY(std::find(recent.begin(), recent.end(), dir / "photo.jpg") == recent.end());
+        QCOMPARE(started.messages, QStringList());
+    };
+    for (const QStringList& arguments :
+         {QStringList{Native(dir / "photo.jpg")}, QStringList{"-dde", Native(dir / "photo.jpg")}}) {
+        Started started(std::vector<QString>(arguments.begin(), arguments.end()));
+        QVERIFY(started.ok);
+        expectPhoto(started);
+    }
+
+    Started waiting({"-dde"});
+    QVERIFY(waiting.ok);
+    QLocalSocket client;
+    client.connectToServer(waiting.app->GetShellOpenServer()->FullServerName());
+    QVERIFY(client.waitForConnected(1000));
+    client.write("[open(\"" + Native(dir / "photo.jpg").toUtf8() + "\")]");
+    client.disconnectFromServer();
+    QTRY_VERIFY(waiting.app->GetMainWnd()->isVisible());
+    expectPhoto(waiting);
 }
 
 void StartupTest::unregisterRemovesTheSettings() {

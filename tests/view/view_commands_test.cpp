@@ -273,7 +273,7 @@ void ViewCommandsTest::fileCommandsAskThenCallTheirOperation() {
         {ID_EDIT_LOAD_BMP,
          "LoadBmpFile",
          {FileDialogRequest::Kind::open, "BMP読み込み", bmpFilter, "bmp", true, false},
-         2,
+         3,
          m_dir / "picture.bmp",
          m_dir / "picture.ram",
          "BMPファイルが読めないっす(;_;)",
@@ -344,7 +344,7 @@ void ViewCommandsTest::pictureLoadListsEveryFormat() {
     m_view->OnEditLoadBmp();
     QCOMPARE(m_requests.size(), std::size_t{1});
     const QStringList filters = Filters(m_requests.front());
-    QCOMPARE(filters.size(), 2);
+    QCOMPARE(filters.size(), 3);
     QCOMPARE(QString::fromUtf8(m_requests.front().filters[0].text),
              QStringLiteral("BMPファイル(.bmp)"));
     QCOMPARE(QString::fromUtf8(m_requests.front().filters[0].patterns), QStringLiteral("*.bmp"));
@@ -360,6 +360,11 @@ void ViewCommandsTest::pictureLoadListsEveryFormat() {
         QVERIFY2(patterns.contains(pattern.toUpper()), extension);
 #endif
     }
+    // Last, every file, names without a dot too; the choice is kept for the next dialog.
+    QCOMPARE(QString::fromUtf8(m_requests.front().filters[2].text),
+             QStringLiteral("すべてのﾌｧｲﾙ (*.*)"));
+    QCOMPARE(QString::fromUtf8(m_requests.front().filters[2].patterns), QStringLiteral("*"));
+    QVERIFY(m_requests.front().filterSetting != nullptr);
 }
 
 void ViewCommandsTest::pictureLoadReadsPhotos_data() {

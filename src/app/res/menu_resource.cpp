@@ -33,6 +33,8 @@ const std::array kEditMenu = {
     MenuItemResource{"誤差拡散(&E)", ID_EDIT_DIFFUSION},
     kSeparator,
     MenuItemResource{"変換設定(&O)...", ID_EDIT_CONVERSION_SETTINGS},
+    kSeparator,
+    MenuItemResource{"元に戻す(&U)\tCtrl+Z", ID_EDIT_UNDO},
 };
 
 const std::array kViewMenu = {
@@ -64,6 +66,7 @@ const std::array kAccelerators = {
     AcceleratorResource{Qt::SHIFT | Qt::Key_F6, ID_PREV_PANE},
     AcceleratorResource{Qt::CTRL | Qt::Key_Insert, ID_EDIT_COPY},
     AcceleratorResource{Qt::SHIFT | Qt::Key_Insert, ID_EDIT_PASTE},
+    AcceleratorResource{Qt::CTRL | Qt::Key_Z, ID_EDIT_UNDO},
 };
 
 constexpr std::array<unsigned, 11> kToolBar = {

@@ -29,6 +29,7 @@ const std::map<unsigned, const char*> kStringTable = {
     {ID_EDIT_SAVE_BMP, "BMPファイルへ書き出し\nBMP書き出し"},
     {ID_EDIT_DIFFUSION, "誤差拡散する／しない\n誤差拡散"},
     {ID_EDIT_CONVERSION_SETTINGS, "画像の縮小、ディザ、配置の方法を設定\n変換設定"},
+    {ID_EDIT_UNDO, "直前の画像の変更を取り消し\n元に戻す"},
     {ID_VIEW_TOOLBAR, "ツールバーの表示/非表示\nツールバーの表示切り替え"},
     {ID_VIEW_STATUS_BAR, "ステータスバーの表示/非表示\nステータスバーの表示切り替え"},
     {ID_VIEW_ZOOM_IN, "拡大する\n拡大"},
