@@ -14,7 +14,7 @@ run_packages=(
 )
 test_packages=(
     clang libclang-rt-dev python3 libgtest-dev libgmock-dev libbenchmark-dev
-    libjpeg-turbo-progs libvips-tools imagemagick mate-backgrounds
+    libjpeg-turbo-progs libvips-tools imagemagick webp mate-backgrounds
     xvfb xauth openbox
     desktop-file-utils shared-mime-info xdg-utils libglib2.0-bin
     appstream lintian man-db
