@@ -147,8 +147,10 @@ int RunConvertBatch(const BatchRequest& request, std::ostream& out, std::ostream
     std::size_t done = 0;
     std::atomic<std::size_t> next{0};
     MemoryBudget budget(request.memoryBytes);
+    FolderSyncs folderSyncs;
 
     const auto worker = [&] {
+        const FolderSyncs::Scope putOff(folderSyncs);
         for (std::size_t i; (i = next.fetch_add(1)) < total;) {
             JobOutput result = RunJob(jobs[i], budget);
             {
@@ -197,6 +199,7 @@ int RunConvertBatch(const BatchRequest& request, std::ostream& out, std::ostream
     }
     lock.unlock();
     for (std::thread& t : threads) t.join();
+    folderSyncs.Sync();
     progress.Clear();
     return status;
 }
