@@ -1,7 +1,10 @@
 // Writes a photo-like picture (smooth gradients, soft shapes and fine grain) as photo.jpg and
 // photo.png, for the decoder benchmarks; with COUNT, COUNT different JPEG files photo-00.jpg and
-// on instead, each the scene moved a little further to the left, for the batch benchmark.
-// Usage: write_photo FOLDER [WIDTH HEIGHT [COUNT]]
+// on instead, each the scene moved a little further to the left, for the batch benchmark; with
+// "orders", the picture as photo.gif and in the other orders of pixels the decoders meet:
+// photo-adam7.png (interlaced), photo-interlaced.gif and photo-turned.jpg (its EXIF block says
+// to turn it a quarter clockwise).
+// Usage: write_photo FOLDER [WIDTH HEIGHT [COUNT | orders]]
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -9,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <string_view>
 #include <vector>
 
 #include "support/picture_encoders.h"
@@ -43,7 +47,8 @@ int main(int argc, char** argv) {
     const std::filesystem::path folder = argv[1];
     const int width = argc >= 4 ? std::atoi(argv[2]) : 6000;
     const int height = argc >= 4 ? std::atoi(argv[3]) : 4000;
-    const int count = argc == 5 ? std::atoi(argv[4]) : 0;
+    const bool orders = argc == 5 && std::string_view(argv[4]) == "orders";
+    const int count = argc == 5 && !orders ? std::atoi(argv[4]) : 0;
     const auto colour = [=](int x, int y) {
         const double u = static_cast<double>(x) / width, v = static_cast<double>(y) / height;
         const double shape =
@@ -54,6 +59,29 @@ int main(int argc, char** argv) {
         const std::uint8_t b = Clamp(200 - 150 * u * v + 40 * shape + g);
         return std::uint32_t{r} | std::uint32_t{gr} << 8 | std::uint32_t{b} << 16;
     };
+    if (orders) {
+        const auto opaque = [&](int x, int y) { return quorvel::testing::Opaque(colour(x, y)); };
+        // A palette of 8 reds, 8 greens and 4 blues; each pixel takes the nearest below.
+        quorvel::testing::GifForm gif{.palette = {}};
+        for (std::uint32_t i = 0; i < 256; ++i)
+            gif.palette.push_back((i >> 5) * 0x24 << 16 | (i >> 2 & 7) * 0x24 << 8 |
+                                  (i & 3) * 0x55);
+        const auto index = [&](int x, int y) {
+            const std::uint32_t c = colour(x, y);
+            return static_cast<std::uint8_t>((c & 0xE0) | (c >> 8 & 0xE0) >> 3 |
+                                             (c >> 16 & 0xC0) >> 6);
+        };
+        Write(folder / "photo.gif", quorvel::testing::EncodeGif(width, height, index, gif));
+        gif.interlaced = true;
+        Write(folder / "photo-interlaced.gif",
+              quorvel::testing::EncodeGif(width, height, index, gif));
+        Write(folder / "photo-adam7.png",
+              quorvel::testing::EncodePng(width, height, opaque, {.interlaced = true}));
+        Write(folder / "photo-turned.jpg",
+              quorvel::testing::EncodeJpeg(width, height, colour,
+                                           {.quality = 90, .exifOrientation = 6}));
+        return 0;
+    }
     if (count <= 0) {
         Write(folder / "photo.jpg",
               quorvel::testing::EncodeJpeg(width, height, colour, {.quality = 90}));
