@@ -34,8 +34,13 @@ trap 'rm -rf "$work"' EXIT INT TERM
 has() { command -v "$1" >/dev/null 2>&1; }
 missing() { echo "no $1 (scripts/install-deps.sh test)"; }
 
-# The pictures, made once; a file a tool is missing for is left out, and its rows say so.
+# The pictures, made once; the WebP only where cwebp is, and its rows say when it is not.
 if [ "$(cat "$cache/recipe" 2>/dev/null)" != "$recipe" ]; then
+    # A folder of something else is not this script's to empty.
+    if [ -d "$cache" ] && [ ! -f "$cache/recipe" ] && [ -n "$(ls -A "$cache")" ]; then
+        echo "$cache holds files that are no pictures of this script: give another cache" >&2
+        exit 2
+    fi
     echo "making the pictures in $cache (once)" >&2
     rm -rf "$cache"
     mkdir -p "$cache/big" "$cache/small" "$cache/batch-bmp" "$cache/batch-jpg" "$cache/peer" ||
@@ -45,7 +50,6 @@ if [ "$(cat "$cache/recipe" 2>/dev/null)" != "$recipe" ]; then
         "$writer" "$cache/batch-jpg" 3000 2000 64 || exit 2
     write_busy_bmp "$cache/big.bmp" 6000 4000 && write_busy_bmps "$cache/batch-bmp" 64 1600 1200 ||
         exit 2
-    if has cwebp; then cwebp -quiet -q 80 "$cache/photo.png" -o "$cache/photo.webp"; fi
     # What the CPU-bound yardstick of the batch row compresses: 64 blocks of random bytes.
     i=0
     while [ $i -lt 64 ]; do
@@ -53,6 +57,9 @@ if [ "$(cat "$cache/recipe" 2>/dev/null)" != "$recipe" ]; then
         i=$((i + 1))
     done
     echo "$recipe" >"$cache/recipe"
+fi
+if [ ! -f "$cache/photo.webp" ] && has cwebp; then
+    cwebp -quiet -q 80 "$cache/photo.png" -o "$cache/photo.webp"
 fi
 cat "$cache"/*.* "$cache"/*/* >/dev/null
 
@@ -83,7 +90,8 @@ ratio_text() { case $1 in failed) echo failed ;; *) printf '%.2fx %s' "$1" "$2" 
 
 row() { printf '| %s | %s | %s |\n' "$1" "$2" "$3"; }
 
-echo "runs: $runs of each pair, taken in turn; $jobs processors; $(date -u '+%Y-%m-%d %H:%M UTC')"
+echo "runs: $runs of each pair, taken in turn; $jobs processors, load $(cut -d' ' -f1 /proc/loadavg);" \
+    "$(date -u '+%Y-%m-%d %H:%M UTC')"
 row "work" "target" "today"
 row "---" "---" "---"
 
