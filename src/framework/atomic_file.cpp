@@ -16,7 +16,7 @@ std::filesystem::path FolderOf(const std::filesystem::path& file) {
     return file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
 }
 
-// Where this thread's commits put off their folder syncs; none syncs at once.
+// Where this thread's commits put off their folder syncs; null: each syncs its folder at once.
 thread_local FolderSyncs* t_folderSyncs = nullptr;
 
 }  // namespace

@@ -18,8 +18,8 @@ namespace quorvel {
 // The folder syncs of a batch's saves, put off and done once for each folder. A save flushes its
 // file before the rename either way, so that a crash leaves each target old or new, never a mix;
 // what waits is only the folder's record of the rename, which a crash before Sync may lose,
-// leaving the old file. Saves from many threads into one folder, each syncing the folder after
-// its rename, would wait for one another there.
+// leaving the old file (or none, where there was none). Saves from many threads into one folder,
+// each syncing the folder after its rename, would wait for one another there.
 class FolderSyncs {
 public:
     FolderSyncs() = default;
