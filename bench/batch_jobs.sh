@@ -70,7 +70,7 @@ jpeg_report_serial=$(measure "$cli" convert --report --jobs 1 --out-dir "$work/o
 jpeg_report_parallel=$(measure "$cli" convert --report --jobs "$jobs" --out-dir "$work/out" \
     "$work"/photos/*.jpg)
 
-target=$(awk -v n="$jobs" 'BEGIN { printf "%.1f", 0.6 * n }')
+target=$(awk -v n="$jobs" 'BEGIN { printf "%.1f", 0.7 * n }')
 printf '%-48s %10s\n' "best of $runs" "wall s"
 printf '%-48s %10.4f\n' "BMP: convert --jobs 1" "$serial"
 printf '%-48s %10.4f\n' "BMP: convert --jobs $jobs" "$parallel"
