@@ -26,7 +26,7 @@ for tool in "$cli" "$writer" "$usage" "$pairs" "$floor"; do
     [ -x "$tool" ] || { echo "missing $tool: build the tree with the benchmarks" >&2; exit 2; }
 done
 jobs=$(nproc)
-recipe="speed_targets 1"
+recipe="speed_targets 2"
 cache=${QUORVEL_BENCH_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quorvel-bench}
 work=$(mktemp -d "${TMPDIR:-/tmp}/quorvel-targets.XXXXXX") || exit 2
 trap 'rm -rf "$work"' EXIT INT TERM
@@ -43,19 +43,14 @@ if [ "$(cat "$cache/recipe" 2>/dev/null)" != "$recipe" ]; then
     fi
     echo "making the pictures in $cache (once)" >&2
     rm -rf "$cache"
-    mkdir -p "$cache/big" "$cache/small" "$cache/batch-bmp" "$cache/batch-jpg" "$cache/peer" ||
-        exit 2
+    mkdir -p "$cache/big" "$cache/small" "$cache/batch-bmp" "$cache/batch-jpg" || exit 2
     "$writer" "$cache" 6000 4000 && "$writer" "$cache" 6000 4000 orders &&
         "$writer" "$cache/big" 12000 8000 1 && "$writer" "$cache/small" 1000 667 1 &&
         "$writer" "$cache/batch-jpg" 3000 2000 64 || exit 2
     write_busy_bmp "$cache/big.bmp" 6000 4000 && write_busy_bmps "$cache/batch-bmp" 64 1600 1200 ||
         exit 2
-    # What the CPU-bound yardstick of the batch row compresses: 64 blocks of random bytes.
-    i=0
-    while [ $i -lt 64 ]; do
-        head -c 400000 /dev/urandom >"$cache/peer/r$i.bin"
-        i=$((i + 1))
-    done
+    # What the CPU-bound yardstick of the batch row compresses.
+    head -c 6000000 /dev/urandom >"$cache/random.bin" || exit 2
     echo "$recipe" >"$cache/recipe"
 fi
 if [ ! -f "$cache/photo.webp" ] && has cwebp; then
@@ -182,10 +177,10 @@ row "6000x4000 BMP, \`--resample area\`" "at most 1.2x \`cat FILE >/dev/null\`" 
 r=$(ratio_of $((runs * 4 + 1)) "$cli" --version --vs /bin/true)
 row "\`quorvel-cli --version\`" "at most 1.6x \`/bin/true\`" "$(ratio_text "$r" "\`/bin/true\`")"
 
-# Jobs 1 against jobs N, each into a fresh folder, as speed-up per processor; beside it the same
-# figure for 64 runs of gzip through xargs, which shows what the machine gives now.
+# Jobs 1 against jobs N, each into a fresh folder, as speed-up per processor; beside it, what
+# the machine gives now: the time of one gzip -9 of 6 MB against that of N of them at once.
 per_core() {
-    awk -v r="$1" -v n="$jobs" 'BEGIN { if (r == "failed") print "failed"; else printf "%.2f", r / n }'
+    awk -v r="$1" -v n="$2" 'BEGIN { if (r == "failed") print "failed"; else printf "%.2f", r / n }'
 }
 batch() {
     set -- "$cache/$1"/*
@@ -193,11 +188,12 @@ batch() {
         "$cli" convert --jobs 1 --out-dir "$work/out" "$@" \
         --vs "$cli" convert --jobs "$jobs" --out-dir "$work/out" "$@" 2>/dev/null |
         awk '$1 == "failed" { print "failed"; next } { print $3 }')
-    per_core "$r"
+    per_core "$r" "$jobs"
 }
 jpg=$(batch batch-jpg)
 bmp=$(batch batch-bmp)
-r=$(ratio_of "$runs" sh -c "ls '$cache'/peer/* | xargs -P 1 -n 1 gzip -6 -c >/dev/null" \
-    --vs sh -c "ls '$cache'/peer/* | xargs -P $jobs -n 1 gzip -6 -c >/dev/null")
+gzip_one="gzip -9 -c '$cache/random.bin' >/dev/null"
+r=$(ratio_of "$runs" sh -c "$gzip_one" \
+    --vs sh -c "i=0; while [ \$i -lt $jobs ]; do $gzip_one & i=\$((i + 1)); done; wait")
 row "batch of 64 JPEGs and of 64 BMPs, \`--jobs $jobs\` on $jobs cores" "at least 0.7 per core" \
-    "JPEG $jpg, BMP $bmp per core (64 gzip runs, \`xargs -P $jobs\`: $(per_core "$r"))"
+    "JPEG $jpg, BMP $bmp per core ($jobs gzip -9 at once: $(per_core "$r" 1) of one's speed each)"
