@@ -1,31 +1,52 @@
 #include "convert/picture_conversion.h"
 
+#include <algorithm>
+
 #include "convert/dithering.h"
 #include "convert/picture_sampler.h"
 #include "convert/picture_sampling.h"
 
 namespace quorvel {
 
+namespace {
+
+std::uint8_t Channel(std::int32_t sample) {
+    return static_cast<std::uint8_t>(std::clamp(sample, 0, 255));
+}
+
+void KeepRow(int y, const RowSamples& samples, FittedSamples& fitted) {
+    std::transform(samples.begin(), samples.end(),
+                   fitted.begin() + static_cast<std::ptrdiff_t>(y) * kPictureWidth,
+                   [](const Rgb& s) {
+                       return Rgb8{Channel(s.red), Channel(s.green), Channel(s.blue)};
+                   });
+}
+
+}  // namespace
+
 void ReduceIntoPicture(SampleRows& rows, const ConversionSettings& settings, bool diffusion,
-                       PictureBytes picture) {
+                       PictureBytes picture, FittedSamples* fitted) {
     const std::unique_ptr<RowReducer> reducer =
         MakeRowReducer(settings.dithering, settings.linearLight, diffusion);
+    if (fitted) fitted->resize(kFittedSampleCount);
     RowSamples samples;
     for (int y = 0; y < kPictureHeight; ++y) {
         rows.Row(y, samples);
+        if (fitted) KeepRow(y, samples, *fitted);
         reducer->Reduce(y, samples, picture);
     }
 }
 
 void ConvertIntoPicture(const PixelSource& source, const ConversionSettings& settings,
-                        bool diffusion, PictureBytes picture) {
+                        bool diffusion, PictureBytes picture, FittedSamples* fitted) {
     const std::unique_ptr<SampleRows> rows =
         SamplePicture(source, settings.resampling, settings.framing);
-    ReduceIntoPicture(*rows, settings, diffusion, picture);
+    ReduceIntoPicture(*rows, settings, diffusion, picture, fitted);
 }
 
 PictureCause ConvertIntoPicture(PictureRows& rows, const ConversionSettings& settings,
-                                bool diffusion, PictureBytes picture, PixelSink* alsoTo) {
+                                bool diffusion, PictureBytes picture, PixelSink* alsoTo,
+                                FittedSamples* fitted) {
     const std::unique_ptr<PictureSampler> sampler =
         MakePictureSampler(rows.Width(), rows.Height(), settings.resampling, settings.framing);
     PictureCause error = PictureCause::none;
@@ -35,7 +56,8 @@ PictureCause ConvertIntoPicture(PictureRows& rows, const ConversionSettings& set
     } else {
         error = rows.Deliver(*sampler);
     }
-    if (error == PictureCause::none) ReduceIntoPicture(*sampler, settings, diffusion, picture);
+    if (error == PictureCause::none)
+        ReduceIntoPicture(*sampler, settings, diffusion, picture, fitted);
     return error;
 }
 
