@@ -16,6 +16,7 @@
 #include "platform/clipboard.h"
 #include "view/file_dialog_request.h"
 
+class QImage;
 class QPainter;
 
 namespace quorvel {
@@ -51,6 +52,22 @@ public:
     void OnViewZoomOut();
     void OnUpdateViewZoomIn(CCmdUI& ui) const;
     void OnUpdateViewZoomOut(CCmdUI& ui) const;
+    // The monitor's proportions: the board's 320 by 200 fills a 4:3 screen, so the view's rows
+    // are stretched smoothly to 1.2 times their height; off, every pixel is a square.
+    void OnViewMonitorAspect();
+    void OnUpdateViewMonitorAspect(CCmdUI& ui) const;
+    bool IsMonitorAspect() const { return m_bMonitorAspect; }
+    void SetMonitorAspect(bool on);
+    // The picture as fitted before its colours were reduced, shown while the toggle is on or
+    // kFittedKey is held; only a document that has the samples can show it.
+    void OnViewFitted();
+    void OnUpdateViewFitted(CCmdUI& ui) const;
+    bool IsShowingFitted() const;
+    // Held, it shows the fitted picture; no command or scrolling key is the space bar.
+    static constexpr Qt::Key kFittedKey = Qt::Key_Space;
+    // What the status bar says of the picture shown: before or after the reduction, empty when
+    // the document has nothing from before it.
+    const QString& ShownPictureText() const { return m_shownText; }
 
     void OnFileLoadRam();
     void OnEditLoadBmp();
@@ -84,19 +101,34 @@ public:
 signals:
     // The document asked its views to update; command states may have changed with it.
     void documentUpdated();
+    // The monitor's proportions were switched on or off.
+    void monitorAspectChanged(bool on);
+    // The picture shown changed between the fitted samples and the reduced picture.
+    void shownPictureChanged(const QString& text);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void OnDraw(QPainter& painter);
     void OnEraseBkgnd(QPainter& painter);
+    // The picture, 320 by 200, drawn at the zoom and the proportions shown.
+    void DrawShown(QPainter& painter, const QImage& picture) const;
     // Applies the scroll geometry of the current zoom step.
     void SetScrollSizes();
     void UpdateScrollBars();
+    // The picture's size on the screen at the current zoom and proportions.
+    QSize ShownSize() const;
+    // The picture row under a row of the scrolled area, the stretch undone.
+    int PictureRowAt(int scrolledY) const;
+    // Tells the status bar which picture is shown, and repaints when it changed.
+    void UpdateShownPicture();
     // Asks for a file as the request says and hands its path to the operation; a false result
     // shows the message with the cause the operation gave.
     void RunFileCommand(
@@ -114,6 +146,10 @@ private:
     ShareScrollBar* m_pVerticalBar;
     ScrollSizes m_sizes;
     int m_wheelRemainder = 0;
+    bool m_bMonitorAspect = false;
+    bool m_bFittedToggle = false;
+    bool m_bFittedKeyHeld = false;
+    QString m_shownText;
 };
 
 }  // namespace quorvel

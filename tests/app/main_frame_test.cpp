@@ -121,7 +121,10 @@ void MainFrameTest::menuBarAsTheResourceHasIt() {
           {"ステータスバー(&S)", "", true},
           separator,
           {"拡大(&I)", "", true},
-          {"縮小(&O)", "", false}}},
+          {"縮小(&O)", "", false},
+          separator,
+          {"モニターの縦横比(&M)", "", true},
+          {"減色前の画像(&B)", "", false}}},
         {"ヘルプ(&H)", {{"Quorvel のバージョン情報(&A)...", "", true}}},
     };
 
