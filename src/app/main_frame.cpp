@@ -94,6 +94,8 @@ bool CMainFrame::OnCreate() {
     if (!CreateToolBar() || !CreateStatusBar()) return false;
 
     connect(m_pView, &CQuorvelView::documentUpdated, this, &CMainFrame::UpdateCommandStates);
+    connect(m_pView, &CQuorvelView::zoomChanged, this, &CMainFrame::UpdateCommandStates);
+    m_pView->setFocus();
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
             &CMainFrame::UpdateCommandStates);
     connect(&m_idleTimer, &QTimer::timeout, this, [this] {
@@ -180,6 +182,16 @@ bool CMainFrame::CreateStatusBar() {
     auto* idle = new IdleLabel(ResourceText(IDS_IDLE_MESSAGE), m_wndStatusBar);
     idle->setObjectName(QStringLiteral("idle"));
     m_wndStatusBar->addWidget(idle, 1);
+    // The pixel under the pointer, in a pane of its own before the indicators.
+    auto* pixel = new QLabel(m_wndStatusBar);
+    pixel->setObjectName(QStringLiteral("pixel"));
+    pixel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    pixel->setTextFormat(Qt::PlainText);
+    pixel->setFixedWidth(CQuorvelView::PixelReadoutWidth(pixel->fontMetrics()) +
+                         2 * kIndicatorPadding);
+    pixel->setIndent(kIndicatorPadding);
+    m_wndStatusBar->addPermanentWidget(pixel);
+    connect(m_pView, &CQuorvelView::pointedPixelChanged, pixel, &QLabel::setText);
     for (std::size_t i = 0; i < kIndicators.size(); ++i) {
         auto* pane = new QLabel(m_wndStatusBar);
         pane->setObjectName(QStringLiteral("indicator%1").arg(kIndicators[i]));

@@ -10,6 +10,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
+#include <QWheelEvent>
 
 #include "app/lock_keys.h"
 #include "app/main_frame.h"
@@ -50,6 +51,7 @@ private slots:
     void statusBarPanes();
     void viewMenuTogglesBarsAndChecks();
     void zoomThroughTheCommandsFollowsTheirStates();
+    void ctrlWheelZoomUpdatesTheZoomItemsAndThePane();
     void disabledCommandIsNotCarriedOutFromAKey();
     void pasteStateFollowsTheDesktopClipboardAtOnce();
     void diffusionItemChecksAndModifiesNothing();
@@ -202,7 +204,15 @@ void MainFrameTest::statusBarPanes() {
     bar->clearMessage();
     QVERIFY(idle->isVisible());
 
-    int left = idle->geometry().right();
+    // The pixel readout stands between the message pane and the indicators, empty while the
+    // pointer is elsewhere, wide enough for the widest readout.
+    auto* pixel = bar->findChild<QLabel*>(QStringLiteral("pixel"));
+    QVERIFY(pixel != nullptr);
+    QVERIFY(pixel->geometry().left() > idle->geometry().right());
+    QVERIFY(pixel->text().isEmpty());
+    QVERIFY(pixel->contentsRect().width() >=
+            pixel->fontMetrics().horizontalAdvance(CQuorvelView::PixelReadout({319, 199}, 0xDBEF)));
+    int left = pixel->geometry().right();
     for (unsigned id :
          {ID_INDICATOR_KANA, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL}) {
         auto* pane = bar->findChild<QLabel*>(QStringLiteral("indicator%1").arg(id));
@@ -246,6 +256,27 @@ void MainFrameTest::zoomThroughTheCommandsFollowsTheirStates() {
     out->trigger();
     QCOMPARE(view.m_nZoom, 0);
     QVERIFY(in->isEnabled() && !out->isEnabled());
+}
+
+void MainFrameTest::ctrlWheelZoomUpdatesTheZoomItemsAndThePane() {
+    QAction* in = Frame().CommandAction(ID_VIEW_ZOOM_IN);
+    QAction* out = Frame().CommandAction(ID_VIEW_ZOOM_OUT);
+    CQuorvelView& view = *Frame().GetActiveView();
+    auto* pixel = Frame().GetStatusBar()->findChild<QLabel*>(QStringLiteral("pixel"));
+    QTest::mouseMove(view.viewport(), {30, 20});
+    QCOMPARE(pixel->text(), QStringLiteral("30, 20  GRB 0000h  R 0  G 0  B 0"));
+    for (int zoom : {1, 2}) {
+        QWheelEvent wheel(QPointF(30, 20), view.viewport()->mapToGlobal(QPointF(30, 20)), QPoint(),
+                          QPoint(0, 120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase,
+                          false);
+        QApplication::sendEvent(view.viewport(), &wheel);
+        QCOMPARE(view.m_nZoom, zoom);
+        QCOMPARE(in->isEnabled(), zoom < 2);
+        QVERIFY(out->isEnabled());
+        const std::optional<QPoint> under = view.PicturePointAt({30, 20});
+        QVERIFY(under.has_value());
+        QCOMPARE(pixel->text(), CQuorvelView::PixelReadout(*under, 0));
+    }
 }
 
 void MainFrameTest::disabledCommandIsNotCarriedOutFromAKey() {
