@@ -8,13 +8,59 @@
 
 namespace quorvel {
 
+namespace {
+
+// How wide a message's lines may be, in full-width characters: well inside the width beyond
+// which Qt folds a box's text itself, at any character.
+constexpr int kMessageLineCharacters = 30;
+
+bool EndsALine(QChar c) {
+    return c == QLatin1Char(' ') || c == QLatin1Char('/') || c == QLatin1Char('\\') ||
+           QStringView(u"、。，．！？").contains(c);
+}
+
+}  // namespace
+
+Qt::WindowFlags ModalFrameFlags() {
+    return Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
+}
+
+QString FoldMessageText(const QString& text, int maxWidth,
+                        const std::function<int(const QString&)>& width) {
+    QStringList lines;
+    for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+        QString line;
+        qsizetype start = 0;
+        while (start < paragraph.size()) {
+            qsizetype end = start;
+            while (end < paragraph.size() && !EndsALine(paragraph[end])) ++end;
+            if (end < paragraph.size()) ++end;
+            const QString piece = paragraph.mid(start, end - start);
+            start = end;
+            if (!line.isEmpty() && width(line + piece.trimmed()) > maxWidth) {
+                lines << line.trimmed();
+                line.clear();
+            }
+            line += piece;
+        }
+        lines << line.trimmed();
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, const QString& text,
                                             QMessageBox::StandardButtons buttons) {
     // Qt centres a box over its owner, even over one not yet on the screen and so in no place of
     // its own; such a box stands alone, centred on the screen.
     QWidget* owner = parent != nullptr && parent->isVisible() ? parent : nullptr;
-    return std::make_unique<QMessageBox>(QMessageBox::Warning, ResourceText(IDS_APP_TITLE), text,
-                                         buttons, owner);
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Warning, ResourceText(IDS_APP_TITLE),
+                                             QString(), buttons, owner, ModalFrameFlags());
+    const QFontMetrics metrics = box->fontMetrics();
+    box->setText(FoldMessageText(
+        text, kMessageLineCharacters * metrics.horizontalAdvance(QChar(0x3042)),
+        [&metrics](const QString& line) { return metrics.horizontalAdvance(line); }));
+    return box;
 }
 
 void AfxMessageBox(QWidget* parent, const QString& text, const QString& cause) {

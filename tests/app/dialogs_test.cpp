@@ -7,7 +7,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QWindow>
 
+#include "app/about_dlg.h"
 #include "app/file_dialog.h"
 #include "app/message_box.h"
 #include "app/qt_translation.h"
@@ -39,6 +41,9 @@ private slots:
     void fileDialogFollowsTheRequest();
     void saveDialogAddsTheExtension();
     void messageBeforeTheWindowIsCentredOnTheScreen();
+    void messagesFoldOnlyWhereALineMayEnd();
+    void longMessageKeepsItsWordsWhole();
+    void boxesHaveACaptionAndCloseOnly();
 };
 
 void DialogsTest::qtsOwnTextsAreJapanese() {
@@ -132,6 +137,76 @@ void DialogsTest::messageBeforeTheWindowIsCentredOnTheScreen() {
     const std::unique_ptr<QMessageBox> box =
         MakeMessageBox(&frame, QStringLiteral("x"), QMessageBox::Ok);
     QCOMPARE(box->parentWidget(), &frame);
+}
+
+void DialogsTest::messagesFoldOnlyWhereALineMayEnd() {
+    // One unit a character, so that the cases read as counts.
+    const auto count = [](const QString& line) { return int(line.size()); };
+    struct Case {
+        const char* text;
+        int width;
+        const char* folded;
+    };
+    const Case cases[] = {
+        {"short", 10, "short"},
+        {"ｼｽﾃﾑ ﾚｼﾞｽﾄﾘ ｴﾝﾄﾘ", 11, "ｼｽﾃﾑ ﾚｼﾞｽﾄﾘ\nｴﾝﾄﾘ"},
+        {"削除されました。また、INI ﾌｧｲﾙも", 10, "削除されました。\nまた、INI\nﾌｧｲﾙも"},
+        {"unbreakablewordhere and", 8, "unbreakablewordhere\nand"},
+        {"/home/user/pictures/a.d88 を", 12, "/home/user/\npictures/\na.d88 を"},
+        {"一行目\n二行目です。はい", 7, "一行目\n二行目です。\nはい"},
+        {"", 5, ""},
+    };
+    for (const Case& c : cases)
+        QCOMPARE(FoldMessageText(QString::fromUtf8(c.text), c.width, count),
+                 QString::fromUtf8(c.folded));
+}
+
+// The message after -Unregister: Qt would fold it at any character, inside ﾌｧｲﾙ too.
+void DialogsTest::longMessageKeepsItsWordsWhole() {
+    const QString text = QStringLiteral(
+        "ｼｽﾃﾑ ﾚｼﾞｽﾄﾘ ｴﾝﾄﾘは削除されています。また、INI ﾌｧｲﾙがある場合は、INI "
+        "ﾌｧｲﾙも削除されました。");
+    const std::unique_ptr<QMessageBox> box = MakeMessageBox(nullptr, text, QMessageBox::Ok);
+    box->show();
+    QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+    const QStringList lines = box->text().split(QLatin1Char('\n'));
+    QVERIFY(lines.size() > 1);
+    QCOMPARE(lines.join(QString()).remove(QLatin1Char(' ')),
+             QString(text).remove(QLatin1Char(' ')));
+    for (const QString& line : lines) {
+        const QChar last = line.back();
+        QVERIFY2(last == QChar(u'。') || last == QChar(u'、') || last == QChar(u'ﾙ') ||
+                     last == QChar(u'I') || last == QChar(u'ﾑ') || last == QChar(u'ﾘ'),
+                 qPrintable(line));
+    }
+    auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    QVERIFY(label != nullptr);
+    QVERIFY(!label->wordWrap());
+    QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(lines.first()));
+}
+
+void DialogsTest::boxesHaveACaptionAndCloseOnly() {
+    QMainWindow frame;
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    const std::unique_ptr<QMessageBox> message =
+        MakeMessageBox(&frame, QStringLiteral("x"), QMessageBox::Yes | QMessageBox::No);
+    CAboutDlg about(&frame);
+    for (QDialog* box : {static_cast<QDialog*>(message.get()), static_cast<QDialog*>(&about)}) {
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+        const Qt::WindowFlags flags = box->windowHandle()->flags();
+        QCOMPARE(flags & Qt::WindowType_Mask, Qt::Dialog);
+        for (Qt::WindowType wanted : {Qt::CustomizeWindowHint, Qt::WindowTitleHint,
+                                      Qt::WindowSystemMenuHint, Qt::WindowCloseButtonHint})
+            QVERIFY(flags.testFlag(wanted));
+        for (Qt::WindowType unwanted : {Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint,
+                                        Qt::WindowContextHelpButtonHint, Qt::FramelessWindowHint})
+            QVERIFY(!flags.testFlag(unwanted));
+        QCOMPARE(box->minimumSize(), box->maximumSize());
+        QCOMPARE(box->windowHandle()->transientParent(), frame.windowHandle());
+        box->hide();
+    }
 }
 
 QTEST_MAIN(DialogsTest)
