@@ -1,15 +1,19 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QTreeView>
 #include <QWindow>
 
 #include "app/about_dlg.h"
+#include "app/document_file_dialog.h"
 #include "app/file_dialog.h"
 #include "app/message_box.h"
 #include "app/qt_translation.h"
@@ -38,6 +42,8 @@ class DialogsTest : public QObject {
 private slots:
     void initTestCase() { QVERIFY(InstallQtTranslation()); }
     void qtsOwnTextsAreJapanese();
+    void folderTypeIsJapanese();
+    void listColumnsFitWhatTheyShow();
     void fileDialogFollowsTheRequest();
     void saveDialogAddsTheExtension();
     void messageBeforeTheWindowIsCentredOnTheScreen();
@@ -55,6 +61,55 @@ void DialogsTest::qtsOwnTextsAreJapanese() {
              QStringLiteral("ファイル名(&N):"));
     QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("lookInLabel"))->text(),
              QStringLiteral("アドレス:"));
+}
+
+// Qt 6 asks for the type column's folder under a context its translation does not know yet.
+void DialogsTest::folderTypeIsJapanese() {
+    quorvel::testing::TempDir dir;
+    const QString folder = QString::fromStdU16String(dir.path().u16string());
+    QVERIFY(QDir(folder).mkdir(QStringLiteral("sub")));
+    const std::unique_ptr<QFileDialog> dialog = MakeFileDialog(nullptr, kLoadRam);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setDirectory(folder);
+    auto* model = dialog->findChild<QFileSystemModel*>();
+    QVERIFY(model != nullptr);
+    const QModelIndex sub = model->index(QDir(folder).filePath(QStringLiteral("sub")));
+    QTRY_VERIFY(model->fileInfo(sub).isDir());
+    const QString type = model->index(sub.row(), 2, sub.parent()).data().toString();
+    QVERIFY2(!type.isEmpty() && !type.contains(QStringLiteral("Folder")), qPrintable(type));
+    QVERIFY2(type.contains(QStringLiteral("フォルダ")), qPrintable(type));
+}
+
+// Qt's first widths cut a size to "72···iB" and a long name in the middle.
+void DialogsTest::listColumnsFitWhatTheyShow() {
+    quorvel::testing::TempDir dir;
+    const QString folder = QString::fromStdU16String(dir.path().u16string());
+    QFile file(QDir(folder).filePath(QStringLiteral("a_picture_with_a_rather_long_name.d88")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write(QByteArray(74000, 'x')) == 74000);
+    file.close();
+    for (bool document : {false, true}) {
+        std::unique_ptr<QFileDialog> dialog;
+        if (document)
+            dialog = std::make_unique<DocumentFileDialog>(nullptr, FileDialogKind::open, QString());
+        else
+            dialog = MakeFileDialog(nullptr, kLoadPicture);
+        dialog->setOption(QFileDialog::DontUseNativeDialog);
+        dialog->setNameFilter(QStringLiteral("* (*)"));
+        dialog->setViewMode(QFileDialog::Detail);
+        dialog->setDirectory(folder);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        QVERIFY(list != nullptr);
+        QTRY_COMPARE(list->model()->rowCount(list->rootIndex()), 1);
+        QHeaderView* header = list->header();
+        for (int column = 0; column < header->count(); ++column)
+            QTRY_VERIFY2(header->sectionSize(column) >=
+                             static_cast<QAbstractItemView*>(list)->sizeHintForColumn(column),
+                         qPrintable(QStringLiteral("column %1").arg(column)));
+        QVERIFY(header->length() <= list->viewport()->width());
+    }
 }
 
 void DialogsTest::fileDialogFollowsTheRequest() {
