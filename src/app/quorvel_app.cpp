@@ -8,6 +8,7 @@
 #include "app/app_icon.h"
 #include "app/conversion_dlg.h"
 #include "app/conversion_settings_store.h"
+#include "app/interface_font.h"
 #include "app/main_frame.h"
 #include "app/message_box.h"
 #include "app/path_text.h"
@@ -81,6 +82,7 @@ CQuorvelApp::~CQuorvelApp() = default;
 
 bool CQuorvelApp::InitInstance(const std::vector<QString>& arguments) {
     InstallQtTranslation();
+    UseInterfaceFont();
     OpenSettings();
     QApplication::setWindowIcon(AppIcon());
     QGuiApplication::setDesktopFileName(QStringLiteral("quorvel"));
