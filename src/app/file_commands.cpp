@@ -10,6 +10,7 @@
 #include "app/quorvel_app.h"
 #include "app/resource_text.h"
 #include "framework/document_path.h"
+#include "view/wait_cursor.h"
 
 namespace quorvel {
 
@@ -39,14 +40,6 @@ bool CanReplaceInPlace(const std::filesystem::path& path) {
     if ((file.permissions() & writeBits) == 0) return false;
     return file.isWritable() && QFileInfo(file.absolutePath()).isWritable();
 }
-
-class WaitCursor {
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 }  // namespace
 

@@ -18,6 +18,7 @@
 #include "framework/command_ids.h"
 #include "framework/file.h"
 #include "view/quorvel_view.h"
+#include "view/wait_cursor.h"
 
 namespace quorvel {
 
@@ -175,7 +176,12 @@ void CQuorvelApp::OnEditConversionSettings() {
     m_pDocument->m_conversion = *chosen;
     WriteConversionSettings(*m_pSettings, *chosen);
     if (m_pDocument->GetPictureSource().IsNone()) return;
-    if (const Result<> reconverted = m_pDocument->ReconvertPictureSource(); !reconverted)
+    Result<> reconverted;
+    {
+        const WaitCursor wait;
+        reconverted = m_pDocument->ReconvertPictureSource();
+    }
+    if (!reconverted)
         m_showMessage(ResourceText(IDS_SOURCE_RELOAD_FAILED),
                       QString::fromStdString(CauseText(reconverted.failure(), Language::japanese)));
 }
