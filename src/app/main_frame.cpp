@@ -14,6 +14,7 @@
 
 #include "app/app_icon.h"
 #include "app/file_dialog.h"
+#include "app/floating_tool_bar.h"
 #include "app/idle_label.h"
 #include "app/lock_keys.h"
 #include "app/menu_bar_keys.h"
@@ -172,6 +173,9 @@ bool CMainFrame::CreateToolBar() {
             m_wndToolBar->addAction(m_actions.at(id));
     }
     addToolBar(Qt::TopToolBarArea, m_wndToolBar);
+    // The caption of the floating bar: the View menu's item without its mnemonic.
+    GiveFloatingCaption(*this, *m_wndToolBar,
+                        m_actions.at(ID_VIEW_TOOLBAR)->text().section(QStringLiteral("(&"), 0, 0));
     return true;
 }
 
