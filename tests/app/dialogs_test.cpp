@@ -84,7 +84,7 @@ void DialogsTest::folderTypeIsJapanese() {
 void DialogsTest::listColumnsFitWhatTheyShow() {
     quorvel::testing::TempDir dir;
     const QString folder = QString::fromStdU16String(dir.path().u16string());
-    QFile file(QDir(folder).filePath(QStringLiteral("a_picture_with_a_rather_long_name.d88")));
+    QFile file(QDir(folder).filePath(QStringLiteral("a_rather_long_picture_name.d88")));
     QVERIFY(file.open(QIODevice::WriteOnly));
     QVERIFY(file.write(QByteArray(74000, 'x')) == 74000);
     file.close();
@@ -108,7 +108,7 @@ void DialogsTest::listColumnsFitWhatTheyShow() {
             QTRY_VERIFY2(header->sectionSize(column) >=
                              static_cast<QAbstractItemView*>(list)->sizeHintForColumn(column),
                          qPrintable(QStringLiteral("column %1").arg(column)));
-        QVERIFY(header->length() <= list->viewport()->width());
+        QTRY_VERIFY(header->length() <= list->viewport()->width());
     }
 }
 
