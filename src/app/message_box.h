@@ -18,8 +18,8 @@ Qt::WindowFlags ModalFrameFlags();
 
 // Folds a message into lines no wider than maxWidth as width measures them, breaking only where
 // a line may end: after a space (which the break takes), after Japanese punctuation and after a
-// path's separator. A stretch without such a place stays whole however wide it is; line feeds of
-// the text stay.
+// path's separator; a stretch too wide for a line between those places also between kanji and
+// hiragana. A katakana or Latin word stays whole however wide it is; the text's line feeds stay.
 QString FoldMessageText(const QString& text, int maxWidth,
                         const std::function<int(const QString&)>& width);
 

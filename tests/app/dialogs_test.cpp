@@ -108,7 +108,10 @@ void DialogsTest::listColumnsFitWhatTheyShow() {
             QTRY_VERIFY2(header->sectionSize(column) >=
                              static_cast<QAbstractItemView*>(list)->sizeHintForColumn(column),
                          qPrintable(QStringLiteral("column %1").arg(column)));
-        QTRY_VERIFY(header->length() <= list->viewport()->width());
+        // All of it in view, or as much as the screen's width lets the dialog show.
+        const int screenWidth = dialog->screen()->availableGeometry().width();
+        QTRY_VERIFY(header->length() <= list->viewport()->width() ||
+                    dialog->width() >= screenWidth);
     }
 }
 
@@ -209,6 +212,11 @@ void DialogsTest::messagesFoldOnlyWhereALineMayEnd() {
         {"unbreakablewordhere and", 8, "unbreakablewordhere\nand"},
         {"/home/user/pictures/a.d88 を", 12, "/home/user/\npictures/\na.d88 を"},
         {"一行目\n二行目です。はい", 7, "一行目\n二行目です。\nはい"},
+        // Too wide between the punctuation: folded between kanji and kana, never inside a
+        // katakana word, before small kana or before a closing mark.
+        {"削除されています。", 4, "削除され\nていま\nす。"},
+        {"INI ﾌｧｲﾙﾌｧｲﾙも削除しました。", 4, "INI\nﾌｧｲﾙﾌｧｲﾙも\n削除しま\nした。"},
+        {"ちょっと待ってね", 3, "ちょっ\nと待っ\nてね"},
         {"", 5, ""},
     };
     for (const Case& c : cases)
@@ -228,11 +236,19 @@ void DialogsTest::longMessageKeepsItsWordsWhole() {
     QVERIFY(lines.size() > 1);
     QCOMPARE(lines.join(QString()).remove(QLatin1Char(' ')),
              QString(text).remove(QLatin1Char(' ')));
-    for (const QString& line : lines) {
-        const QChar last = line.back();
-        QVERIFY2(last == QChar(u'。') || last == QChar(u'、') || last == QChar(u'ﾙ') ||
-                     last == QChar(u'I') || last == QChar(u'ﾑ') || last == QChar(u'ﾘ'),
-                 qPrintable(line));
+    // No line ends inside a katakana or Latin word, only at a space between two.
+    const auto inWord = [](QChar c) {
+        return c.isLetterOrNumber() &&
+               (c.unicode() < 0x3000 || (c >= QChar(0x30A0) && c <= QChar(0x30FF)) ||
+                (c >= QChar(0xFF66) && c <= QChar(0xFF9F)));
+    };
+    qsizetype at = 0;
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        at = text.indexOf(lines[i], at) + lines[i].size();
+        QVERIFY(at > 0);
+        if (text[at] != QLatin1Char(' '))
+            QVERIFY2(!inWord(lines[i].back()) || !inWord(lines[i + 1].front()),
+                     qPrintable(lines[i] + QStringLiteral(" / ") + lines[i + 1]));
     }
     auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
     QVERIFY(label != nullptr);
