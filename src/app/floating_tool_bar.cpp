@@ -26,16 +26,21 @@ public:
     }
 
 protected:
+    // Looks at the event's kind before the bar: the bar sends events of other kinds while it is
+    // being destroyed.
     bool eventFilter(QObject*, QEvent* event) override {
-        if (!m_bar.isFloating()) return false;
         switch (event->type()) {
             // Qt drops the caption while it drags the bar and when it lets go.
-            case QEvent::MouseButtonRelease: ApplyLater(); return false;
+            case QEvent::MouseButtonRelease:
+                if (m_bar.isFloating()) ApplyLater();
+                return false;
             case QEvent::MouseButtonDblClick:
+                if (!m_bar.isFloating()) return false;
                 m_frame.addToolBar(Qt::TopToolBarArea, &m_bar);
                 m_bar.show();
                 return true;
             case QEvent::ContextMenu: {
+                if (!m_bar.isFloating()) return false;
                 QMenu menu;
                 menu.addAction(ResourceText(IDS_HIDE_FLOATING_BAR), &m_bar, &QWidget::hide);
                 menu.exec(static_cast<QContextMenuEvent*>(event)->globalPos());
