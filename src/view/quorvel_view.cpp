@@ -451,9 +451,11 @@ void CQuorvelView::DrawShown(QPainter& painter, const QImage& picture) const {
         painter.drawImage(QRect(QPoint(0, 0), m_sizes.total), picture);
         return;
     }
-    // Columns repeated as without the stretch; only the rows are blended, at the zoom's size.
-    const QImage zoomed = picture.scaled(kPictureWidth << m_nZoom, kPictureHeight << m_nZoom,
-                                         Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    // Columns repeated as without the stretch; only the rows are blended, at the zoom's size and
+    // in 8 bits a channel, so that the blends between two 5-6-5 colours lie between them.
+    const QImage zoomed = picture.convertToFormat(QImage::Format_RGB32)
+                              .scaled(kPictureWidth << m_nZoom, kPictureHeight << m_nZoom,
+                                      Qt::IgnoreAspectRatio, Qt::FastTransformation);
     painter.drawImage(QPoint(0, 0), zoomed.scaled(m_sizes.total, Qt::IgnoreAspectRatio,
                                                   Qt::SmoothTransformation));
 }
