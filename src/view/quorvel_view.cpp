@@ -37,8 +37,8 @@ constexpr int kLineFraction = 10;
 static_assert(std::endian::native == std::endian::little);
 constexpr int k565BitCount = 16;
 
-// The monitor shows the board's 200 rows over the height its 4:3 screen gives 240 rows of the
-// 320 columns' width.
+// The monitor's 4:3 screen is as tall as 240 square pixels of the 320 columns' width: its 200
+// rows are each 6/5 as tall as wide.
 constexpr int kMonitorRows = 6;
 constexpr int kPictureRows = 5;
 
@@ -48,6 +48,7 @@ const char* const kReducedShown = "減色後";
 
 static_assert(sizeof(Rgb8) == 3);
 constexpr int kFittedStride = 3 * kPictureWidth;
+
 // The readout's fields as text: the column and the row, the word in hexadecimal, the three
 // channels.
 QString FormatReadout(const QString& x, const QString& y, const QString& word, const QString& red,
