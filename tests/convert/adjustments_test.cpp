@@ -163,8 +163,7 @@ TEST(AdjustedConversion, ChangesThePictureButNotItsMargins) {
     }
 }
 
-// Pinned pictures of adjusted conversions, which must be the same on every machine; the decoded
-// rows of a streamed picture are adjusted as a source's are.
+// Pinned pictures of adjusted conversions, which must be the same on every machine.
 TEST(AdjustedConversion, BusySourceMatchesThePinnedPictures) {
     struct {
         Adjustments adjustments;
