@@ -49,6 +49,13 @@ struct Adjustments {
 // The choices a user makes about the conversion of a picture; the defaults are the conversion
 // the program has always made.
 struct ConversionSettings {
+    constexpr ConversionSettings() = default;
+    // The four choices of the reduction and framing, as they were first written out in order;
+    // everything else at its default.
+    constexpr ConversionSettings(Resampling r, Dithering d = Dithering::sierraLite,
+                                 bool linear = false, Framing f = Framing::fit)
+        : resampling(r), dithering(d), linearLight(linear), framing(f) {}
+
     Resampling resampling = Resampling::point;
     Dithering dithering = Dithering::sierraLite;
     bool linearLight = false;  // diffuse or threshold in linear light instead of sRGB values
