@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "convert/adjustments.h"
 #include "convert/dithering.h"
 #include "convert/picture_sampler.h"
 #include "convert/picture_sampling.h"
@@ -37,11 +38,28 @@ void ReduceIntoPicture(SampleRows& rows, const ConversionSettings& settings, boo
     }
 }
 
+namespace {
+
+// The reduction of a width by height source's samples, adjusted first unless the adjustments
+// are neutral, in which case the samples go to the reduction untouched; fitted, when set, takes
+// them as the reduction has them.
+void AdjustAndReduce(SampleRows& rows, std::int32_t width, std::int32_t height,
+                     const ConversionSettings& settings, bool diffusion, PictureBytes picture,
+                     FittedSamples* fitted) {
+    if (settings.adjustments.IsNeutral())
+        return ReduceIntoPicture(rows, settings, diffusion, picture, fitted);
+    AdjustedRows adjusted(rows, settings.adjustments,
+                          FramePicture(width, height, settings.framing));
+    ReduceIntoPicture(adjusted, settings, diffusion, picture, fitted);
+}
+
+}  // namespace
+
 void ConvertIntoPicture(const PixelSource& source, const ConversionSettings& settings,
                         bool diffusion, PictureBytes picture, FittedSamples* fitted) {
     const std::unique_ptr<SampleRows> rows =
         SamplePicture(source, settings.resampling, settings.framing);
-    ReduceIntoPicture(*rows, settings, diffusion, picture, fitted);
+    AdjustAndReduce(*rows, source.Width(), source.Height(), settings, diffusion, picture, fitted);
 }
 
 PictureCause ConvertIntoPicture(PictureRows& rows, const ConversionSettings& settings,
@@ -57,7 +75,8 @@ PictureCause ConvertIntoPicture(PictureRows& rows, const ConversionSettings& set
         error = rows.Deliver(*sampler);
     }
     if (error == PictureCause::none)
-        ReduceIntoPicture(*sampler, settings, diffusion, picture, fitted);
+        AdjustAndReduce(*sampler, rows.Width(), rows.Height(), settings, diffusion, picture,
+                        fitted);
     return error;
 }
 

@@ -10,9 +10,9 @@
 namespace quorvel {
 
 // Converts the source into all 64000 words of the picture as the settings ask, row by row: the
-// settings' sampling, then their reduction, dithering only when diffusion is on. The default
-// settings make the picture the program has always made. When fitted is set it receives the
-// samples the reduction was given.
+// settings' sampling, their adjustments, then their reduction, dithering only when diffusion is
+// on. The default settings make the picture the program has always made. When fitted is set it
+// receives the samples the reduction was given.
 void ConvertIntoPicture(const PixelSource& source, const ConversionSettings& settings,
                         bool diffusion, PictureBytes picture, FittedSamples* fitted = nullptr);
 // The same for a decoder's rows, their pixels given in the decoder's order, and to alsoTo as
@@ -21,8 +21,8 @@ void ConvertIntoPicture(const PixelSource& source, const ConversionSettings& set
 PictureCause ConvertIntoPicture(PictureRows& rows, const ConversionSettings& settings,
                                 bool diffusion, PictureBytes picture, PixelSink* alsoTo = nullptr,
                                 FittedSamples* fitted = nullptr);
-// The reduction of sampled rows into the picture, as the settings and the switch ask; the rows
-// copied to fitted as well when it is set.
+// The reduction of sampled rows into the picture, as the settings and the switch ask; the
+// samples as they stand, not adjusted, copied to fitted as well when it is set.
 void ReduceIntoPicture(SampleRows& rows, const ConversionSettings& settings, bool diffusion,
                        PictureBytes picture, FittedSamples* fitted = nullptr);
 

@@ -44,7 +44,7 @@ private:
 };
 
 // The samples the document keeps are the ones its reduction turned into the picture: reduced
-// again they give the same bytes, under each sampling, dithering and framing.
+// again they give the same bytes, under each sampling, dithering, framing and adjustment.
 TEST(FittedSamples, AreWhatTheReductionWasGiven) {
     TempDir dir;
     WriteBytes(dir / "a.bmp", Bmp24(517, 333, Gradient));
@@ -57,7 +57,10 @@ TEST(FittedSamples, AreWhatTheReductionWasGiven) {
     ordered.dithering = Dithering::ordered;
     ordered.linearLight = true;
     ordered.framing = Framing::stretch;
-    for (const ConversionSettings& settings : {ConversionSettings{}, area, ordered})
+    ConversionSettings adjusted;
+    adjusted.adjustments.brightness = 20;
+    adjusted.adjustments.saturation = 150;
+    for (const ConversionSettings& settings : {ConversionSettings{}, area, ordered, adjusted})
         for (const char* file : {"a.bmp", "b.jpg"})
             for (const bool diffusion : {true, false}) {
                 SCOPED_TRACE(::testing::Message() << file << " diffusion " << diffusion
