@@ -186,6 +186,7 @@ bool CMainFrame::CreateStatusBar() {
     auto* idle = new IdleLabel(ResourceText(IDS_IDLE_MESSAGE), m_wndStatusBar);
     idle->setObjectName(QStringLiteral("idle"));
     m_wndStatusBar->addWidget(idle, 1);
+    AddShownPicturePane();
     // The pixel under the pointer, in a pane of its own before the indicators.
     auto* pixel = new QLabel(m_wndStatusBar);
     pixel->setObjectName(QStringLiteral("pixel"));
@@ -208,6 +209,23 @@ bool CMainFrame::CreateStatusBar() {
     }
     setStatusBar(m_wndStatusBar);
     return true;
+}
+
+// Which picture the view shows, before or after the reduction; hidden while it has only one.
+void CMainFrame::AddShownPicturePane() {
+    auto* pane = new QLabel(m_wndStatusBar);
+    pane->setObjectName(QStringLiteral("shownPicture"));
+    pane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    pane->setAlignment(Qt::AlignCenter);
+    pane->setTextFormat(Qt::PlainText);
+    m_wndStatusBar->addPermanentWidget(pane);
+    const auto show = [pane](const QString& text) {
+        pane->setText(text);
+        pane->setMinimumWidth(pane->fontMetrics().horizontalAdvance(text) + 2 * kIndicatorPadding);
+        pane->setVisible(!text.isEmpty());
+    };
+    show(m_pView->ShownPictureText());
+    connect(m_pView, &CQuorvelView::shownPictureChanged, pane, show);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

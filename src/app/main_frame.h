@@ -77,6 +77,7 @@ private:
     void CreateMenuBar();
     bool CreateToolBar();
     bool CreateStatusBar();
+    void AddShownPicturePane();
     void ApplyState(unsigned id, QAction* action) const;
 
     CQuorvelDoc& m_document;

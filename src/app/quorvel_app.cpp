@@ -15,6 +15,7 @@
 #include "app/qt_translation.h"
 #include "app/resource_text.h"
 #include "app/shell_open_server.h"
+#include "app/view_settings_store.h"
 #include "framework/command_ids.h"
 #include "framework/file.h"
 #include "view/quorvel_view.h"
@@ -109,6 +110,7 @@ bool CQuorvelApp::InitInstance(const std::vector<QString>& arguments) {
     m_pMainWnd->m_canClose = [this] { return SaveModified(); };
     // The diffusion switch applies to the picture at once, as new settings do.
     m_pMainWnd->GetActiveView()->m_conversionChanged = [this] { ReconvertPicture(); };
+    KeepViewSettings(*m_pSettings, *m_pMainWnd->GetActiveView());
     m_pMainWnd->m_openDroppedFiles = [this](const QStringList& files) { OnDropFiles(files); };
     QObject::connect(
         qApp, &QGuiApplication::commitDataRequest, m_pMainWnd.get(),

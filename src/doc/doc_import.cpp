@@ -62,8 +62,8 @@ bool CQuorvelDoc::ImportBitmap(const DibSection* bitmap) {
     if (!bitmap) return false;
     RememberForUndo();
     const DibPixelSource source(*bitmap);
-    ConvertIntoPicture(source, m_conversion, m_bDiffusion,
-                       std::span(m_vram).first<kPictureBytes>());
+    ConvertIntoPicture(source, m_conversion, m_bDiffusion, std::span(m_vram).first<kPictureBytes>(),
+                       &m_fitted);
     SetModifiedFlag(true);
     UpdateAllViews(nullptr, 0);
     return true;
@@ -86,12 +86,14 @@ Result<> CQuorvelDoc::ImportPictureRows(PictureRows& rows) { return ImportRows(r
 
 Result<> CQuorvelDoc::ImportRows(PictureRows& rows, PixelSink* alsoTo) {
     auto picture = std::make_unique<std::array<std::uint8_t, kPictureBytes>>();
+    FittedSamples fitted;
     if (const PictureCause error =
-            ConvertIntoPicture(rows, m_conversion, m_bDiffusion, *picture, alsoTo);
+            ConvertIntoPicture(rows, m_conversion, m_bDiffusion, *picture, alsoTo, &fitted);
         error != PictureCause::none)
         return PictureFailure({}, error);
     RememberForUndo();
     std::copy(picture->begin(), picture->end(), m_vram.begin());
+    m_fitted = std::move(fitted);
     SetModifiedFlag(true);
     UpdateAllViews(nullptr, 0);
     return {};

@@ -14,6 +14,7 @@ bool CQuorvelDoc::OnNewDocument() {
     if (!CDocument::OnNewDocument()) return false;
     m_vram.fill(0);
     m_pictureSource = {};
+    m_fitted.clear();
     m_undo.reset();
     return true;
 }
@@ -24,6 +25,7 @@ void CQuorvelDoc::Serialize(CArchive& ar) {
         return;
     }
     m_pictureSource = {};
+    m_fitted.clear();
     m_undo.reset();
     ReadD88Image(ar, m_vram);
 }
@@ -33,6 +35,8 @@ void CQuorvelDoc::RememberForUndo() {
     undo->vram = m_vram;
     undo->source = std::move(m_pictureSource);
     m_pictureSource = {};
+    undo->fitted = std::move(m_fitted);
+    m_fitted.clear();
     undo->path = GetPathName();
     undo->title = GetTitle();
     undo->modified = IsModified();
@@ -44,6 +48,7 @@ bool CQuorvelDoc::Undo() {
     const std::unique_ptr<PictureUndo> undo = std::move(m_undo);
     m_vram = undo->vram;
     m_pictureSource = std::move(undo->source);
+    m_fitted = std::move(undo->fitted);
     if (undo->path.empty())
         ClearPathName();
     else

@@ -11,6 +11,7 @@
 #include "codecs/pixel_runs.h"
 #include "convert/area_average.h"
 #include "convert/conversion_settings.h"
+#include "convert/fitted_samples.h"
 #include "convert/picture_format.h"
 #include "disk/vram_image.h"
 #include "doc/picture_file.h"
@@ -97,6 +98,10 @@ public:
     bool PreviewPictureSource(const ConversionSettings& settings,
                               std::span<std::uint8_t, kPictureBytes> picture) const;
     const PictureSource& GetPictureSource() const { return m_pictureSource; }
+    // The samples the last conversion reduced into the picture, the picture as fitted before its
+    // colours were reduced; empty once the picture came from a disk image, a RAM file or a new
+    // document, where there was no conversion.
+    const FittedSamples& GetFittedSamples() const { return m_fitted; }
 
     // One level of undo: every change of the picture (an import, a paste, a RAM file, a
     // reconversion) keeps the document as it was before, which Undo gives back: the VRAM image,
@@ -125,12 +130,14 @@ private:
     struct PictureUndo {
         VramImage vram;
         PictureSource source;
+        FittedSamples fitted;
         std::filesystem::path path;
         std::string title;
         bool modified = false;
     };
 
     PictureSource m_pictureSource;
+    FittedSamples m_fitted;
     std::unique_ptr<PictureUndo> m_undo;
 };
 

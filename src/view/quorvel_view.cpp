@@ -37,6 +37,18 @@ constexpr int kLineFraction = 10;
 static_assert(std::endian::native == std::endian::little);
 constexpr int k565BitCount = 16;
 
+// The monitor's 4:3 screen is as tall as 240 square pixels of the 320 columns' width: its 200
+// rows are each 6/5 as tall as wide.
+constexpr int kMonitorRows = 6;
+constexpr int kPictureRows = 5;
+
+// What the status bar says of the picture shown.
+const char* const kFittedShown = "減色前";
+const char* const kReducedShown = "減色後";
+
+static_assert(sizeof(Rgb8) == 3);
+constexpr int kFittedStride = 3 * kPictureWidth;
+
 // The readout's fields as text: the column and the row, the word in hexadecimal, the three
 // channels.
 QString FormatReadout(const QString& x, const QString& y, const QString& word, const QString& red,
@@ -84,6 +96,10 @@ CQuorvelView::CQuorvelView(CQuorvelDoc& document, QWidget* parent)
     OnUpdateCommand(ID_VIEW_ZOOM_IN, [this](CCmdUI& ui) { OnUpdateViewZoomIn(ui); });
     OnCommand(ID_VIEW_ZOOM_OUT, [this] { OnViewZoomOut(); });
     OnUpdateCommand(ID_VIEW_ZOOM_OUT, [this](CCmdUI& ui) { OnUpdateViewZoomOut(ui); });
+    OnCommand(ID_VIEW_MONITOR_ASPECT, [this] { OnViewMonitorAspect(); });
+    OnUpdateCommand(ID_VIEW_MONITOR_ASPECT, [this](CCmdUI& ui) { OnUpdateViewMonitorAspect(ui); });
+    OnCommand(ID_VIEW_FITTED, [this] { OnViewFitted(); });
+    OnUpdateCommand(ID_VIEW_FITTED, [this](CCmdUI& ui) { OnUpdateViewFitted(ui); });
     OnCommand(ID_EDIT_COPY, [this] { OnEditCopy(); });
     OnUpdateCommand(ID_EDIT_COPY, alwaysEnabled);
     OnCommand(ID_EDIT_PASTE, [this] { OnEditPaste(); });
@@ -101,6 +117,7 @@ void CQuorvelView::SetClipboard(std::unique_ptr<Clipboard> clipboard) {
 
 void CQuorvelView::OnUpdate(CView*, long) {
     viewport()->update();
+    UpdateShownPicture();
     UpdatePointedPixel();
     emit documentUpdated();
 }
@@ -108,6 +125,7 @@ void CQuorvelView::OnUpdate(CView*, long) {
 void CQuorvelView::OnInitialUpdate() {
     viewport()->update();
     SetScrollSizes();
+    UpdateShownPicture();
     UpdatePointedPixel();
 }
 
@@ -148,6 +166,62 @@ void CQuorvelView::OnUpdateViewZoomIn(CCmdUI& ui) const { ui.Enable(m_nZoom < kM
 
 void CQuorvelView::OnUpdateViewZoomOut(CCmdUI& ui) const { ui.Enable(m_nZoom > 0); }
 
+void CQuorvelView::OnViewMonitorAspect() { SetMonitorAspect(!m_bMonitorAspect); }
+
+void CQuorvelView::OnUpdateViewMonitorAspect(CCmdUI& ui) const {
+    ui.SetCheck(m_bMonitorAspect ? 1 : 0);
+}
+
+void CQuorvelView::SetMonitorAspect(bool on) {
+    if (on == m_bMonitorAspect) return;
+    // The picture row in the middle of the window stays there as the rows grow or shrink.
+    const int middle = verticalScrollBar()->value() + viewport()->height() / 2;
+    m_bMonitorAspect = on;
+    SetScrollSizes();
+    const int moved =
+        on ? middle * kMonitorRows / kPictureRows : middle * kPictureRows / kMonitorRows;
+    verticalScrollBar()->setValue(moved - viewport()->height() / 2);
+    viewport()->update();
+    UpdatePointedPixel();
+    emit monitorAspectChanged(on);
+}
+
+void CQuorvelView::OnViewFitted() {
+    m_bFittedToggle = !m_bFittedToggle;
+    UpdateShownPicture();
+}
+
+void CQuorvelView::OnUpdateViewFitted(CCmdUI& ui) const {
+    ui.Enable(!m_document.GetFittedSamples().empty());
+    ui.SetCheck(m_bFittedToggle ? 1 : 0);
+}
+
+bool CQuorvelView::IsShowingFitted() const {
+    return (m_bFittedToggle || m_bFittedKeyHeld) && !m_document.GetFittedSamples().empty();
+}
+
+void CQuorvelView::UpdateShownPicture() {
+    QString text;
+    if (IsShowingFitted())
+        text = QString::fromUtf8(kFittedShown);
+    else if (!m_document.GetFittedSamples().empty())
+        text = QString::fromUtf8(kReducedShown);
+    if (text == m_shownText) return;
+    m_shownText = text;
+    viewport()->update();
+    emit shownPictureChanged(m_shownText);
+}
+
+QSize CQuorvelView::ShownSize() const {
+    const int rows = kPictureHeight << m_nZoom;
+    return {kPictureWidth << m_nZoom, m_bMonitorAspect ? rows * kMonitorRows / kPictureRows : rows};
+}
+
+int CQuorvelView::PictureRowAt(int scrolledY) const {
+    if (!m_bMonitorAspect) return scrolledY >> m_nZoom;
+    return scrolledY * kPictureRows / (kMonitorRows << m_nZoom);
+}
+
 QPoint CQuorvelView::GetScrollPosition() const {
     return {horizontalScrollBar()->value(), verticalScrollBar()->value()};
 }
@@ -156,7 +230,7 @@ std::optional<QPoint> CQuorvelView::PicturePointAt(QPoint viewportPoint) const {
     if (!viewport()->rect().contains(viewportPoint)) return std::nullopt;
     const QPoint scrolled = viewportPoint + GetScrollPosition();
     if (!QRect(QPoint(0, 0), m_sizes.total).contains(scrolled)) return std::nullopt;
-    return QPoint(scrolled.x() >> m_nZoom, scrolled.y() >> m_nZoom);
+    return QPoint(scrolled.x() >> m_nZoom, PictureRowAt(scrolled.y()));
 }
 
 QString CQuorvelView::PixelReadout(QPoint picturePoint, std::uint16_t grb) {
@@ -190,7 +264,7 @@ QColor CQuorvelView::WorkspaceColor() {
 }
 
 void CQuorvelView::SetScrollSizes() {
-    const QSize total(kPictureWidth << m_nZoom, kPictureHeight << m_nZoom);
+    const QSize total = ShownSize();
     // Fractions dropped: QSize's own division would round them.
     const QSize page(total.width() / kPageFraction, total.height() / kPageFraction);
     const QSize line(page.width() / kLineFraction, page.height() / kLineFraction);
@@ -264,7 +338,8 @@ void CQuorvelView::wheelEvent(QWheelEvent* event) {
 }
 
 // The arrows move a line, Page Up and Page Down a page, Home and End to the start and the end:
-// the paging keys on the bar that the wheel moves.
+// the paging keys on the bar that the wheel moves. The fitted picture is shown while its key is
+// held; a held key's repeats change nothing.
 void CQuorvelView::keyPressEvent(QKeyEvent* event) {
     if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
         QAbstractScrollArea::keyPressEvent(event);
@@ -290,6 +365,12 @@ void CQuorvelView::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_End:
             if (main != nullptr) main->setValue(main->maximum());
             break;
+        case kFittedKey:
+            if (!event->isAutoRepeat()) {
+                m_bFittedKeyHeld = true;
+                UpdateShownPicture();
+            }
+            break;
         default: QAbstractScrollArea::keyPressEvent(event); return;
     }
     event->accept();
@@ -309,6 +390,25 @@ bool CQuorvelView::viewportEvent(QEvent* event) {
     return QAbstractScrollArea::viewportEvent(event);
 }
 
+void CQuorvelView::keyReleaseEvent(QKeyEvent* event) {
+    if (event->key() == kFittedKey) {
+        if (!event->isAutoRepeat()) {
+            m_bFittedKeyHeld = false;
+            UpdateShownPicture();
+        }
+        event->accept();
+        return;
+    }
+    QAbstractScrollArea::keyReleaseEvent(event);
+}
+
+// A key released while another window has the focus never comes here.
+void CQuorvelView::focusOutEvent(QFocusEvent* event) {
+    m_bFittedKeyHeld = false;
+    UpdateShownPicture();
+    QAbstractScrollArea::focusOutEvent(event);
+}
+
 void CQuorvelView::paintEvent(QPaintEvent*) {
     QPainter painter(viewport());
     OnEraseBkgnd(painter);
@@ -326,6 +426,13 @@ void CQuorvelView::OnEraseBkgnd(QPainter& painter) {
 }
 
 void CQuorvelView::OnDraw(QPainter& painter) {
+    if (IsShowingFitted()) {
+        const FittedSamples& samples = m_document.GetFittedSamples();
+        const QImage fitted(reinterpret_cast<const uchar*>(samples.data()), kPictureWidth,
+                            kPictureHeight, kFittedStride, QImage::Format_RGB888);
+        DrawShown(painter, fitted);
+        return;
+    }
     const std::unique_ptr<DibSection> bitmap = GetDocument().CreatePictureBitmap();
     if (!bitmap) return;
     const DibFormat& format = bitmap->Format();
@@ -336,9 +443,22 @@ void CQuorvelView::OnDraw(QPainter& painter) {
     // The section's rows as a top-down image, drawn with every pixel repeated, never blended.
     QImage rows(bitmap->Bits().data(), format.width, format.rows,
                 static_cast<qsizetype>(format.stride), QImage::Format_RGB16);
-    const QImage picture = format.topDown ? rows : rows.mirrored(false, true);
+    DrawShown(painter, format.topDown ? rows : rows.mirrored(false, true));
+}
+
+void CQuorvelView::DrawShown(QPainter& painter, const QImage& picture) const {
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(QRect(QPoint(0, 0), m_sizes.total), picture);
+    if (!m_bMonitorAspect) {
+        painter.drawImage(QRect(QPoint(0, 0), m_sizes.total), picture);
+        return;
+    }
+    // Columns repeated as without the stretch; only the rows are blended, at the zoom's size and
+    // in 8 bits a channel, so that the blends between two 5-6-5 colours lie between them.
+    const QImage zoomed = picture.convertToFormat(QImage::Format_RGB32)
+                              .scaled(kPictureWidth << m_nZoom, kPictureHeight << m_nZoom,
+                                      Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    painter.drawImage(QPoint(0, 0), zoomed.scaled(m_sizes.total, Qt::IgnoreAspectRatio,
+                                                  Qt::SmoothTransformation));
 }
 
 }  // namespace quorvel

@@ -17,6 +17,7 @@
 #include "platform/clipboard.h"
 #include "view/file_dialog_request.h"
 
+class QImage;
 class QFontMetrics;
 class QPainter;
 class QScrollBar;
@@ -54,6 +55,22 @@ public:
     void OnViewZoomOut();
     void OnUpdateViewZoomIn(CCmdUI& ui) const;
     void OnUpdateViewZoomOut(CCmdUI& ui) const;
+    // The monitor's proportions: the board's 320 by 200 fills a 4:3 screen, so the view's rows
+    // are stretched smoothly to 1.2 times their height; off, every pixel is a square.
+    void OnViewMonitorAspect();
+    void OnUpdateViewMonitorAspect(CCmdUI& ui) const;
+    bool IsMonitorAspect() const { return m_bMonitorAspect; }
+    void SetMonitorAspect(bool on);
+    // The picture as fitted before its colours were reduced, shown while the toggle is on or
+    // kFittedKey is held; only a document that has the samples can show it.
+    void OnViewFitted();
+    void OnUpdateViewFitted(CCmdUI& ui) const;
+    bool IsShowingFitted() const;
+    // Held, it shows the fitted picture; no command or scrolling key is the space bar.
+    static constexpr Qt::Key kFittedKey = Qt::Key_Space;
+    // What the status bar says of the picture shown: before or after the reduction, empty when
+    // the document has nothing from before it.
+    const QString& ShownPictureText() const { return m_shownText; }
 
     void OnFileLoadRam();
     void OnEditLoadBmp();
@@ -97,6 +114,10 @@ public:
 signals:
     // The document asked its views to update; command states may have changed with it.
     void documentUpdated();
+    // The monitor's proportions were switched on or off.
+    void monitorAspectChanged(bool on);
+    // The picture shown changed between the fitted samples and the reduced picture.
+    void shownPictureChanged(const QString& text);
     // The zoom step changed, and with it the zoom commands' states.
     void zoomChanged();
     // The pixel under the pointer, or its word, changed.
@@ -108,15 +129,25 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     bool viewportEvent(QEvent* event) override;
 
 private:
     void OnDraw(QPainter& painter);
     void OnEraseBkgnd(QPainter& painter);
+    // The picture, 320 by 200, drawn at the zoom and the proportions shown.
+    void DrawShown(QPainter& painter, const QImage& picture) const;
     // Applies the scroll geometry of the current zoom step.
     void SetScrollSizes();
     void UpdateScrollBars();
+    // The picture's size on the screen at the current zoom and proportions.
+    QSize ShownSize() const;
+    // The picture row under a row of the scrolled area, the stretch undone.
+    int PictureRowAt(int scrolledY) const;
+    // Tells the status bar which picture is shown, and repaints when it changed.
+    void UpdateShownPicture();
     // One zoom step in (steps > 0) or out, the picture point under the anchor (a viewport
     // point) kept where it is as far as the scroll range allows.
     void ZoomAround(int steps, QPoint anchor);
@@ -142,6 +173,10 @@ private:
     ScrollSizes m_sizes;
     // Wheel turns short of a notch, kept for the next event: scrolling down, across and zooming.
     int m_wheelRemainder = 0;
+    bool m_bMonitorAspect = false;
+    bool m_bFittedToggle = false;
+    bool m_bFittedKeyHeld = false;
+    QString m_shownText;
     int m_acrossRemainder = 0;
     int m_zoomRemainder = 0;
     std::optional<QPoint> m_pointer;

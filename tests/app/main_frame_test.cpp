@@ -68,6 +68,8 @@ private slots:
     void pictureLoadKeepsTheFilterLastChosen();
     void f10HighlightsTheFirstMenuWithoutOpeningIt();
     void idleTextStandsWhereThePromptsStand();
+    void monitorAspectIsCheckedAndKeptFromRunToRun();
+    void fittedPictureNamedInItsPaneWhileTheKeyIsHeld();
 
 private:
     CMainFrame& Frame() { return *m_app->GetMainWnd(); }
@@ -127,7 +129,10 @@ void MainFrameTest::menuBarAsTheResourceHasIt() {
           {"ステータスバー(&S)", "", true},
           separator,
           {"拡大(&I)", "", true},
-          {"縮小(&O)", "", false}}},
+          {"縮小(&O)", "", false},
+          separator,
+          {"モニターの縦横比(&M)", "", true},
+          {"減色前の画像(&B)", "", false}}},
         {"ヘルプ(&H)", {{"Quorvel のバージョン情報(&A)...", "", true}}},
     };
 
@@ -195,6 +200,12 @@ void MainFrameTest::promptAndTooltipFromOneString() {
     QCOMPARE(undo->toolTip(), QStringLiteral("元に戻す"));
     QAction* recent = Frame().CommandAction(ID_FILE_MRU_FILE1);
     QCOMPARE(recent->statusTip(), QStringLiteral("指定のファイルを開く"));
+    QAction* aspect = Frame().CommandAction(ID_VIEW_MONITOR_ASPECT);
+    QCOMPARE(aspect->statusTip(), QStringLiteral("モニターの縦横比で表示する／しない"));
+    QCOMPARE(aspect->toolTip(), QStringLiteral("モニターの縦横比"));
+    QAction* fitted = Frame().CommandAction(ID_VIEW_FITTED);
+    QCOMPARE(fitted->statusTip(), QStringLiteral("減色前の画像を表示する／しない"));
+    QCOMPARE(fitted->toolTip(), QStringLiteral("減色前の画像"));
 }
 
 void MainFrameTest::hoverShowsThePromptAndLeavingBringsBackIdle() {
@@ -588,6 +599,66 @@ void MainFrameTest::idleTextStandsWhereThePromptsStand() {
     QVERIFY(!idleInk.isEmpty());
     bar->showMessage(idle->text());
     QCOMPARE(ink(), idleInk);
+}
+
+// Off at first; once switched on it stays on in the next run, and off once switched off again.
+void MainFrameTest::monitorAspectIsCheckedAndKeptFromRunToRun() {
+    QAction* item = Frame().CommandAction(ID_VIEW_MONITOR_ASPECT);
+    QVERIFY(!Frame().GetActiveView()->IsMonitorAspect());
+    QVERIFY(!item->isChecked());
+    item->trigger();
+    QVERIFY(Frame().GetActiveView()->IsMonitorAspect());
+    QVERIFY(item->isChecked());
+    QCOMPARE(Frame().GetActiveView()->GetScrollSizes().total, QSize(320, 240));
+    for (const bool on : {true, false}) {
+        m_app.reset();
+        QCOMPARE(QSettings(QStringLiteral("Pellwyn"), QStringLiteral("Quorvel"))
+                     .value(QStringLiteral("Settings/MonitorAspect"))
+                     .toBool(),
+                 on);
+        init();
+        QCOMPARE(Frame().GetActiveView()->IsMonitorAspect(), on);
+        QCOMPARE(Frame().CommandAction(ID_VIEW_MONITOR_ASPECT)->isChecked(), on);
+        if (on) Frame().CommandAction(ID_VIEW_MONITOR_ASPECT)->trigger();
+    }
+}
+
+// The pane before the pixel readout names the picture shown once there are two to show: the
+// reduced one, or the fitted one while the space bar is held on the view; with none from
+// before the reduction it is hidden and the item disabled.
+void MainFrameTest::fittedPictureNamedInItsPaneWhileTheKeyIsHeld() {
+    auto* pane = Frame().GetStatusBar()->findChild<QLabel*>(QStringLiteral("shownPicture"));
+    QVERIFY(pane != nullptr);
+    QVERIFY(pane->isHidden());
+    QAction* item = Frame().CommandAction(ID_VIEW_FITTED);
+    QVERIFY(!item->isEnabled());
+
+    quorvel::testing::TempDir dir;
+    quorvel::testing::WriteBytes(dir / "photo.bmp",
+                                 quorvel::testing::Bmp24(451, 300, quorvel::testing::Gradient));
+    QVERIFY(m_app->GetDocument()->LoadBmpFile(dir / "photo.bmp"));
+    QVERIFY(item->isEnabled());
+    QVERIFY(pane->isVisible());
+    QCOMPARE(pane->text(), QStringLiteral("減色後"));
+    auto* pixel = Frame().GetStatusBar()->findChild<QLabel*>(QStringLiteral("pixel"));
+    QVERIFY(pane->geometry().right() < pixel->geometry().left());
+
+    Frame().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&Frame()));
+    QTRY_VERIFY(Frame().GetActiveView()->hasFocus());
+    QTest::keyPress(Frame().windowHandle(), Qt::Key_Space);
+    QCOMPARE(pane->text(), QStringLiteral("減色前"));
+    QTest::keyRelease(Frame().windowHandle(), Qt::Key_Space);
+    QCOMPARE(pane->text(), QStringLiteral("減色後"));
+    item->trigger();
+    QVERIFY(item->isChecked());
+    QCOMPARE(pane->text(), QStringLiteral("減色前"));
+    item->trigger();
+
+    m_app->GetDocument()->SetModifiedFlag(false);
+    QVERIFY(Frame().RouteCommand(ID_FILE_NEW));
+    QVERIFY(pane->isHidden());
+    QVERIFY(!item->isEnabled());
 }
 
 QTEST_MAIN(MainFrameTest)

@@ -6,27 +6,17 @@
 
 #include "framework/command_ids.h"
 #include "view/quorvel_view.h"
+#include "view_pixels.h"
 
 using namespace quorvel;
+using quorvel::testing::ScreenColor;
+using quorvel::testing::SetWord;
 
 namespace {
-
-void SetWord(CQuorvelDoc& doc, int x, int y, std::uint16_t grb) {
-    const std::size_t offset = PictureWordOffset(x, y);
-    doc.m_vram[offset] = static_cast<std::uint8_t>(grb & 0xFF);
-    doc.m_vram[offset + 1] = static_cast<std::uint8_t>(grb >> 8);
-}
 
 // Every word differs from its neighbours in all three channels.
 std::uint16_t PatternWord(int x, int y) {
     return static_cast<std::uint16_t>((x * 0x0421 + y * 0x2C07 + (x ^ y) * 0x0135) & 0xFFFF);
-}
-
-// The screen colour of a GRB word, as any 5-6-5 pixel is shown.
-QRgb ScreenColor(std::uint16_t grb) {
-    QImage one(1, 1, QImage::Format_RGB16);
-    *reinterpret_cast<std::uint16_t*>(one.bits()) = GrbTo565(grb);
-    return one.pixel(0, 0);
 }
 
 bool Enabled(const CQuorvelView& view, unsigned id) {

@@ -43,6 +43,9 @@ const std::array kViewMenu = {
     kSeparator,
     MenuItemResource{"拡大(&I)", ID_VIEW_ZOOM_IN},
     MenuItemResource{"縮小(&O)", ID_VIEW_ZOOM_OUT},
+    kSeparator,
+    MenuItemResource{"モニターの縦横比(&M)", ID_VIEW_MONITOR_ASPECT},
+    MenuItemResource{"減色前の画像(&B)", ID_VIEW_FITTED},
 };
 
 const std::array kHelpMenu = {

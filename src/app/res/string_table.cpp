@@ -34,6 +34,8 @@ const std::map<unsigned, const char*> kStringTable = {
     {ID_VIEW_STATUS_BAR, "ステータスバーの表示/非表示\nステータスバーの表示切り替え"},
     {ID_VIEW_ZOOM_IN, "拡大する\n拡大"},
     {ID_VIEW_ZOOM_OUT, "縮小する\n縮小"},
+    {ID_VIEW_MONITOR_ASPECT, "モニターの縦横比で表示する／しない\nモニターの縦横比"},
+    {ID_VIEW_FITTED, "減色前の画像を表示する／しない\n減色前の画像"},
     {ID_APP_ABOUT, "プログラムの情報、バージョンそして著作権を表示\nバージョン情報"},
     {ID_NEXT_PANE, "次のウィンドウに切り替える\n次のペイン"},
     {ID_PREV_PANE, "前のウィンドウに切り替える\n前のペイン"},
