@@ -20,14 +20,14 @@ void ReduceIntoPicture(SampleRows& rows, const ConversionSettings& settings, boo
 void ConvertIntoPicture(const PixelSource& source, const ConversionSettings& settings,
                         bool diffusion, PictureBytes picture) {
     const std::unique_ptr<SampleRows> rows =
-        SamplePicture(source, settings.resampling, settings.framing);
+        SamplePicture(source, settings.resampling, settings.Frame());
     ReduceIntoPicture(*rows, settings, diffusion, picture);
 }
 
 PictureCause ConvertIntoPicture(PictureRows& rows, const ConversionSettings& settings,
                                 bool diffusion, PictureBytes picture, PixelSink* alsoTo) {
     const std::unique_ptr<PictureSampler> sampler =
-        MakePictureSampler(rows.Width(), rows.Height(), settings.resampling, settings.framing);
+        MakePictureSampler(rows.Width(), rows.Height(), settings.resampling, settings.Frame());
     PictureCause error = PictureCause::none;
     if (alsoTo) {
         BothSinks both(*sampler, *alsoTo);

@@ -46,11 +46,11 @@ Result<std::unique_ptr<DibSection>> SectionOfPackedDib(std::span<const std::uint
 // a BMP file, streamed; point sampling reads only the rows it samples.
 PictureReading ReadingFor(const ConversionSettings& settings) {
     PictureReading reading;
-    reading.framing = settings.framing;
+    reading.framing = settings.Frame();
     if (settings.resampling == Resampling::area)
         reading.streamBmp = true;
     else
-        reading.bmpRows = [framing = settings.framing](std::int32_t width, std::int32_t height) {
+        reading.bmpRows = [framing = settings.Frame()](std::int32_t width, std::int32_t height) {
             return SampledRows(width, height, framing);
         };
     return reading;
@@ -115,7 +115,7 @@ Result<FittedPicture> CQuorvelDoc::LoadPictureFileFitted(const std::filesystem::
     Failure failure;
     if (opened) {
         PictureRows& rows = *opened.value().rows;
-        const Framing framing = m_conversion.framing;
+        const FrameChoice framing = m_conversion.Frame();
         const std::unique_ptr<PictureSampler> original =
             AreaAverageSampler(rows.Width(), rows.Height(), framing);
         const Result<> imported = ImportRows(rows, original.get());
