@@ -35,6 +35,17 @@ constexpr OptionSpec kLinearOption{"--linear", "", "",
                                    "dither in linear light rather than on the sRGB values"};
 constexpr OptionSpec kFrameOption{
     "--frame", "", "", "{}", FramingChoices, ChoiceStyle::definitions};
+constexpr OptionSpec kPixelAspectOption{
+    "--pixel-aspect", "", "ASPECT",
+    "the width to the height of a picture pixel on the monitor, which the fit and fill framings "
+    "keep the picture's proportions for: square (the default), monitor (5:6: the board's 320x200 "
+    "fills a 4:3 monitor, each pixel 1.2 times as tall as it is wide), a number from 0.25 to 4 "
+    "with at most three decimals, or W:H in whole numbers up to 1000"};
+constexpr OptionSpec kFocusOption{
+    "--focus", "", "X,Y",
+    "under --frame fill, the point of the picture kept in the middle, as far as 320x200 stays "
+    "inside the picture: X and Y fractions of its width and height from 0 to 1, at most four "
+    "decimals (default 0.5,0.5, the centre; 0,0 keeps the top-left corner)"};
 
 // The readers' limit is quoted in megapixels; the option counts pixels.
 static_assert(quorvel::kDefaultMaxPixels == 256'000'000);
@@ -60,6 +71,8 @@ constexpr std::array kConvertOptions{
     kDitherOption,
     kLinearOption,
     kFrameOption,
+    kPixelAspectOption,
+    kFocusOption,
     kMaxPixelsOption,
     kEndOfOptions,
 };
@@ -82,8 +95,9 @@ constexpr std::array kBootOptions{
 constexpr std::array kInfoOptions{kEndOfOptions};
 // The conversion options that made CONVERTED; the framing sets the rectangle ORIGINAL is fitted
 // into, and the others are taken so that one set of options can follow both commands.
-constexpr std::array kCompareOptions{kResampleOption, kDitherOption,    kLinearOption,
-                                     kFrameOption,    kMaxPixelsOption, kEndOfOptions};
+constexpr std::array kCompareOptions{kResampleOption,  kDitherOption,      kLinearOption,
+                                     kFrameOption,     kPixelAspectOption, kFocusOption,
+                                     kMaxPixelsOption, kEndOfOptions};
 
 constexpr std::array kCommands{
     CommandSpec{"convert", "convert [OPTIONS] [--] INPUT...",
@@ -133,8 +147,8 @@ constexpr std::array kCommands{
                 "convert reads it: the PSNR "
                 "in dB and the mean CIEDE2000 colour difference against ORIGINAL fitted into the "
                 "same rectangle with an area-average filter, the black margins left out. Give it "
-                "the conversion options CONVERTED was made with: --frame decides the rectangle; "
-                "the others change nothing in the measure.",
+                "the conversion options CONVERTED was made with: --frame, --pixel-aspect and "
+                "--focus decide the rectangle; the others change nothing in the measure.",
                 kCompareOptions, "0 compared; 1 a file could not be read; 2 usage error",
                 RunCompareLine},
 };

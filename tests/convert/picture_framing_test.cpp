@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <tuple>
 #include <utility>
 
@@ -214,6 +215,70 @@ TEST(FramePicture, FocusAtTheEndsKeepsTheEdges) {
             EXPECT_TRUE(InsideSource(a, SampleIndex(a, 0)));
             EXPECT_TRUE(InsideSource(b, SampleIndex(b, b.count - 1)));
         }
+    }
+}
+
+TEST(PixelAspectText, ReadsNamesNumbersAndRatiosWithinTheirRange) {
+    const struct {
+        const char* text;
+        std::optional<PixelAspect> aspect;
+    } cases[] = {
+        {"square", kSquarePixels},
+        {"monitor", kMonitorPixels},
+        {"1", kSquarePixels},
+        {"1.000", kSquarePixels},
+        {"0.833", PixelAspect{833, 1000}},
+        {"1.2", PixelAspect{6, 5}},
+        {".5", PixelAspect{1, 2}},
+        {"4", PixelAspect{4, 1}},
+        {"0.25", PixelAspect{1, 4}},
+        {"5:6", kMonitorPixels},
+        {"10:12", kMonitorPixels},
+        {"1000:999", PixelAspect{1000, 999}},
+        {"0.249", std::nullopt},  // beyond 1:4
+        {"4.001", std::nullopt},
+        {"1:5", std::nullopt},
+        {"0.8333", std::nullopt},  // four decimals
+        {"1001:1000", std::nullopt},
+        {"0", std::nullopt},
+        {"-1", std::nullopt},
+        {"1e0", std::nullopt},
+        {"5:6:7", std::nullopt},
+        {"5.0:6", std::nullopt},
+        {":6", std::nullopt},
+        {"", std::nullopt},
+        {".", std::nullopt},
+        {"Square", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ParsePixelAspect(c.text), c.aspect) << c.text;
+        // The name written reads back as the same aspect.
+        if (c.aspect) EXPECT_EQ(ParsePixelAspect(PixelAspectName(*c.aspect)), c.aspect) << c.text;
+    }
+    EXPECT_EQ(PixelAspectName({2, 3}), "2:3");
+}
+
+TEST(FocusText, ReadsTwoFractionsFromZeroToOne) {
+    const struct {
+        const char* text;
+        std::optional<FramingFocus> focus;
+        const char* name;  // as written back
+    } cases[] = {
+        {"0.5,0.5", FramingFocus{}, "0.5,0.5"},
+        {"0,1", FramingFocus{0, kFocusUnit}, "0,1"},
+        {"1.0000,.25", FramingFocus{kFocusUnit, 2500}, "1,0.25"},
+        {"0.0001,0.9999", FramingFocus{1, 9999}, "0.0001,0.9999"},
+        {"0.00001,0", std::nullopt, ""},
+        {"1.0001,0", std::nullopt, ""},
+        {"0.5", std::nullopt, ""},
+        {"0.5,", std::nullopt, ""},
+        {"-0,0", std::nullopt, ""},
+        {"0.5;0.5", std::nullopt, ""},
+        {"0.5,0.5,0.5", std::nullopt, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ParseFocus(c.text), c.focus) << c.text;
+        if (c.focus) EXPECT_EQ(FocusName(*c.focus), c.name);
     }
 }
 
