@@ -12,6 +12,8 @@ const QString kResampling = QStringLiteral("Resampling");
 const QString kDithering = QStringLiteral("Dithering");
 const QString kLinearLight = QStringLiteral("LinearLight");
 const QString kFraming = QStringLiteral("Framing");
+const QString kPixelAspect = QStringLiteral("PixelAspect");
+const QString kFocus = QStringLiteral("Focus");
 
 QString Text(std::string_view name) {
     return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
@@ -33,6 +35,8 @@ ConversionSettings ReadConversionSettings(QSettings& settings) {
     ReadChoice(settings, kResampling, ParseResampling, conversion.resampling);
     ReadChoice(settings, kDithering, ParseDithering, conversion.dithering);
     ReadChoice(settings, kFraming, ParseFraming, conversion.framing);
+    ReadChoice(settings, kPixelAspect, ParsePixelAspect, conversion.pixelAspect);
+    ReadChoice(settings, kFocus, ParseFocus, conversion.focus);
     conversion.linearLight = settings.value(kLinearLight, false).toBool();
     settings.endGroup();
     return conversion;
@@ -44,6 +48,8 @@ void WriteConversionSettings(QSettings& settings, const ConversionSettings& conv
     settings.setValue(kDithering, Text(NameOf(conversion.dithering)));
     settings.setValue(kLinearLight, conversion.linearLight);
     settings.setValue(kFraming, Text(NameOf(conversion.framing)));
+    settings.setValue(kPixelAspect, Text(PixelAspectName(conversion.pixelAspect)));
+    settings.setValue(kFocus, Text(FocusName(conversion.focus)));
     settings.endGroup();
     settings.sync();
 }

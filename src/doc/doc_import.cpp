@@ -177,6 +177,25 @@ Result<> CQuorvelDoc::ReconvertPictureSource() {
     return {};
 }
 
+std::optional<std::pair<std::int32_t, std::int32_t>> CQuorvelDoc::PictureSourceSize(
+    const ConversionSettings& settings) const {
+    const PictureSource& source = m_pictureSource;
+    if (source.IsPackedDib()) {
+        const Result<std::unique_ptr<DibSection>> section = SectionOfPackedDib(source.packedDib);
+        if (!section) return std::nullopt;
+        return std::pair{section.value()->Width(), section.value()->Height()};
+    }
+    // Streamed, so that only the header is read.
+    PictureReading reading = ReadingFor(settings);
+    reading.streamBmp = true;
+    if (!source.IsFile() && !source.IsHeldFile()) return std::nullopt;
+    const Result<OpenedPicture> opened = source.IsFile()
+                                             ? OpenPictureFile(source.file, reading)
+                                             : OpenPictureFile(source.fileBytes, reading);
+    if (!opened || !opened.value().rows) return std::nullopt;
+    return std::pair{opened.value().rows->Width(), opened.value().rows->Height()};
+}
+
 bool CQuorvelDoc::PreviewPictureSource(const ConversionSettings& settings,
                                        std::span<std::uint8_t, kPictureBytes> picture) const {
     const PictureSource& source = m_pictureSource;

@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "codecs/picture_rows.h"
@@ -97,6 +99,10 @@ public:
     bool PreviewPictureSource(const ConversionSettings& settings,
                               std::span<std::uint8_t, kPictureBytes> picture) const;
     const PictureSource& GetPictureSource() const { return m_pictureSource; }
+    // The width and height of the picture's source as it is read for a conversion (a JPEG at
+    // the scale settings decode it at); nothing when there is none or it no longer loads.
+    std::optional<std::pair<std::int32_t, std::int32_t>> PictureSourceSize(
+        const ConversionSettings& settings) const;
 
     // One level of undo: every change of the picture (an import, a paste, a RAM file, a
     // reconversion) keeps the document as it was before, which Undo gives back: the VRAM image,
