@@ -21,6 +21,9 @@ const TEXTS = {
         'frame-fit': '全体を収める (標準)',
         'frame-fill': '画面を埋める (中央を切り取る)',
         'frame-stretch': '引き伸ばす',
+        'pixel-aspect': '画素の縦横比:',
+        'pixel-aspect-square': '正方形 (標準)',
+        'pixel-aspect-monitor': 'モニター (5:6)',
         diffusion: '誤差拡散',
         'dither-off': '誤差拡散が切れているので、ディザは掛かりません。',
         defaults: '標準に戻す',
@@ -72,6 +75,9 @@ const TEXTS = {
         'frame-fit': 'Fit the whole picture (default)',
         'frame-fill': 'Fill the screen (crop the centre)',
         'frame-stretch': 'Stretch',
+        'pixel-aspect': 'Pixel aspect:',
+        'pixel-aspect-square': 'Square (default)',
+        'pixel-aspect-monitor': 'Monitor (5:6)',
         diffusion: 'Error diffusion',
         'dither-off': 'Diffusion is off, so no dither is applied.',
         defaults: 'Back to the defaults',
@@ -109,6 +115,7 @@ const TEXTS = {
 
 const DEFAULTS = {
     resample: 'point', dither: 'sierra-lite', linear: false, frame: 'fit', diffusion: true,
+    pixelAspect: 'square',
 };
 const STORE_KEY = 'quorvel.choices';
 const PICTURE_WIDTH = 320;
@@ -167,6 +174,9 @@ function options() {
         dither: $('option-dither').value,
         linear: $('option-linear').checked,
         frame: $('option-frame').value,
+        pixelAspect: $('option-pixel-aspect').value,
+        // The page keeps the centre of a filled picture, as quorvel-cli does without --focus.
+        focus: '0.5,0.5',
         diffusion: $('option-diffusion').checked,
     };
 }
@@ -178,6 +188,7 @@ function setOptions(values) {
     set('option-resample', values.resample, ['point', 'area']);
     set('option-dither', values.dither, ['sierra-lite', 'floyd-steinberg', 'atkinson', 'ordered', 'none']);
     set('option-frame', values.frame, ['fit', 'fill', 'stretch']);
+    set('option-pixel-aspect', values.pixelAspect, ['square', 'monitor']);
     if (typeof values.linear === 'boolean') $('option-linear').checked = values.linear;
     if (typeof values.diffusion === 'boolean') $('option-diffusion').checked = values.diffusion;
 }
@@ -200,6 +211,8 @@ function render() {
         message.textContent = detail ? `${t(key, values)}\n${detail}` : t(key, values);
     }
     $('dither-note').hidden = $('option-diffusion').checked;
+    // A stretched picture takes no pixel aspect.
+    $('option-pixel-aspect').disabled = $('option-frame').value === 'stretch';
     const result = state.result;
     const boot = $('boot-status');
     if (result && !result.boot) {
@@ -442,7 +455,8 @@ function wire() {
         state.selected = Number(event.target.value);
         convertSelected();
     });
-    for (const id of ['option-resample', 'option-dither', 'option-linear', 'option-frame', 'option-diffusion']) {
+    for (const id of ['option-resample', 'option-dither', 'option-linear', 'option-frame',
+        'option-pixel-aspect', 'option-diffusion']) {
         $(id).addEventListener('change', () => {
             saveChoices();
             render();

@@ -80,6 +80,12 @@ commands=$work/commands.txt
                 "--frame $frame"
         done
     done
+    for aspect in monitor 0.75 3:2; do
+        echo "convert jpeg-large.jpg -o out/large-${aspect/:/x}.d88 --resample area --pixel-aspect $aspect" \
+            "--report"
+        echo "convert jpeg-420.jpg -o out/photo-fill-${aspect/:/x}.d88 --frame fill --pixel-aspect" \
+            "$aspect --focus 0.1,0.9 --report"
+    done
     echo "convert bmp-24.bmp -o out/bmp-24.ram"
     echo "convert bmp-24.bmp -o out/bmp-24.bmp --dither atkinson --linear"
     echo "convert webp-alpha.webp -o out/webp.ram --resample area --dither ordered"
