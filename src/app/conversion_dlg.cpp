@@ -230,7 +230,10 @@ ConversionDlg::ConversionDlg(QWidget* parent, const ConversionSettings& initial,
     form->addRow(m_ditheringLabel, m_dithering);
     form->addRow(QString(), m_linearLight);
     form->addRow(QStringLiteral("配置(&F):"), m_framing);
-    form->addRow(QStringLiteral("画素の縦横比(&P):"), aspectRow);
+    // A row of two holds no buddy of its own: the label names the choice.
+    auto* aspectLabel = new QLabel(QStringLiteral("画素の縦横比(&P):"), this);
+    aspectLabel->setBuddy(m_pixelAspect);
+    form->addRow(aspectLabel, aspectRow);
 
     m_preview = new PicturePreview(this);
     m_preview->setObjectName(QStringLiteral("preview"));

@@ -231,6 +231,11 @@ void ConversionDlgTest::pixelAspectIsChosenAndPreviewed() {
     });
     QComboBox* kinds = dlg.PixelAspectBox();
     QDoubleSpinBox* number = dlg.AspectNumberBox();
+    // Its mnemonic reaches the choice, as every other label's does.
+    const auto labels = dlg.findChildren<QLabel*>();
+    QVERIFY(std::any_of(labels.begin(), labels.end(), [&](const QLabel* label) {
+        return label->text() == QStringLiteral("画素の縦横比(&P):") && label->buddy() == kinds;
+    }));
     QCOMPARE(kinds->currentText(), QStringLiteral("正方形(標準)"));
     QVERIFY(kinds->isEnabled());
     QVERIFY(!number->isEnabled());
