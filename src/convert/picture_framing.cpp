@@ -53,8 +53,9 @@ void Refocus(AxisFrame& a, std::int32_t focus) {
     a.exactCentres = a.exactCentres || offset != slack;
 }
 
-// The cells under a pixel aspect other than square, each a whole pixel aspect.width wide for
-// aspect.height tall on the monitor: cells of width aspect / height aspect times their height.
+// The cells for pixels aspect.width wide to aspect.height tall on the monitor: each cell's width
+// is its height times aspect.width / aspect.height, so that the monitor shows the source in its
+// own proportions.
 PictureFrame AspectFrame(std::int64_t width, std::int64_t height, PixelAspect aspect,
                          Framing framing) {
     const std::int64_t p = aspect.width;

@@ -63,7 +63,7 @@ std::vector<bool> SampledRows(std::int32_t width, std::int32_t height, const Fra
 // The cells of a width by height source under the choice. With square pixels, the cells of
 // SquareFrame; with another pixel aspect (fit and fill), cells whose width and height keep the
 // aspect's proportion (a 5:6 cell is 1.2 times as tall as it is wide), exact ratios of the
-// source, stepped by their ratio in double precision. Under fill the cells are then moved to the
+// source, point sampled at their exact centres. Under fill the cells are then moved to the
 // focus; under stretch the aspect and the focus do not count.
 PictureFrame FramePicture(std::int32_t width, std::int32_t height, const FrameChoice& choice);
 
