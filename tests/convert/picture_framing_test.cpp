@@ -253,7 +253,9 @@ TEST(PixelAspectText, ReadsNamesNumbersAndRatiosWithinTheirRange) {
     for (const auto& c : cases) {
         EXPECT_EQ(ParsePixelAspect(c.text), c.aspect) << c.text;
         // The name written reads back as the same aspect.
-        if (c.aspect) EXPECT_EQ(ParsePixelAspect(PixelAspectName(*c.aspect)), c.aspect) << c.text;
+        if (c.aspect) {
+            EXPECT_EQ(ParsePixelAspect(PixelAspectName(*c.aspect)), c.aspect) << c.text;
+        }
     }
     EXPECT_EQ(PixelAspectName({2, 3}), "2:3");
 }
@@ -278,7 +280,9 @@ TEST(FocusText, ReadsTwoFractionsFromZeroToOne) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ParseFocus(c.text), c.focus) << c.text;
-        if (c.focus) EXPECT_EQ(FocusName(*c.focus), c.name);
+        if (c.focus) {
+            EXPECT_EQ(FocusName(*c.focus), c.name);
+        }
     }
 }
 
