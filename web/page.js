@@ -24,6 +24,10 @@ const TEXTS = {
         'pixel-aspect': '画素の縦横比:',
         'pixel-aspect-square': '正方形 (標準)',
         'pixel-aspect-monitor': 'モニター (5:6)',
+        brightness: '明るさ:',
+        contrast: 'コントラスト:',
+        saturation: '彩度:',
+        gamma: 'ガンマ:',
         diffusion: '誤差拡散',
         'dither-off': '誤差拡散が切れているので、ディザは掛かりません。',
         defaults: '標準に戻す',
@@ -78,6 +82,10 @@ const TEXTS = {
         'pixel-aspect': 'Pixel aspect:',
         'pixel-aspect-square': 'Square (default)',
         'pixel-aspect-monitor': 'Monitor (5:6)',
+        brightness: 'Brightness:',
+        contrast: 'Contrast:',
+        saturation: 'Saturation:',
+        gamma: 'Gamma:',
         diffusion: 'Error diffusion',
         'dither-off': 'Diffusion is off, so no dither is applied.',
         defaults: 'Back to the defaults',
@@ -115,8 +123,10 @@ const TEXTS = {
 
 const DEFAULTS = {
     resample: 'point', dither: 'sierra-lite', linear: false, frame: 'fit', diffusion: true,
-    pixelAspect: 'square',
+    pixelAspect: 'square', adjust: [0, 0, 100, 100],
 };
+// The adjustments' sliders, in the order quorvel_adjust takes them (gamma in hundredths).
+const ADJUSTMENTS = ['brightness', 'contrast', 'saturation', 'gamma'];
 const STORE_KEY = 'quorvel.choices';
 const PICTURE_WIDTH = 320;
 const PICTURE_HEIGHT = 200;
@@ -178,6 +188,7 @@ function options() {
         // The page keeps the centre of a filled picture, as quorvel-cli does without --focus.
         focus: '0.5,0.5',
         diffusion: $('option-diffusion').checked,
+        adjust: ADJUSTMENTS.map((name) => Number($(`option-${name}`).value)),
     };
 }
 
@@ -191,6 +202,22 @@ function setOptions(values) {
     set('option-pixel-aspect', values.pixelAspect, ['square', 'monitor']);
     if (typeof values.linear === 'boolean') $('option-linear').checked = values.linear;
     if (typeof values.diffusion === 'boolean') $('option-diffusion').checked = values.diffusion;
+    if (Array.isArray(values.adjust) && values.adjust.length === ADJUSTMENTS.length) {
+        ADJUSTMENTS.forEach((name, i) => {
+            const slider = $(`option-${name}`);
+            const value = values.adjust[i];
+            if (Number.isInteger(value) && value >= Number(slider.min) && value <= Number(slider.max)) {
+                slider.value = String(value);
+            }
+        });
+    }
+}
+
+// The value beside each slider: "+15", "140%", "1.60".
+function adjustmentText(name, value) {
+    if (name === 'saturation') return `${value}%`;
+    if (name === 'gamma') return (value / 100).toFixed(2);
+    return value > 0 ? `+${value}` : String(value);
 }
 
 function zoom() {
@@ -213,6 +240,9 @@ function render() {
     $('dither-note').hidden = $('option-diffusion').checked;
     // A stretched picture takes no pixel aspect.
     $('option-pixel-aspect').disabled = $('option-frame').value === 'stretch';
+    for (const name of ADJUSTMENTS) {
+        $(`value-${name}`).textContent = adjustmentText(name, Number($(`option-${name}`).value));
+    }
     const result = state.result;
     const boot = $('boot-status');
     if (result && !result.boot) {
@@ -458,6 +488,14 @@ function wire() {
     for (const id of ['option-resample', 'option-dither', 'option-linear', 'option-frame',
         'option-pixel-aspect', 'option-diffusion']) {
         $(id).addEventListener('change', () => {
+            saveChoices();
+            render();
+            convertSelected();
+        });
+    }
+    // The preview follows a slider as it moves; conversions asked for meanwhile are run once.
+    for (const name of ADJUSTMENTS) {
+        $(`option-${name}`).addEventListener('input', () => {
             saveChoices();
             render();
             convertSelected();

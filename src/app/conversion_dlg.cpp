@@ -11,10 +11,12 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QSlider>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <numeric>
 
 #include "convert/picture_framing.h"
@@ -220,7 +222,7 @@ ConversionDlg::ConversionDlg(QWidget* parent, const ConversionSettings& initial,
     aspectRow->addWidget(m_aspectNumber);
     m_focusNote =
         new QLabel(QStringLiteral("プレビューをドラッグして、画面に残す部分を選べます。"), this);
-    m_centre = new QPushButton(QStringLiteral("中央に戻す(&C)"), this);
+    m_centre = new QPushButton(QStringLiteral("中央に戻す(&E)"), this);
     auto* focusRow = new QHBoxLayout;
     focusRow->addWidget(m_focusNote, 1);
     focusRow->addWidget(m_centre);
@@ -234,6 +236,14 @@ ConversionDlg::ConversionDlg(QWidget* parent, const ConversionSettings& initial,
     auto* aspectLabel = new QLabel(QStringLiteral("画素の縦横比(&P):"), this);
     aspectLabel->setBuddy(m_pixelAspect);
     form->addRow(aspectLabel, aspectRow);
+    using A = Adjustments;
+    m_brightness = AdjustmentSlider(A::kMinBrightness, A::kMaxBrightness, 10,
+                                    QStringLiteral("明るさ(&B):"), form);
+    m_contrast = AdjustmentSlider(A::kMinContrast, A::kMaxContrast, 10,
+                                  QStringLiteral("コントラスト(&C):"), form);
+    m_saturation = AdjustmentSlider(A::kMinSaturation, A::kMaxSaturation, 10,
+                                    QStringLiteral("彩度(&S):"), form);
+    m_gamma = AdjustmentSlider(A::kMinGamma, A::kMaxGamma, 10, QStringLiteral("ガンマ(&G):"), form);
 
     m_preview = new PicturePreview(this);
     m_preview->setObjectName(QStringLiteral("preview"));
@@ -271,6 +281,44 @@ ConversionDlg::ConversionDlg(QWidget* parent, const ConversionSettings& initial,
     connect(m_aspectNumber, &QDoubleSpinBox::valueChanged, this,
             &ConversionDlg::OnAspectNumberChanged);
     connect(m_centre, &QPushButton::clicked, this, &ConversionDlg::OnCentre);
+    for (QSlider* slider : {m_brightness, m_contrast, m_saturation, m_gamma})
+        connect(slider, &QSlider::valueChanged, this, &ConversionDlg::OnChoiceChanged);
+}
+
+// A slider of whole steps with its value shown beside it, one row of the form.
+QSlider* ConversionDlg::AdjustmentSlider(int min, int max, int pageStep, const QString& label,
+                                         QFormLayout* form) {
+    auto* slider = new QSlider(Qt::Horizontal, this);
+    slider->setRange(min, max);
+    slider->setPageStep(pageStep);
+    slider->setMinimumWidth(200);
+    auto* value = new QLabel(this);
+    // Room for the widest value, so that the slider does not move as the value changes.
+    value->setMinimumWidth(value->fontMetrics().horizontalAdvance(QStringLiteral("-100%")));
+    value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto* name = new QLabel(label, this);
+    name->setBuddy(slider);
+    auto* row = new QHBoxLayout;
+    row->addWidget(slider);
+    row->addWidget(value);
+    form->addRow(name, row);
+    m_adjustmentValues[slider] = value;
+    m_adjustmentLabels[slider] = name;
+    return slider;
+}
+
+QString ConversionDlg::ValueText(const QSlider* slider) const {
+    return m_adjustmentValues.at(slider)->text();
+}
+
+void ConversionDlg::ShowAdjustmentValues() {
+    const auto signedText = [](int v) {
+        return v > 0 ? QStringLiteral("+%1").arg(v) : QString::number(v);
+    };
+    m_adjustmentValues[m_brightness]->setText(signedText(m_brightness->value()));
+    m_adjustmentValues[m_contrast]->setText(signedText(m_contrast->value()));
+    m_adjustmentValues[m_saturation]->setText(QStringLiteral("%1%").arg(m_saturation->value()));
+    m_adjustmentValues[m_gamma]->setText(QString::number(m_gamma->value() / 100.0, 'f', 2));
 }
 
 ConversionSettings ConversionDlg::Settings() const {
@@ -282,6 +330,8 @@ ConversionSettings ConversionDlg::Settings() const {
         case AspectKind::number: settings.pixelAspect = m_numberAspect; break;
     }
     settings.focus = m_focus;
+    settings.adjustments = {m_brightness->value(), m_contrast->value(), m_saturation->value(),
+                            m_gamma->value()};
     return settings;
 }
 
@@ -308,6 +358,10 @@ void ConversionDlg::SetSettings(const ConversionSettings& settings) {
         m_aspectNumber->setValue(static_cast<double>(aspect.width) / aspect.height);
     }
     m_focus = settings.focus;
+    m_brightness->setValue(settings.adjustments.brightness);
+    m_contrast->setValue(settings.adjustments.contrast);
+    m_saturation->setValue(settings.adjustments.saturation);
+    m_gamma->setValue(settings.adjustments.gamma);
     m_settingAll = false;
     OnChoiceChanged();
 }
@@ -316,6 +370,7 @@ void ConversionDlg::OnRestoreDefaults() { SetSettings({}); }
 
 void ConversionDlg::OnChoiceChanged() {
     if (m_settingAll) return;
+    ShowAdjustmentValues();
     UpdateEnabled();
     UpdatePreview();
 }
@@ -335,6 +390,20 @@ void ConversionDlg::UpdateEnabled() {
     m_focusNote->setEnabled(fill);
     m_centre->setEnabled(fill);
     m_preview->SetDraggable(fill && m_previewSource && m_sourceWidth > 0 && m_sourceHeight > 0);
+    // Contrast at -100 makes every value mid-grey, and brightness at an end with contrast not
+    // lowered makes every value black or white: then what comes before or after has no effect.
+    const int contrast = m_contrast->value();
+    const bool grey = contrast == Adjustments::kMinContrast;
+    const bool flat =
+        grey || (std::abs(m_brightness->value()) == Adjustments::kMaxBrightness && contrast >= 0);
+    const auto enable = [this](QSlider* slider, bool enabled) {
+        slider->setEnabled(enabled);
+        m_adjustmentLabels[slider]->setEnabled(enabled);
+        m_adjustmentValues[slider]->setEnabled(enabled);
+    };
+    enable(m_brightness, !grey);
+    enable(m_gamma, !flat);
+    enable(m_saturation, !flat);
 }
 
 void ConversionDlg::OnAspectNumberChanged(double value) {

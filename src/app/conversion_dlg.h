@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <span>
 
@@ -16,8 +17,10 @@
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
+class QFormLayout;
 class QLabel;
 class QPushButton;
+class QSlider;
 
 namespace quorvel {
 
@@ -58,11 +61,11 @@ private:
     mutable qreal m_sizedFor = 0;  // the device pixel ratio the last size hint was for
 };
 
-// The conversion settings: resampling, dithering, linear light, framing and pixel aspect, with a
-// preview of the picture's source under the choices as they stand, OK, Cancel and "標準に戻す",
-// which brings back the program's own conversion. Under the fill framing the picture is dragged
-// in the preview to choose the part kept. Choices that cannot change the picture as the others
-// stand are greyed out.
+// The conversion settings: resampling, dithering, linear light, framing, pixel aspect and the
+// adjustments (sliders, each with its value beside it), with a preview of the picture's source
+// under the choices as they stand, OK, Cancel and "標準に戻す", which brings back the program's own
+// conversion. Under the fill framing the picture is dragged in the preview to choose the part
+// kept. Choices that cannot change the picture as the others stand are greyed out.
 class ConversionDlg : public QDialog {
     Q_OBJECT
 
@@ -93,6 +96,12 @@ public:
     QDoubleSpinBox* AspectNumberBox() const { return m_aspectNumber; }
     QLabel* FocusNote() const { return m_focusNote; }
     QPushButton* CentreButton() const { return m_centre; }
+    QSlider* BrightnessSlider() const { return m_brightness; }
+    QSlider* ContrastSlider() const { return m_contrast; }
+    QSlider* SaturationSlider() const { return m_saturation; }
+    QSlider* GammaSlider() const { return m_gamma; }
+    // The value shown beside one of the sliders ("+15", "140%", "1.60").
+    QString ValueText(const QSlider* slider) const;
     PicturePreview* PreviewPane() const { return m_preview; }
     QLabel* DiffusionOffNote() const { return m_diffusionOffNote; }
     QLabel* NoSourceNote() const { return m_noSourceNote; }
@@ -107,6 +116,9 @@ private:
     void OnAspectNumberChanged(double value);
     void OnDrag(QPointF moved, bool started);
     void OnCentre();
+    QSlider* AdjustmentSlider(int min, int max, int pageStep, const QString& label,
+                              QFormLayout* form);
+    void ShowAdjustmentValues();
 
     Preview m_previewSource;
     bool m_diffusion;
@@ -124,6 +136,12 @@ private:
     FramingFocus m_focusAtPress;
     std::int32_t m_sourceWidth = 0;
     std::int32_t m_sourceHeight = 0;
+    QSlider* m_brightness = nullptr;
+    QSlider* m_contrast = nullptr;
+    QSlider* m_saturation = nullptr;
+    QSlider* m_gamma = nullptr;
+    std::map<const QSlider*, QLabel*> m_adjustmentValues;  // and the labels naming them
+    std::map<const QSlider*, QLabel*> m_adjustmentLabels;
     PicturePreview* m_preview = nullptr;
     QLabel* m_diffusionOffNote = nullptr;
     QLabel* m_noSourceNote = nullptr;

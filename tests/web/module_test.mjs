@@ -34,6 +34,8 @@ function setInput(file) {
 }
 
 function convert(options) {
+    assert.equal(quorvel.ccall('quorvel_adjust', 'number', ['number', 'number', 'number', 'number'],
+        options.adjust || [0, 0, 100, 100]), 0);
     return quorvel.ccall('quorvel_convert', 'number',
         ['string', 'string', 'number', 'string', 'number', 'string', 'string'],
         [options.resample, options.dither, options.linear ? 1 : 0, options.frame,
@@ -50,12 +52,20 @@ const OPTION_SETS = [
         pixelAspect: 'monitor', focus: '0.5,0.5' },
     { resample: 'point', dither: 'sierra-lite', linear: false, frame: 'fill', diffusion: true,
         pixelAspect: '5:6', focus: '0,0.25' },
+    // brightness, contrast, saturation and gamma in hundredths
+    { resample: 'area', dither: 'sierra-lite', linear: false, frame: 'fit', diffusion: true,
+        adjust: [15, -30, 140, 160], ...SQUARE },
+    // the adjustments with the monitor's pixels, whose margins they leave black
+    { resample: 'point', dither: 'floyd-steinberg', linear: false, frame: 'fit', diffusion: true,
+        pixelAspect: 'monitor', focus: '0.5,0.5', adjust: [40, 20, 60, 80] },
 ];
 
 function cliOptions(o) {
     return ['--resample', o.resample, '--dither', o.dither, '--frame', o.frame,
         '--pixel-aspect', o.pixelAspect, '--focus', o.focus,
-        ...(o.linear ? ['--linear'] : []), ...(o.diffusion ? [] : ['--no-diffusion'])];
+        ...(o.linear ? ['--linear'] : []), ...(o.diffusion ? [] : ['--no-diffusion']),
+        ...(o.adjust ? ['--brightness', String(o.adjust[0]), '--contrast', String(o.adjust[1]),
+            '--saturation', String(o.adjust[2]), '--gamma', (o.adjust[3] / 100).toFixed(2)] : [])];
 }
 
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvel-module-'));
