@@ -71,14 +71,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                 ? Framing::fit
                                 : (framingByte % 3 == 1 ? Framing::fill : Framing::stretch);
     const std::uint32_t seed = in.Next16() | static_cast<std::uint32_t>(in.Next16()) << 16;
+    // The framing byte's rest picks a pixel aspect and a fill's focus, from the top-left corner
+    // (0) past the centre to beyond the bottom-right one.
+    constexpr PixelAspect kAspects[] = {kSquarePixels, kMonitorPixels, {2, 1}, {1, 4}, {999, 1000}};
+    const PixelAspect aspect = kAspects[framingByte / 3 % std::size(kAspects)];
+    const std::int32_t step = framingByte / 15;  // 0 to 17
+    const FramingFocus focus{step * kFocusUnit / 16, (17 - step) * kFocusUnit / 16};
+    const FrameChoice choice{framing, aspect, focus};
 
     const HashSource source(width, height, seed);
-    const std::unique_ptr<SampleRows> want = SamplePicture(source, resampling, framing);
+    const std::unique_ptr<SampleRows> want = SamplePicture(source, resampling, choice);
     const std::unique_ptr<PictureSampler> sampler =
-        MakePictureSampler(width, height, resampling, framing);
+        MakePictureSampler(width, height, resampling, choice);
     // Half the time a second sampling shares the read, as the readout does.
     const std::unique_ptr<PictureSampler> other =
-        MakePictureSampler(width, height, Resampling::area, framing);
+        MakePictureSampler(width, height, Resampling::area, choice);
     BothSinks both(*sampler, *other);
     PixelSink& sink = seed & 2 ? static_cast<PixelSink&>(both) : *sampler;
 
@@ -150,7 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             x = end;
         }
 
-    const std::unique_ptr<SampleRows> wantOther = SamplePicture(source, Resampling::area, framing);
+    const std::unique_ptr<SampleRows> wantOther = SamplePicture(source, Resampling::area, choice);
     RowSamples got;
     RowSamples expected;
     for (int row = 0; row < kPictureHeight; ++row) {

@@ -65,6 +65,7 @@ CONVERSIONS = [
     ["--resample", "area", "--dither", "atkinson", "--linear", "--frame", "fill"],
     ["--brightness", "20", "--contrast", "-35", "--saturation", "150", "--gamma", "1.7"],
     ["--resample", "area", "--gamma", "0.45", "--saturation", "0", "--frame", "fill"],
+    ["--pixel-aspect", "5:6", "--frame", "fill", "--focus", "0.25,0.75", "--contrast", "40"],
 ]
 
 

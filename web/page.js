@@ -21,6 +21,9 @@ const TEXTS = {
         'frame-fit': '全体を収める (標準)',
         'frame-fill': '画面を埋める (中央を切り取る)',
         'frame-stretch': '引き伸ばす',
+        'pixel-aspect': '画素の縦横比:',
+        'pixel-aspect-square': '正方形 (標準)',
+        'pixel-aspect-monitor': 'モニター (5:6)',
         brightness: '明るさ:',
         contrast: 'コントラスト:',
         saturation: '彩度:',
@@ -76,6 +79,9 @@ const TEXTS = {
         'frame-fit': 'Fit the whole picture (default)',
         'frame-fill': 'Fill the screen (crop the centre)',
         'frame-stretch': 'Stretch',
+        'pixel-aspect': 'Pixel aspect:',
+        'pixel-aspect-square': 'Square (default)',
+        'pixel-aspect-monitor': 'Monitor (5:6)',
         brightness: 'Brightness:',
         contrast: 'Contrast:',
         saturation: 'Saturation:',
@@ -117,7 +123,7 @@ const TEXTS = {
 
 const DEFAULTS = {
     resample: 'point', dither: 'sierra-lite', linear: false, frame: 'fit', diffusion: true,
-    adjust: [0, 0, 100, 100],
+    pixelAspect: 'square', adjust: [0, 0, 100, 100],
 };
 // The adjustments' sliders, in the order quorvel_adjust takes them (gamma in hundredths).
 const ADJUSTMENTS = ['brightness', 'contrast', 'saturation', 'gamma'];
@@ -178,6 +184,9 @@ function options() {
         dither: $('option-dither').value,
         linear: $('option-linear').checked,
         frame: $('option-frame').value,
+        pixelAspect: $('option-pixel-aspect').value,
+        // The page keeps the centre of a filled picture, as quorvel-cli does without --focus.
+        focus: '0.5,0.5',
         diffusion: $('option-diffusion').checked,
         adjust: ADJUSTMENTS.map((name) => Number($(`option-${name}`).value)),
     };
@@ -190,6 +199,7 @@ function setOptions(values) {
     set('option-resample', values.resample, ['point', 'area']);
     set('option-dither', values.dither, ['sierra-lite', 'floyd-steinberg', 'atkinson', 'ordered', 'none']);
     set('option-frame', values.frame, ['fit', 'fill', 'stretch']);
+    set('option-pixel-aspect', values.pixelAspect, ['square', 'monitor']);
     if (typeof values.linear === 'boolean') $('option-linear').checked = values.linear;
     if (typeof values.diffusion === 'boolean') $('option-diffusion').checked = values.diffusion;
     if (Array.isArray(values.adjust) && values.adjust.length === ADJUSTMENTS.length) {
@@ -228,6 +238,8 @@ function render() {
         message.textContent = detail ? `${t(key, values)}\n${detail}` : t(key, values);
     }
     $('dither-note').hidden = $('option-diffusion').checked;
+    // A stretched picture takes no pixel aspect.
+    $('option-pixel-aspect').disabled = $('option-frame').value === 'stretch';
     for (const name of ADJUSTMENTS) {
         $(`value-${name}`).textContent = adjustmentText(name, Number($(`option-${name}`).value));
     }
@@ -473,7 +485,8 @@ function wire() {
         state.selected = Number(event.target.value);
         convertSelected();
     });
-    for (const id of ['option-resample', 'option-dither', 'option-linear', 'option-frame', 'option-diffusion']) {
+    for (const id of ['option-resample', 'option-dither', 'option-linear', 'option-frame',
+        'option-pixel-aspect', 'option-diffusion']) {
         $(id).addEventListener('change', () => {
             saveChoices();
             render();

@@ -47,9 +47,9 @@ function convert(file, options) {
     const started = performance.now();
     const status = quorvel.ccall(
         'quorvel_convert', 'number',
-        ['string', 'string', 'number', 'string', 'number'],
+        ['string', 'string', 'number', 'string', 'number', 'string', 'string'],
         [options.resample, options.dither, options.linear ? 1 : 0, options.frame,
-            options.diffusion ? 1 : 0]);
+            options.diffusion ? 1 : 0, options.pixelAspect, options.focus]);
     const convertMs = performance.now() - started;
     if (status !== 0) return { ok: false, error: text() };
     return { ok: true, convertMs };
@@ -69,7 +69,8 @@ function converted(file, options) {
 // The readout against the original and the boot check of the last conversion's disk.
 function checks(options) {
     const result = { ok: true };
-    const readout = quorvel.ccall('quorvel_readout', 'number', ['string'], [options.frame]);
+    const readout = quorvel.ccall('quorvel_readout', 'number', ['string', 'string', 'string'],
+        [options.frame, options.pixelAspect, options.focus]);
     result.readout = { status: readout, text: text() };
     result.original = output(OUTPUT.original);
     const boot = quorvel.ccall('quorvel_boot', 'number', ['number'], [0]);
@@ -119,7 +120,8 @@ onmessage = async (event) => {
                 return;
             }
             postMessage({ type: 'partial', id: request.id, result }, buffers(result));
-            quorvel.ccall('quorvel_hold_input', 'number', ['string'], [request.options.frame]);
+            quorvel.ccall('quorvel_hold_input', 'number', ['string', 'string'],
+                [request.options.frame, request.options.pixelAspect]);
             const checked = checks(request.options);
             postMessage({ type: 'result', id: request.id, result: checked }, buffers(checked));
         } else if (request.type === 'zip') {

@@ -3,18 +3,23 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <numeric>
 
+#include "convert/picture_framing.h"
 #include "platform/byte_order.h"
 
 namespace quorvel {
@@ -43,6 +48,18 @@ constexpr ChoiceText<Framing> kFramingTexts[] = {
     {Framing::fill, "画面を埋める(中央を切り取る)"},
     {Framing::stretch, "引き伸ばす"},
 };
+
+// The pixel aspect's choices: two of their own and any number.
+enum class AspectKind { square, monitor, number };
+constexpr ChoiceText<AspectKind> kAspectTexts[] = {
+    {AspectKind::square, "正方形(標準)"},
+    {AspectKind::monitor, "モニター(5:6)"},
+    {AspectKind::number, "数値(幅÷高さ)"},
+};
+// The number's range and its steps, those the command line takes.
+constexpr double kMinAspect = 1.0 / kMaxAspectRatio;
+constexpr int kAspectDecimals = 3;
+constexpr std::int32_t kAspectScale = 1000;
 
 template <typename Choice, std::size_t N>
 QComboBox* ChoiceBox(QWidget* parent, const ChoiceText<Choice> (&texts)[N]) {
@@ -83,6 +100,21 @@ bool WholeRatio(qreal devicePixelRatio) {
     return std::abs(devicePixelRatio - std::round(devicePixelRatio)) < 1e-6;
 }
 
+// The focus along one axis after a drag of moved picture pixels from the focus at the press,
+// so that the source moves with the pointer: share is the part of the source the picture keeps
+// along the axis, count its picture pixels. Only the focuses that move the kept part are taken.
+std::int32_t DraggedFocus(std::int32_t atPress, double moved, const AxisFrame& axis) {
+    if (axis.length <= 0 || axis.den <= 0) return atPress;
+    const double share = static_cast<double>(axis.count) * static_cast<double>(axis.num) /
+                         (static_cast<double>(axis.den) * static_cast<double>(axis.length));
+    if (share >= 1) return atPress;
+    const double low = share / 2;
+    const double high = 1 - share / 2;
+    const double start = std::clamp(static_cast<double>(atPress) / kFocusUnit, low, high);
+    const double focus = std::clamp(start - moved * share / axis.count, low, high);
+    return static_cast<std::int32_t>(std::lround(focus * kFocusUnit));
+}
+
 }  // namespace
 
 PicturePreview::PicturePreview(QWidget* parent) : QFrame(parent) {
@@ -114,6 +146,36 @@ QSize PicturePreview::sizeHint() const {
     m_sizedFor = ratio;
     const int frame = 2 * frameWidth();
     return {logical(kPictureWidth) + frame, logical(kPictureHeight) + frame};
+}
+
+void PicturePreview::SetDraggable(bool draggable) {
+    m_draggable = draggable;
+    m_pressedAt.reset();
+    if (draggable)
+        setCursor(Qt::OpenHandCursor);
+    else
+        unsetCursor();
+}
+
+void PicturePreview::mousePressEvent(QMouseEvent* event) {
+    if (!m_draggable || !m_drag || m_picture.isNull() || event->button() != Qt::LeftButton)
+        return QFrame::mousePressEvent(event);
+    m_pressedAt = event->position();
+    setCursor(Qt::ClosedHandCursor);
+    m_drag({}, true);
+}
+
+void PicturePreview::mouseMoveEvent(QMouseEvent* event) {
+    if (!m_pressedAt || !m_drag) return QFrame::mouseMoveEvent(event);
+    // Logical pixels to picture pixels, as the painting draws them.
+    const qreal ratio = devicePixelRatioF();
+    m_drag((event->position() - *m_pressedAt) * ratio / PictureZoom(ratio), false);
+}
+
+void PicturePreview::mouseReleaseEvent(QMouseEvent* event) {
+    if (!m_pressedAt || event->button() != Qt::LeftButton) return QFrame::mouseReleaseEvent(event);
+    m_pressedAt.reset();
+    if (m_draggable) setCursor(Qt::OpenHandCursor);
 }
 
 void PicturePreview::paintEvent(QPaintEvent* event) {
@@ -149,12 +211,31 @@ ConversionDlg::ConversionDlg(QWidget* parent, const ConversionSettings& initial,
     m_ditheringLabel->setBuddy(m_dithering);
     m_linearLight = new QCheckBox(QStringLiteral("リニア光で誤差を扱う(&L)"), this);
     m_framing = ChoiceBox(this, kFramingTexts);
+    m_pixelAspect = ChoiceBox(this, kAspectTexts);
+    m_aspectNumber = new QDoubleSpinBox(this);
+    m_aspectNumber->setDecimals(kAspectDecimals);
+    m_aspectNumber->setRange(kMinAspect, kMaxAspectRatio);
+    m_aspectNumber->setSingleStep(0.01);
+    m_aspectNumber->setValue(static_cast<double>(m_numberAspect.width) / m_numberAspect.height);
+    auto* aspectRow = new QHBoxLayout;
+    aspectRow->addWidget(m_pixelAspect);
+    aspectRow->addWidget(m_aspectNumber);
+    m_focusNote =
+        new QLabel(QStringLiteral("プレビューをドラッグして、画面に残す部分を選べます。"), this);
+    m_centre = new QPushButton(QStringLiteral("中央に戻す(&E)"), this);
+    auto* focusRow = new QHBoxLayout;
+    focusRow->addWidget(m_focusNote, 1);
+    focusRow->addWidget(m_centre);
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("縮小(&R):"), m_resampling);
     form->addRow(m_ditheringLabel, m_dithering);
     form->addRow(QString(), m_linearLight);
     form->addRow(QStringLiteral("配置(&F):"), m_framing);
+    // A row of two holds no buddy of its own: the label names the choice.
+    auto* aspectLabel = new QLabel(QStringLiteral("画素の縦横比(&P):"), this);
+    aspectLabel->setBuddy(m_pixelAspect);
+    form->addRow(aspectLabel, aspectRow);
     using A = Adjustments;
     m_brightness = AdjustmentSlider(A::kMinBrightness, A::kMaxBrightness, 10,
                                     QStringLiteral("明るさ(&B):"), form);
@@ -166,6 +247,7 @@ ConversionDlg::ConversionDlg(QWidget* parent, const ConversionSettings& initial,
 
     m_preview = new PicturePreview(this);
     m_preview->setObjectName(QStringLiteral("preview"));
+    m_preview->SetDrag([this](QPointF moved, bool started) { OnDrag(moved, started); });
     m_noSourceNote = new QLabel(
         QStringLiteral("元の画像がないので、設定は次に読み込む画像から使われます。"), this);
     m_noSourceNote->setVisible(!m_previewSource);
@@ -185,6 +267,7 @@ ConversionDlg::ConversionDlg(QWidget* parent, const ConversionSettings& initial,
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(m_preview, 0, Qt::AlignHCenter);
+    layout->addLayout(focusRow);
     layout->addWidget(m_noSourceNote);
     layout->addWidget(m_diffusionOffNote);
     layout->addWidget(buttons);
@@ -194,6 +277,10 @@ ConversionDlg::ConversionDlg(QWidget* parent, const ConversionSettings& initial,
     for (QComboBox* box : {m_resampling, m_dithering, m_framing})
         connect(box, &QComboBox::currentIndexChanged, this, &ConversionDlg::OnChoiceChanged);
     connect(m_linearLight, &QCheckBox::toggled, this, &ConversionDlg::OnChoiceChanged);
+    connect(m_pixelAspect, &QComboBox::currentIndexChanged, this, &ConversionDlg::OnChoiceChanged);
+    connect(m_aspectNumber, &QDoubleSpinBox::valueChanged, this,
+            &ConversionDlg::OnAspectNumberChanged);
+    connect(m_centre, &QPushButton::clicked, this, &ConversionDlg::OnCentre);
     for (QSlider* slider : {m_brightness, m_contrast, m_saturation, m_gamma})
         connect(slider, &QSlider::valueChanged, this, &ConversionDlg::OnChoiceChanged);
 }
@@ -237,9 +324,21 @@ void ConversionDlg::ShowAdjustmentValues() {
 ConversionSettings ConversionDlg::Settings() const {
     ConversionSettings settings{Chosen<Resampling>(m_resampling), Chosen<Dithering>(m_dithering),
                                 m_linearLight->isChecked(), Chosen<Framing>(m_framing)};
+    switch (Chosen<AspectKind>(m_pixelAspect)) {
+        case AspectKind::square: settings.pixelAspect = kSquarePixels; break;
+        case AspectKind::monitor: settings.pixelAspect = kMonitorPixels; break;
+        case AspectKind::number: settings.pixelAspect = m_numberAspect; break;
+    }
+    settings.focus = m_focus;
     settings.adjustments = {m_brightness->value(), m_contrast->value(), m_saturation->value(),
                             m_gamma->value()};
     return settings;
+}
+
+void ConversionDlg::SetSourceSize(std::int32_t width, std::int32_t height) {
+    m_sourceWidth = width;
+    m_sourceHeight = height;
+    UpdateEnabled();
 }
 
 void ConversionDlg::SetSettings(const ConversionSettings& settings) {
@@ -248,6 +347,17 @@ void ConversionDlg::SetSettings(const ConversionSettings& settings) {
     Choose(m_dithering, settings.dithering);
     m_linearLight->setChecked(settings.linearLight);
     Choose(m_framing, settings.framing);
+    const PixelAspect aspect = settings.pixelAspect;
+    Choose(m_pixelAspect, aspect == kSquarePixels    ? AspectKind::square
+                          : aspect == kMonitorPixels ? AspectKind::monitor
+                                                     : AspectKind::number);
+    if (aspect != kSquarePixels && aspect != kMonitorPixels && aspect.height > 0) {
+        // The number box shows it rounded; the aspect itself is kept until the number changes.
+        m_numberAspect = aspect;
+        const QSignalBlocker quiet(m_aspectNumber);
+        m_aspectNumber->setValue(static_cast<double>(aspect.width) / aspect.height);
+    }
+    m_focus = settings.focus;
     m_brightness->setValue(settings.adjustments.brightness);
     m_contrast->setValue(settings.adjustments.contrast);
     m_saturation->setValue(settings.adjustments.saturation);
@@ -266,11 +376,20 @@ void ConversionDlg::OnChoiceChanged() {
 }
 
 // With the switch off every kind reduces plainly, and the plain reduction ("なし") is the same in
-// linear light; resampling and framing change any picture. A greyed-out choice keeps its value.
+// linear light; resampling and framing change any picture, the pixel aspect all but a stretched
+// one, the focus only a filling one. A greyed-out choice keeps its value.
 void ConversionDlg::UpdateEnabled() {
     m_dithering->setEnabled(m_diffusion);
     m_ditheringLabel->setEnabled(m_diffusion);
     m_linearLight->setEnabled(m_diffusion && Chosen<Dithering>(m_dithering) != Dithering::none);
+    const Framing framing = Chosen<Framing>(m_framing);
+    m_pixelAspect->setEnabled(framing != Framing::stretch);
+    m_aspectNumber->setEnabled(framing != Framing::stretch &&
+                               Chosen<AspectKind>(m_pixelAspect) == AspectKind::number);
+    const bool fill = framing == Framing::fill;
+    m_focusNote->setEnabled(fill);
+    m_centre->setEnabled(fill);
+    m_preview->SetDraggable(fill && m_previewSource && m_sourceWidth > 0 && m_sourceHeight > 0);
     // Contrast at -100 makes every value mid-grey, and brightness at an end with contrast not
     // lowered makes every value black or white: then what comes before or after has no effect.
     const int contrast = m_contrast->value();
@@ -285,6 +404,33 @@ void ConversionDlg::UpdateEnabled() {
     enable(m_brightness, !grey);
     enable(m_gamma, !flat);
     enable(m_saturation, !flat);
+}
+
+void ConversionDlg::OnAspectNumberChanged(double value) {
+    const auto scaled = static_cast<std::int32_t>(std::lround(value * kAspectScale));
+    const std::int32_t d = std::gcd(scaled, kAspectScale);
+    if (scaled > 0) m_numberAspect = {scaled / d, kAspectScale / d};
+    OnChoiceChanged();
+}
+
+void ConversionDlg::OnDrag(QPointF moved, bool started) {
+    if (started) {
+        m_focusAtPress = m_focus;
+        return;
+    }
+    ConversionSettings centred = Settings();
+    centred.focus = {};
+    const PictureFrame frame = FramePicture(m_sourceWidth, m_sourceHeight, centred.Frame());
+    const FramingFocus focus{DraggedFocus(m_focusAtPress.x, moved.x(), frame.columns),
+                             DraggedFocus(m_focusAtPress.y, moved.y(), frame.rows)};
+    if (focus == m_focus) return;
+    m_focus = focus;
+    UpdatePreview();
+}
+
+void ConversionDlg::OnCentre() {
+    m_focus = {};
+    UpdatePreview();
 }
 
 void ConversionDlg::UpdatePreview() {

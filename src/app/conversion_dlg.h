@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <span>
 
 #include <QDialog>
@@ -15,6 +16,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QDoubleSpinBox;
 class QFormLayout;
 class QLabel;
 class QPushButton;
@@ -37,20 +39,33 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
+    // Told while the picture is dragged with the left button: at the press (started), then the
+    // move since the press in picture pixels at each move. None, or not draggable: no drag.
+    using Drag = std::function<void(QPointF moved, bool started)>;
+    void SetDrag(Drag drag) { m_drag = std::move(drag); }
+    void SetDraggable(bool draggable);
+    bool Draggable() const { return m_draggable; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     QImage m_picture;
     QString m_text;
+    Drag m_drag;
+    bool m_draggable = false;
+    std::optional<QPointF> m_pressedAt;
     mutable qreal m_sizedFor = 0;  // the device pixel ratio the last size hint was for
 };
 
-// The conversion settings: resampling, dithering, linear light, framing and the adjustments
-// (sliders, each with its value beside it), with a preview of
-// the picture's source under the choices as they stand, OK, Cancel and "標準に戻す", which
-// brings back the program's own conversion. Choices that cannot change the picture as the others
-// stand are greyed out.
+// The conversion settings: resampling, dithering, linear light, framing, pixel aspect and the
+// adjustments (sliders, each with its value beside it), with a preview of the picture's source
+// under the choices as they stand, OK, Cancel and "標準に戻す", which brings back the program's own
+// conversion. Under the fill framing the picture is dragged in the preview to choose the part
+// kept. Choices that cannot change the picture as the others stand are greyed out.
 class ConversionDlg : public QDialog {
     Q_OBJECT
 
@@ -68,12 +83,19 @@ public:
     ConversionSettings Settings() const;
     void SetSettings(const ConversionSettings& settings);
     void OnRestoreDefaults();
+    // The size of the picture's source, which a drag needs to move the kept part with the
+    // pointer; without it the picture cannot be dragged.
+    void SetSourceSize(std::int32_t width, std::int32_t height);
 
     QComboBox* ResamplingBox() const { return m_resampling; }
     QComboBox* DitheringBox() const { return m_dithering; }
     QLabel* DitheringLabel() const { return m_ditheringLabel; }
     QCheckBox* LinearLightBox() const { return m_linearLight; }
     QComboBox* FramingBox() const { return m_framing; }
+    QComboBox* PixelAspectBox() const { return m_pixelAspect; }
+    QDoubleSpinBox* AspectNumberBox() const { return m_aspectNumber; }
+    QLabel* FocusNote() const { return m_focusNote; }
+    QPushButton* CentreButton() const { return m_centre; }
     QSlider* BrightnessSlider() const { return m_brightness; }
     QSlider* ContrastSlider() const { return m_contrast; }
     QSlider* SaturationSlider() const { return m_saturation; }
@@ -91,6 +113,9 @@ private:
     void OnChoiceChanged();
     void UpdateEnabled();
     void UpdatePreview();
+    void OnAspectNumberChanged(double value);
+    void OnDrag(QPointF moved, bool started);
+    void OnCentre();
     QSlider* AdjustmentSlider(int min, int max, int pageStep, const QString& label,
                               QFormLayout* form);
     void ShowAdjustmentValues();
@@ -102,6 +127,15 @@ private:
     QLabel* m_ditheringLabel = nullptr;
     QCheckBox* m_linearLight = nullptr;
     QComboBox* m_framing = nullptr;
+    QComboBox* m_pixelAspect = nullptr;
+    QDoubleSpinBox* m_aspectNumber = nullptr;
+    QLabel* m_focusNote = nullptr;
+    QPushButton* m_centre = nullptr;
+    PixelAspect m_numberAspect = kMonitorPixels;  // the number choice's, exactly as given
+    FramingFocus m_focus;
+    FramingFocus m_focusAtPress;
+    std::int32_t m_sourceWidth = 0;
+    std::int32_t m_sourceHeight = 0;
     QSlider* m_brightness = nullptr;
     QSlider* m_contrast = nullptr;
     QSlider* m_saturation = nullptr;

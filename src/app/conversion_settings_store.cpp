@@ -14,6 +14,8 @@ const QString kResampling = QStringLiteral("Resampling");
 const QString kDithering = QStringLiteral("Dithering");
 const QString kLinearLight = QStringLiteral("LinearLight");
 const QString kFraming = QStringLiteral("Framing");
+const QString kPixelAspect = QStringLiteral("PixelAspect");
+const QString kFocus = QStringLiteral("Focus");
 const QString kBrightness = QStringLiteral("Brightness");
 const QString kContrast = QStringLiteral("Contrast");
 const QString kSaturation = QStringLiteral("Saturation");
@@ -58,6 +60,8 @@ ConversionSettings ReadConversionSettings(QSettings& settings) {
     ReadChoice(settings, kResampling, ParseResampling, conversion.resampling);
     ReadChoice(settings, kDithering, ParseDithering, conversion.dithering);
     ReadChoice(settings, kFraming, ParseFraming, conversion.framing);
+    ReadChoice(settings, kPixelAspect, ParsePixelAspect, conversion.pixelAspect);
+    ReadChoice(settings, kFocus, ParseFocus, conversion.focus);
     conversion.linearLight = settings.value(kLinearLight, false).toBool();
     Adjustments& a = conversion.adjustments;
     ReadWholeNumber(settings, kBrightness, a.kMinBrightness, a.kMaxBrightness, a.brightness);
@@ -74,6 +78,8 @@ void WriteConversionSettings(QSettings& settings, const ConversionSettings& conv
     settings.setValue(kDithering, Text(NameOf(conversion.dithering)));
     settings.setValue(kLinearLight, conversion.linearLight);
     settings.setValue(kFraming, Text(NameOf(conversion.framing)));
+    settings.setValue(kPixelAspect, Text(PixelAspectName(conversion.pixelAspect)));
+    settings.setValue(kFocus, Text(FocusName(conversion.focus)));
     settings.setValue(kBrightness, conversion.adjustments.brightness);
     settings.setValue(kContrast, conversion.adjustments.contrast);
     settings.setValue(kSaturation, conversion.adjustments.saturation);

@@ -66,6 +66,8 @@ CQuorvelApp::CQuorvelApp() {
                 return doc.PreviewPictureSource(settings, picture);
             };
         ConversionDlg dlg(GetMainWnd(), current, doc.m_bDiffusion, std::move(preview));
+        if (const auto size = doc.PictureSourceSize(current))
+            dlg.SetSourceSize(size->first, size->second);
         if (dlg.exec() != QDialog::Accepted) return std::nullopt;
         return dlg.Settings();
     };

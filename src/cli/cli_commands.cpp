@@ -105,8 +105,9 @@ void PrintQuality(const FittedPicture& original, const CQuorvelDoc& doc,
 
 // Measures the document's picture against the original picture file, fitted under the framing,
 // and prints one line "name: readout"; false after reporting why it could not.
-bool PrintReadout(const std::filesystem::path& original, const CQuorvelDoc& doc, Framing framing,
-                  const std::filesystem::path& name, std::ostream& out, std::ostream& err) {
+bool PrintReadout(const std::filesystem::path& original, const CQuorvelDoc& doc,
+                  const FrameChoice& framing, const std::filesystem::path& name, std::ostream& out,
+                  std::ostream& err) {
     const Result<FittedPicture> fitted = FitPictureFile(original, framing);
     if (!fitted) {
         ReportFailure(err, NamedFailure(original, fitted.failure()));
@@ -212,7 +213,7 @@ int RunCompare(const std::filesystem::path& original, const std::filesystem::pat
     // A converted BMP file holds the picture's own colours; diffusion would only disturb them.
     doc.m_bDiffusion = false;
     if (!LoadPicture(converted, doc, err)) return kExitBadInput;
-    return PrintReadout(original, doc, settings.framing, converted, out, err) ? kExitSuccess
+    return PrintReadout(original, doc, settings.Frame(), converted, out, err) ? kExitSuccess
                                                                               : kExitBadInput;
 }
 

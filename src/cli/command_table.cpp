@@ -36,6 +36,17 @@ constexpr OptionSpec kLinearOption{"--linear", "", "",
                                    "dither in linear light rather than on the sRGB values"};
 constexpr OptionSpec kFrameOption{
     "--frame", "", "", "{}", FramingChoices, ChoiceStyle::definitions};
+constexpr OptionSpec kPixelAspectOption{
+    "--pixel-aspect", "", "ASPECT",
+    "the width to the height of a picture pixel on the monitor, which the fit and fill framings "
+    "keep the picture's proportions for: square (the default), monitor (5:6: the board's 320x200 "
+    "fills a 4:3 monitor, each pixel 1.2 times as tall as it is wide), a number from 0.25 to 4 "
+    "with at most three decimals, or W:H in whole numbers up to 1000"};
+constexpr OptionSpec kFocusOption{
+    "--focus", "", "X,Y",
+    "under --frame fill, the point of the picture kept in the middle, as far as 320x200 stays "
+    "inside the picture: X and Y fractions of its width and height from 0 to 1, at most four "
+    "decimals (default 0.5,0.5, the centre; 0,0 keeps the top-left corner)"};
 
 // The adjustments; their ranges are those of the settings.
 static_assert(Adjustments::kMinBrightness == -100 && Adjustments::kMaxBrightness == 100);
@@ -86,6 +97,8 @@ constexpr std::array kConvertOptions{
     kDitherOption,
     kLinearOption,
     kFrameOption,
+    kPixelAspectOption,
+    kFocusOption,
     kBrightnessOption,
     kContrastOption,
     kSaturationOption,
@@ -113,8 +126,9 @@ constexpr std::array kInfoOptions{kEndOfOptions};
 // The conversion options that made CONVERTED; the framing sets the rectangle ORIGINAL is fitted
 // into, and the others are taken so that one set of options can follow both commands.
 constexpr std::array kCompareOptions{
-    kResampleOption, kDitherOption,     kLinearOption, kFrameOption,     kBrightnessOption,
-    kContrastOption, kSaturationOption, kGammaOption,  kMaxPixelsOption, kEndOfOptions,
+    kResampleOption,    kDitherOption, kLinearOption,     kFrameOption,
+    kPixelAspectOption, kFocusOption,  kBrightnessOption, kContrastOption,
+    kSaturationOption,  kGammaOption,  kMaxPixelsOption,  kEndOfOptions,
 };
 
 constexpr std::array kCommands{
@@ -165,8 +179,8 @@ constexpr std::array kCommands{
                 "convert reads it: the PSNR "
                 "in dB and the mean CIEDE2000 colour difference against ORIGINAL fitted into the "
                 "same rectangle with an area-average filter, the black margins left out. Give it "
-                "the conversion options CONVERTED was made with: --frame decides the rectangle; "
-                "the others change nothing in the measure.",
+                "the conversion options CONVERTED was made with: --frame, --pixel-aspect and "
+                "--focus decide the rectangle; the others change nothing in the measure.",
                 kCompareOptions, "0 compared; 1 a file could not be read; 2 usage error",
                 RunCompareLine},
 };

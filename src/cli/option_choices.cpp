@@ -36,7 +36,7 @@ std::string_view Note(Dithering choice) {
 std::string_view Note(Framing choice) {
     switch (choice) {
         case Framing::fit: return "the whole picture with black margins";
-        case Framing::fill: return "320x200 covered, the picture's centre kept";
+        case Framing::fill: return "320x200 covered, the part around --focus kept (the centre)";
         case Framing::stretch: return "the whole picture without its aspect ratio";
     }
     return {};

@@ -122,6 +122,22 @@ std::optional<std::string> TakeConversionOptions(const Arguments& args,
         return error;
     if (auto error = TakeChoice(args, "--dither", ParseDithering, settings.dithering)) return error;
     if (auto error = TakeChoice(args, "--frame", ParseFraming, settings.framing)) return error;
+    if (const auto value = args.Value("--pixel-aspect")) {
+        const auto aspect = ParsePixelAspect(*value);
+        if (!aspect)
+            return "--pixel-aspect takes square, monitor, a number from 0.25 to 4 with at most "
+                   "three decimals or W:H in whole numbers up to 1000, not \"" +
+                   NameText(*value) + "\"";
+        settings.pixelAspect = *aspect;
+    }
+    if (const auto value = args.Value("--focus")) {
+        const auto focus = ParseFocus(*value);
+        if (!focus)
+            return "--focus takes X,Y, each a fraction from 0 to 1 with at most four decimals, "
+                   "not \"" +
+                   NameText(*value) + "\"";
+        settings.focus = *focus;
+    }
     settings.linearLight = args.Has("--linear");
     if (auto error = TakeAdjustments(args, settings.adjustments)) return error;
     return std::nullopt;

@@ -18,12 +18,12 @@ std::size_t FittedPicture::InsideCount() const {
 }
 
 std::unique_ptr<PictureSampler> AreaAverageSampler(std::int32_t width, std::int32_t height,
-                                                   Framing framing) {
+                                                   const FrameChoice& framing) {
     return MakePictureSampler(width, height, Resampling::area, framing);
 }
 
 FittedPicture FittedFrom(PictureSampler& sampler, std::int32_t width, std::int32_t height,
-                         Framing framing) {
+                         const FrameChoice& framing) {
     const PictureFrame frame = FramePicture(width, height, framing);
     std::array<bool, kPictureWidth> columnInside;
     for (int x = 0; x < kPictureWidth; ++x)
@@ -44,14 +44,14 @@ FittedPicture FittedFrom(PictureSampler& sampler, std::int32_t width, std::int32
     return picture;
 }
 
-FittedPicture FitByAreaAverage(const PixelSource& source, Framing framing) {
+FittedPicture FitByAreaAverage(const PixelSource& source, const FrameChoice& framing) {
     const std::unique_ptr<PictureSampler> sampler =
         AreaAverageSampler(source.Width(), source.Height(), framing);
     sampler->ReadFrom(source);
     return FittedFrom(*sampler, source.Width(), source.Height(), framing);
 }
 
-FittedPicture FitByAreaAverage(PictureRows& rows, Framing framing, PictureCause& error) {
+FittedPicture FitByAreaAverage(PictureRows& rows, const FrameChoice& framing, PictureCause& error) {
     const std::unique_ptr<PictureSampler> sampler =
         AreaAverageSampler(rows.Width(), rows.Height(), framing);
     error = rows.Deliver(*sampler);

@@ -30,15 +30,15 @@ struct FittedPicture {
 // The area sampler that fits a width by height source under the framing, for a read that feeds
 // it along with others; FittedFrom makes the picture once every pixel is in.
 std::unique_ptr<PictureSampler> AreaAverageSampler(std::int32_t width, std::int32_t height,
-                                                   Framing framing);
+                                                   const FrameChoice& framing);
 FittedPicture FittedFrom(PictureSampler& sampler, std::int32_t width, std::int32_t height,
-                         Framing framing);
+                         const FrameChoice& framing);
 
 // Fits the whole source by the conversion's area average, reading each source row it needs once,
 // top to bottom, a span at a time.
-FittedPicture FitByAreaAverage(const PixelSource& source, Framing framing = Framing::fit);
+FittedPicture FitByAreaAverage(const PixelSource& source, const FrameChoice& framing = {});
 // The same for a decoder's rows, given in the decoder's order; error is the decoding's first
 // error, when the picture must be thrown away.
-FittedPicture FitByAreaAverage(PictureRows& rows, Framing framing, PictureCause& error);
+FittedPicture FitByAreaAverage(PictureRows& rows, const FrameChoice& framing, PictureCause& error);
 
 }  // namespace quorvel

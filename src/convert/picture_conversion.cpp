@@ -49,7 +49,7 @@ void AdjustAndReduce(SampleRows& rows, std::int32_t width, std::int32_t height,
     if (settings.adjustments.IsNeutral())
         return ReduceIntoPicture(rows, settings, diffusion, picture, fitted);
     AdjustedRows adjusted(rows, settings.adjustments,
-                          FramePicture(width, height, settings.framing));
+                          FramePicture(width, height, settings.Frame()));
     ReduceIntoPicture(adjusted, settings, diffusion, picture, fitted);
 }
 
@@ -58,7 +58,7 @@ void AdjustAndReduce(SampleRows& rows, std::int32_t width, std::int32_t height,
 void ConvertIntoPicture(const PixelSource& source, const ConversionSettings& settings,
                         bool diffusion, PictureBytes picture, FittedSamples* fitted) {
     const std::unique_ptr<SampleRows> rows =
-        SamplePicture(source, settings.resampling, settings.framing);
+        SamplePicture(source, settings.resampling, settings.Frame());
     AdjustAndReduce(*rows, source.Width(), source.Height(), settings, diffusion, picture, fitted);
 }
 
@@ -66,7 +66,7 @@ PictureCause ConvertIntoPicture(PictureRows& rows, const ConversionSettings& set
                                 bool diffusion, PictureBytes picture, PixelSink* alsoTo,
                                 FittedSamples* fitted) {
     const std::unique_ptr<PictureSampler> sampler =
-        MakePictureSampler(rows.Width(), rows.Height(), settings.resampling, settings.framing);
+        MakePictureSampler(rows.Width(), rows.Height(), settings.resampling, settings.Frame());
     PictureCause error = PictureCause::none;
     if (alsoTo) {
         BothSinks both(*sampler, *alsoTo);

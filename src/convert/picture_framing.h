@@ -32,6 +32,10 @@ struct AxisFrame {
     std::int64_t num;
     std::int64_t den;
     std::int64_t offset;
+
+    // Point sampling takes the source pixel under each exact cell's centre instead: for every
+    // frame but the square, centred one the program has always sampled by step and origin.
+    bool exactCentres = false;
 };
 
 struct PictureFrame {
@@ -40,7 +44,8 @@ struct PictureFrame {
 };
 
 // The source index point sampling takes for picture index i along the axis:
-// SourceIndex(((i * step) + origin) + kIndexBias).
+// SourceIndex(((i * step) + origin) + kIndexBias), or with exactCentres
+// floor((offset + (2 * i + 1) * num) / (2 * den)).
 std::int64_t SampleIndex(const AxisFrame& axis, int i);
 
 // The margin rule: a picture pixel shows the source when the indexes sampled for its column and
@@ -53,11 +58,18 @@ constexpr bool InsideSource(const AxisFrame& axis, std::int64_t index) {
 
 // The source rows that point sampling reads for a width by height source under the framing, one
 // flag per row, top row first.
-std::vector<bool> SampledRows(std::int32_t width, std::int32_t height, Framing framing);
+std::vector<bool> SampledRows(std::int32_t width, std::int32_t height, const FrameChoice& choice);
 
-// The cells of a width by height source under the framing: under fit, the whole source centred
-// with the aspect kept, one step for both axes (the larger of width * kColumnFactor and
-// height * kRowFactor), which the default conversion has always sampled by.
-PictureFrame FramePicture(std::int32_t width, std::int32_t height, Framing framing);
+// The cells of a width by height source under the choice. With square pixels, the cells of
+// SquareFrame; with another pixel aspect (fit and fill), cells whose width and height keep the
+// aspect's proportion (a 5:6 cell is 1.2 times as tall as it is wide), exact ratios of the
+// source, point sampled at their exact centres. Under fill the cells are then moved to the
+// focus; under stretch the aspect and the focus do not count.
+PictureFrame FramePicture(std::int32_t width, std::int32_t height, const FrameChoice& choice);
+
+// The square cells of the framing, centred: under fit, the whole source with the aspect kept,
+// one step for both axes (the larger of width * kColumnFactor and height * kRowFactor), which
+// the default conversion has always sampled by.
+PictureFrame SquareFrame(std::int32_t width, std::int32_t height, Framing framing);
 
 }  // namespace quorvel

@@ -30,7 +30,8 @@ protected:
 // The sampler of a width by height source under the resampling and framing; a source whose
 // cells cannot be averaged exactly is sampled by points.
 std::unique_ptr<PictureSampler> MakePictureSampler(std::int32_t width, std::int32_t height,
-                                                   Resampling resampling, Framing framing);
+                                                   Resampling resampling,
+                                                   const FrameChoice& framing);
 
 // Gives every run to two sinks, for two samplings of one read: each run either wants.
 class BothSinks final : public PixelSink {

@@ -47,7 +47,8 @@ PixelRun PictureSampler::Inside(const PixelRun& run, std::int64_t width, std::in
 }
 
 std::unique_ptr<PictureSampler> MakePictureSampler(std::int32_t width, std::int32_t height,
-                                                   Resampling resampling, Framing framing) {
+                                                   Resampling resampling,
+                                                   const FrameChoice& framing) {
     const PictureFrame frame = FramePicture(width, height, framing);
     if (resampling == Resampling::area && AreaSampler::Averages(frame))
         return std::make_unique<AreaSampler>(frame);
@@ -142,7 +143,7 @@ void PointSampler::Row(int y, RowSamples& out) {
 }
 
 std::unique_ptr<SampleRows> SamplePicture(const PixelSource& source, Resampling resampling,
-                                          Framing framing) {
+                                          const FrameChoice& framing) {
     std::unique_ptr<PictureSampler> sampler =
         MakePictureSampler(source.Width(), source.Height(), resampling, framing);
     sampler->ReadFrom(source);

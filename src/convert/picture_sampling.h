@@ -49,6 +49,6 @@ private:
 
 // The rows of a source under the chosen resampling and framing, read whole from it.
 std::unique_ptr<SampleRows> SamplePicture(const PixelSource& source, Resampling resampling,
-                                          Framing framing);
+                                          const FrameChoice& framing);
 
 }  // namespace quorvel

@@ -46,11 +46,11 @@ Result<std::unique_ptr<DibSection>> SectionOfPackedDib(std::span<const std::uint
 // a BMP file, streamed; point sampling reads only the rows it samples.
 PictureReading ReadingFor(const ConversionSettings& settings) {
     PictureReading reading;
-    reading.framing = settings.framing;
+    reading.framing = settings.Frame();
     if (settings.resampling == Resampling::area)
         reading.streamBmp = true;
     else
-        reading.bmpRows = [framing = settings.framing](std::int32_t width, std::int32_t height) {
+        reading.bmpRows = [framing = settings.Frame()](std::int32_t width, std::int32_t height) {
             return SampledRows(width, height, framing);
         };
     return reading;
@@ -117,7 +117,7 @@ Result<FittedPicture> CQuorvelDoc::LoadPictureFileFitted(const std::filesystem::
     Failure failure;
     if (opened) {
         PictureRows& rows = *opened.value().rows;
-        const Framing framing = m_conversion.framing;
+        const FrameChoice framing = m_conversion.Frame();
         const std::unique_ptr<PictureSampler> original =
             AreaAverageSampler(rows.Width(), rows.Height(), framing);
         const Result<> imported = ImportRows(rows, original.get());
@@ -177,6 +177,25 @@ Result<> CQuorvelDoc::ReconvertPictureSource() {
     if (!section) return section.failure();
     if (!converted) return PictureFailure({}, PictureCause::none);
     return {};
+}
+
+std::optional<std::pair<std::int32_t, std::int32_t>> CQuorvelDoc::PictureSourceSize(
+    const ConversionSettings& settings) const {
+    const PictureSource& source = m_pictureSource;
+    if (source.IsPackedDib()) {
+        const Result<std::unique_ptr<DibSection>> section = SectionOfPackedDib(source.packedDib);
+        if (!section) return std::nullopt;
+        return std::pair{section.value()->Width(), section.value()->Height()};
+    }
+    // Streamed, so that only the header is read.
+    PictureReading reading = ReadingFor(settings);
+    reading.streamBmp = true;
+    if (!source.IsFile() && !source.IsHeldFile()) return std::nullopt;
+    const Result<OpenedPicture> opened = source.IsFile()
+                                             ? OpenPictureFile(source.file, reading)
+                                             : OpenPictureFile(source.fileBytes, reading);
+    if (!opened || !opened.value().rows) return std::nullopt;
+    return std::pair{opened.value().rows->Width(), opened.value().rows->Height()};
 }
 
 bool CQuorvelDoc::PreviewPictureSource(const ConversionSettings& settings,

@@ -8,6 +8,22 @@
 
 namespace quorvel {
 
+DecodeRequest DecodeRequestFor(const FrameChoice& choice) {
+    const BoxFit fit = choice.framing == Framing::fit ? BoxFit::inside : BoxFit::cover;
+    DecodeRequest request{kPictureWidth, kPictureHeight, fit};
+    if (choice.framing == Framing::stretch) return request;
+    // The box has the picture's shape on the monitor, measured in the narrower side of a cell:
+    // fitted to it, the source keeps as many pixels across that side as the box has.
+    const std::int32_t p = choice.aspect.width;
+    const std::int32_t q = choice.aspect.height;
+    if (p <= 0 || q <= 0) return request;
+    if (p < q)
+        request.boxHeight = (kPictureHeight * q + p - 1) / p;
+    else if (p > q)
+        request.boxWidth = (kPictureWidth * p + q - 1) / q;
+    return request;
+}
+
 Result<OpenedPicture> OpenPictureFile(std::unique_ptr<PositionalSource> source,
                                       const PictureReading& reading) {
     std::error_code ec;
@@ -21,8 +37,7 @@ Result<OpenedPicture> OpenPictureFile(std::unique_ptr<PositionalSource> source,
         opened.bitmap = std::move(bitmap.value());
         return opened;
     }
-    const BoxFit fit = reading.framing == Framing::fit ? BoxFit::inside : BoxFit::cover;
-    RowsResult rows = OpenPictureRows(std::move(picture), {kPictureWidth, kPictureHeight, fit});
+    RowsResult rows = OpenPictureRows(std::move(picture), DecodeRequestFor(reading.framing));
     if (!rows) return rows.failure();
     opened.rows = std::move(rows.value());
     return opened;

@@ -30,10 +30,14 @@ struct PictureReading {
     // A BMP file's rows streamed as a decoder's instead, a block of them held at a time: for
     // reading every row of a picture of any size.
     bool streamBmp = false;
-    // The framing the picture is made for: a reduced decode keeps twice the size of the picture's
-    // rectangle under it (fill and stretch cover the rectangle).
-    Framing framing = Framing::fit;
+    // The framing the picture is made for: a reduced decode keeps at least two source pixels for
+    // each picture pixel's width and height under it.
+    FrameChoice framing;
 };
+
+// What a picture is decoded for under the choice: a box of the picture's shape on the monitor,
+// so that a reduced decode keeps at least twice the fitted size across each cell.
+DecodeRequest DecodeRequestFor(const FrameChoice& choice);
 
 // Reads the format from the file's first bytes, never from its name. A file of no known format
 // (or one that cannot be opened) goes to the BMP loader, which says why it refuses it; a file

@@ -7,7 +7,8 @@
 
 namespace quorvel {
 
-Result<FittedPicture> FitPictureFile(const std::filesystem::path& original, Framing framing) {
+Result<FittedPicture> FitPictureFile(const std::filesystem::path& original,
+                                     const FrameChoice& framing) {
     // Every row is read, streamed, so that a picture of any size can be fitted.
     PictureReading reading;
     reading.streamBmp = true;
@@ -24,7 +25,7 @@ Result<FittedPicture> FitPictureFile(const std::filesystem::path& original, Fram
 
 Result<PictureQuality> MeasurePictureFileQuality(
     const std::filesystem::path& original, std::span<const std::uint8_t, kPictureBytes> picture,
-    Framing framing) {
+    const FrameChoice& framing) {
     const Result<FittedPicture> fitted = FitPictureFile(original, framing);
     if (!fitted) return fitted.failure();
     return MeasurePictureQuality(fitted.value(), picture);

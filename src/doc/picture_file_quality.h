@@ -16,7 +16,7 @@ namespace quorvel {
 // content, a JPEG at the scale the import decodes it at) and fits it by area average under the
 // framing; the failure when the file cannot be read.
 Result<FittedPicture> FitPictureFile(const std::filesystem::path& original,
-                                     Framing framing = Framing::fit);
+                                     const FrameChoice& framing = {});
 
 // Reads the original picture file as the document's import reads it (any format it knows, by
 // content, a JPEG at the scale the import decodes it at), fits it by area average under the
@@ -24,6 +24,6 @@ Result<FittedPicture> FitPictureFile(const std::filesystem::path& original,
 // cannot be read.
 Result<PictureQuality> MeasurePictureFileQuality(
     const std::filesystem::path& original, std::span<const std::uint8_t, kPictureBytes> picture,
-    Framing framing = Framing::fit);
+    const FrameChoice& framing = {});
 
 }  // namespace quorvel

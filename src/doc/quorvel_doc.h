@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "codecs/picture_rows.h"
@@ -102,6 +104,10 @@ public:
     // colours were reduced; empty once the picture came from a disk image, a RAM file or a new
     // document, where there was no conversion.
     const FittedSamples& GetFittedSamples() const { return m_fitted; }
+    // The width and height of the picture's source as it is read for a conversion (a JPEG at
+    // the scale settings decode it at); nothing when there is none or it no longer loads.
+    std::optional<std::pair<std::int32_t, std::int32_t>> PictureSourceSize(
+        const ConversionSettings& settings) const;
 
     // One level of undo: every change of the picture (an import, a paste, a RAM file, a
     // reconversion) keeps the document as it was before, which Undo gives back: the VRAM image,

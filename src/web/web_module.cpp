@@ -59,12 +59,18 @@ enum Output : int {
     kOutputCount
 };
 
-// The input decoded once for a framing, so that a change of the other options converts again
-// without decoding again. Only a picture that a decoder streams is held: a BMP file is read by
-// the rows its sampling needs, and a picture too large to hold whole is decoded each time.
+// The input decoded once for a framing and pixel aspect, so that a change of the other options
+// converts again without decoding again. Only a picture that a decoder streams is held: a BMP
+// file is read by the rows its sampling needs, and a picture too large to hold whole is decoded
+// each time.
 struct HeldSource {
-    Framing framing = Framing::fit;
+    FrameChoice framing;  // its focus always the centre: the decode does not depend on it
     std::unique_ptr<HeldPicture> picture;
+
+    bool DecodedFor(FrameChoice choice) const {
+        choice.focus = {};
+        return picture && framing == choice;
+    }
 };
 
 // The results of the latest calls, held until the next.
@@ -119,16 +125,28 @@ std::string InputExtension(std::string_view name) {
 
 bool IsRamFile(const std::filesystem::path& path) { return path.extension() == ".ram"; }
 
+// The framing by the names quorvel-cli takes for --frame, --pixel-aspect and --focus.
+std::optional<FrameChoice> FrameOf(const char* framing, const char* aspect, const char* focus) {
+    const auto f = ParseFraming(framing);
+    const auto a = ParsePixelAspect(aspect);
+    const auto at = ParseFocus(focus);
+    if (!f || !a || !at) return std::nullopt;
+    return FrameChoice{*f, *a, *at};
+}
+
 std::optional<ConversionSettings> Settings(const char* resampling, const char* dithering,
-                                           int linear, const char* framing) {
+                                           int linear, const char* framing, const char* aspect,
+                                           const char* focus) {
     ConversionSettings settings;
     const auto r = ParseResampling(resampling);
     const auto d = ParseDithering(dithering);
-    const auto f = ParseFraming(framing);
+    const auto f = FrameOf(framing, aspect, focus);
     if (!r || !d || !f) return std::nullopt;
     settings.resampling = *r;
     settings.dithering = *d;
-    settings.framing = *f;
+    settings.framing = f->framing;
+    settings.pixelAspect = f->aspect;
+    settings.focus = f->focus;
     settings.linearLight = linear != 0;
     return settings;
 }
@@ -165,7 +183,8 @@ std::unique_ptr<PictureRows> HeldRows(HeldPicture& held) {
 // The whole input decoded for the framing as the import decodes it, in the decoder's own order;
 // null when it is no streamed picture, is larger than a bitmap's memory or does not decode (the
 // import then reads it as it always does).
-std::unique_ptr<HeldPicture> DecodeWhole(const std::filesystem::path& path, Framing framing) {
+std::unique_ptr<HeldPicture> DecodeWhole(const std::filesystem::path& path,
+                                         const FrameChoice& framing) {
     PictureReading reading;
     reading.framing = framing;
     const Result<OpenedPicture> opened = OpenPictureFile(path, reading);
@@ -244,13 +263,15 @@ EMSCRIPTEN_KEEPALIVE int quorvel_adjust(int brightness, int contrast, int satura
     });
 }
 
-// Converts the input as quorvel-cli convert with these options does; 0 with every output set,
-// 1 with the reason in quorvel_text.
+// Converts the input as quorvel-cli convert with these options does (aspect and focus as
+// --pixel-aspect and --focus take them); 0 with every output set, 1 with the reason in
+// quorvel_text.
 EMSCRIPTEN_KEEPALIVE int quorvel_convert(const char* resampling, const char* dithering, int linear,
-                                         const char* framing, int diffusion) {
+                                         const char* framing, int diffusion, const char* aspect,
+                                         const char* focus) {
     return Guarded([=] {
         Session& session = TheSession();
-        const auto settings = Settings(resampling, dithering, linear, framing);
+        const auto settings = Settings(resampling, dithering, linear, framing, aspect, focus);
         if (!settings) return Fail("unknown conversion option");
         CQuorvelDoc doc;
         doc.OnNewDocument();
@@ -259,7 +280,7 @@ EMSCRIPTEN_KEEPALIVE int quorvel_convert(const char* resampling, const char* dit
         doc.m_conversion.adjustments = session.adjustments;
         HeldSource& held = session.held;
         std::unique_ptr<PictureRows> rows;
-        if (held.picture && held.framing == settings->framing) rows = HeldRows(*held.picture);
+        if (held.DecodedFor(settings->Frame())) rows = HeldRows(*held.picture);
         if (rows) {
             if (const Result<> imported = doc.ImportPictureRows(*rows); !imported)
                 return Fail(PictureReason(imported.failure()));
@@ -279,14 +300,14 @@ EMSCRIPTEN_KEEPALIVE int quorvel_convert(const char* resampling, const char* dit
     });
 }
 
-// Decodes the input whole for the framing and keeps it for the conversions that follow; 0 held,
-// 2 nothing to hold (the conversions read the file each time).
-EMSCRIPTEN_KEEPALIVE int quorvel_hold_input(const char* framing) {
+// Decodes the input whole for the framing and pixel aspect and keeps it for the conversions that
+// follow; 0 held, 2 nothing to hold (the conversions read the file each time).
+EMSCRIPTEN_KEEPALIVE int quorvel_hold_input(const char* framing, const char* aspect) {
     return Guarded([=] {
         Session& session = TheSession();
-        const auto frame = ParseFraming(framing);
+        auto frame = FrameOf(framing, aspect, "0.5,0.5");
         if (!frame) return Fail("unknown conversion option");
-        if (session.held.picture && session.held.framing == *frame) return 0;
+        if (session.held.DecodedFor(*frame)) return 0;
         session.held = {};
         if (session.inputPath.empty() || IsRamFile(session.inputPath)) return 2;
         session.held.picture = DecodeWhole(session.inputPath, *frame);
@@ -295,13 +316,14 @@ EMSCRIPTEN_KEEPALIVE int quorvel_hold_input(const char* framing) {
     });
 }
 
-// The original fitted under the framing, and the readout of the last conversion against it in
-// quorvel-cli's words; 0 done, 1 failed (the reason in quorvel_text), 2 no readout (a RAM file,
-// or a picture that covers no pixel).
-EMSCRIPTEN_KEEPALIVE int quorvel_readout(const char* framing) {
+// The original fitted under the framing, pixel aspect and focus, and the readout of the last
+// conversion against it in quorvel-cli's words; 0 done, 1 failed (the reason in quorvel_text), 2
+// no readout (a RAM file, or a picture that covers no pixel).
+EMSCRIPTEN_KEEPALIVE int quorvel_readout(const char* framing, const char* aspect,
+                                         const char* focus) {
     return Guarded([=] {
         Session& session = TheSession();
-        const auto frame = ParseFraming(framing);
+        const auto frame = FrameOf(framing, aspect, focus);
         if (!frame) return Fail("unknown conversion option");
         if (IsRamFile(session.inputPath)) {
             session.outputs[kOriginal].assign(kRgbaBytes, 0);
@@ -310,7 +332,7 @@ EMSCRIPTEN_KEEPALIVE int quorvel_readout(const char* framing) {
         }
         FittedPicture fitted;
         HeldSource& held = session.held;
-        if (held.picture && held.framing == *frame) {
+        if (held.DecodedFor(*frame)) {
             // The held picture is the decode the readout would make: the import's, whole.
             const std::unique_ptr<PictureRows> rows = HeldRows(*held.picture);
             if (!rows) return Fail(PictureCauseText(PictureCause::outOfMemory));

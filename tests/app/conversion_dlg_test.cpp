@@ -1,6 +1,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
@@ -94,8 +95,11 @@ private slots:
     void dependentChoicesAreGreyedOut();
     void greyingFollowsTheChoicesAsTheyChange();
     void bracketsAreHalfWidthAsTheMnemonics();
+    void everyMnemonicIsItsOwn();
     void noSourceNoteOnlyWithoutASource_data();
     void noSourceNoteOnlyWithoutASource();
+    void pixelAspectIsChosenAndPreviewed();
+    void dragInThePreviewMovesTheKeptPart();
     void slidersShowTheirValuesAndChangeThePreview();
     void adjustmentsWithoutEffectAreGreyedOut_data();
     void adjustmentsWithoutEffectAreGreyedOut();
@@ -208,6 +212,22 @@ void ConversionDlgTest::bracketsAreHalfWidthAsTheMnemonics() {
     }
 }
 
+// Two controls under one Alt key would only take turns at the focus, neither acting at once.
+void ConversionDlgTest::everyMnemonicIsItsOwn() {
+    ConversionDlg dlg(nullptr, {}, true, {});
+    QStringList keys;
+    for (const QString& text : DialogTexts(dlg)) {
+        const qsizetype at = text.indexOf(u'&');
+        if (at < 0 || at + 1 >= text.size()) continue;
+        const QString key = text.mid(at + 1, 1).toUpper();
+        QVERIFY2(!keys.contains(key), qPrintable(text));
+        keys << key;
+    }
+    // The framing's and the adjustments' controls are among them.
+    for (const char* key : {"F", "P", "E", "B", "C", "S", "G"})
+        QVERIFY2(keys.contains(QLatin1String(key)), key);
+}
+
 void ConversionDlgTest::noSourceNoteOnlyWithoutASource_data() {
     QTest::addColumn<Source>("source");
     QTest::addColumn<bool>("noted");
@@ -237,7 +257,108 @@ void ConversionDlgTest::noSourceNoteOnlyWithoutASource() {
     QCOMPARE(dlg.PreviewPane()->Picture().isNull(), source != Source::loads);
 }
 
-QTEST_MAIN(ConversionDlgTest)
+void ConversionDlgTest::pixelAspectIsChosenAndPreviewed() {
+    std::vector<ConversionSettings> previews;
+    ConversionDlg dlg(nullptr, {}, true, [&](const ConversionSettings& s, PictureBuffer p) {
+        previews.push_back(s);
+        return FillUnique(s, p);
+    });
+    QComboBox* kinds = dlg.PixelAspectBox();
+    QDoubleSpinBox* number = dlg.AspectNumberBox();
+    // Its mnemonic reaches the choice, as every other label's does.
+    const auto labels = dlg.findChildren<QLabel*>();
+    QVERIFY(std::any_of(labels.begin(), labels.end(), [&](const QLabel* label) {
+        return label->text() == QStringLiteral("画素の縦横比(&P):") && label->buddy() == kinds;
+    }));
+    QCOMPARE(kinds->currentText(), QStringLiteral("正方形(標準)"));
+    QVERIFY(kinds->isEnabled());
+    QVERIFY(!number->isEnabled());
+
+    kinds->setCurrentIndex(kinds->findText(QStringLiteral("モニター(5:6)")));
+    QCOMPARE(dlg.Settings().pixelAspect, kMonitorPixels);
+    QCOMPARE(previews.back().pixelAspect, kMonitorPixels);
+    kinds->setCurrentIndex(kinds->findText(QStringLiteral("数値(幅÷高さ)")));
+    QVERIFY(number->isEnabled());
+    number->setValue(1.2);
+    QCOMPARE(dlg.Settings().pixelAspect, (PixelAspect{6, 5}));
+    QCOMPARE(previews.back().pixelAspect, (PixelAspect{6, 5}));
+
+    // An aspect the number box can only show rounded is kept as it was given.
+    ConversionSettings twoThirds;
+    twoThirds.pixelAspect = {2, 3};
+    dlg.SetSettings(twoThirds);
+    QCOMPARE(kinds->currentText(), QStringLiteral("数値(幅÷高さ)"));
+    QCOMPARE(number->value(), 0.667);
+    QCOMPARE(dlg.Settings().pixelAspect, (PixelAspect{2, 3}));
+
+    // Stretching takes no aspect: the choice is greyed and kept.
+    QComboBox* framing = dlg.FramingBox();
+    framing->setCurrentIndex(framing->findData(static_cast<int>(Framing::stretch)));
+    QVERIFY(!kinds->isEnabled());
+    QVERIFY(!number->isEnabled());
+    QCOMPARE(dlg.Settings().pixelAspect, (PixelAspect{2, 3}));
+    QTest::mouseClick(dlg.DefaultsButton(), Qt::LeftButton);
+    QCOMPARE(dlg.Settings().pixelAspect, kSquarePixels);
+}
+
+// The picture is dragged under the preview's frame: the source moves with the pointer as far as
+// the picture stays inside it, and the preview follows. A 640 by 200 source filled keeps half
+// its width, one source pixel per picture pixel, and all its height.
+void ConversionDlgTest::dragInThePreviewMovesTheKeptPart() {
+    // Each preview shows the focus it was made with, so that the shown picture tells it.
+    const auto showFocus = [](const ConversionSettings& s, PictureBuffer p) {
+        for (int y = 0; y < kPictureHeight; ++y)
+            for (int x = 0; x < kPictureWidth; ++x)
+                StoreLe16(p.data() + PictureWordOffset(x, y),
+                          static_cast<std::uint16_t>(s.focus.x));
+        return true;
+    };
+    ConversionSettings fill;
+    fill.framing = Framing::fill;
+    ConversionDlg dlg(nullptr, fill, true, showFocus);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    PicturePreview* pane = dlg.PreviewPane();
+    // Without the source's size the drag cannot follow the pointer: none.
+    QVERIFY(!pane->Draggable());
+    dlg.SetSourceSize(640, 200);
+    QVERIFY(pane->Draggable());
+    QVERIFY(dlg.FocusNote()->isEnabled());
+    QVERIFY(dlg.CentreButton()->isEnabled());
+
+    const QPoint centre = pane->contentsRect().center();
+    const auto shown = [&] { return pane->Picture().pixel(0, 0) & RGB_MASK; };
+    QTest::mousePress(pane, Qt::LeftButton, {}, centre);
+    QTest::mouseMove(pane, centre - QPoint(80, 0));
+    // 80 pixels to the left bring 80 source columns in from the right: centred on 400 of 640.
+    QCOMPARE(dlg.Settings().focus, (FramingFocus{6250, 5000}));
+    QCOMPARE(shown(), ShownColour(6250) & RGB_MASK);
+    QTest::mouseMove(pane, centre - QPoint(300, 10));
+    QCOMPARE(dlg.Settings().focus, (FramingFocus{7500, 5000}));  // the right edge kept
+    QTest::mouseRelease(pane, Qt::LeftButton, {}, centre - QPoint(300, 10));
+    QCOMPARE(shown(), ShownColour(7500) & RGB_MASK);
+    // The next drag starts where the kept part is.
+    QTest::mousePress(pane, Qt::LeftButton, {}, centre);
+    QTest::mouseMove(pane, centre + QPoint(40, 0));
+    QTest::mouseRelease(pane, Qt::LeftButton, {}, centre + QPoint(40, 0));
+    QCOMPARE(dlg.Settings().focus, (FramingFocus{6875, 5000}));
+
+    QTest::mouseClick(dlg.CentreButton(), Qt::LeftButton);
+    QCOMPARE(dlg.Settings().focus, FramingFocus{});
+    QCOMPARE(shown(), ShownColour(5000) & RGB_MASK);
+
+    // Under any other framing the focus has no effect: the drag does nothing, the note is grey.
+    QComboBox* framing = dlg.FramingBox();
+    framing->setCurrentIndex(framing->findData(static_cast<int>(Framing::fit)));
+    QVERIFY(!pane->Draggable());
+    QVERIFY(!dlg.FocusNote()->isEnabled());
+    QVERIFY(!dlg.CentreButton()->isEnabled());
+    QTest::mousePress(pane, Qt::LeftButton, {}, centre);
+    QTest::mouseMove(pane, centre - QPoint(80, 0));
+    QTest::mouseRelease(pane, Qt::LeftButton, {}, centre - QPoint(80, 0));
+    QCOMPARE(dlg.Settings().focus, FramingFocus{});
+}
+
 // Each slider shows its value beside it, and the preview follows every step; the reset brings
 // back the neutral values and the picture without adjustments.
 void ConversionDlgTest::slidersShowTheirValuesAndChangeThePreview() {
@@ -326,4 +447,5 @@ void ConversionDlgTest::adjustmentsWithoutEffectAreGreyedOut() {
     QVERIFY(dlg.GammaSlider()->isEnabled());
 }
 
+QTEST_MAIN(ConversionDlgTest)
 #include "conversion_dlg_test.moc"

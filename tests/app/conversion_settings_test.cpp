@@ -54,6 +54,7 @@ private slots:
 
     void storedByNameInTheSettingsGroup();
     void unknownStoredValuesReadAsTheDefaults();
+    void pixelAspectAndFocusStoredAsTheCommandLineWritesThem();
     void adjustmentsStoredAsTheirNumbers();
     void dialogShowsChangesAndPreviewsThem();
     void dialogWithoutASourceSaysSo();
@@ -93,6 +94,38 @@ void ConversionSettingsTest::unknownStoredValuesReadAsTheDefaults() {
     ConversionSettings expected;
     expected.dithering = Dithering::ordered;
     QVERIFY(ReadConversionSettings(settings) == expected);
+}
+
+void ConversionSettingsTest::pixelAspectAndFocusStoredAsTheCommandLineWritesThem() {
+    TempDir dir;
+    const struct {
+        PixelAspect aspect;
+        FramingFocus focus;
+        const char* aspectText;
+        const char* focusText;
+    } cases[] = {
+        {kSquarePixels, {}, "square", "0.5,0.5"},
+        {kMonitorPixels, {0, 10000}, "monitor", "0,1"},
+        {{2, 3}, {2500, 1}, "2:3", "0.25,0.0001"},
+    };
+    for (const auto& c : cases) {
+        QSettings settings(Native(dir / "quorvel.ini"), QSettings::IniFormat);
+        ConversionSettings chosen = kChosen;
+        chosen.pixelAspect = c.aspect;
+        chosen.focus = c.focus;
+        WriteConversionSettings(settings, chosen);
+        QCOMPARE(settings.value(QStringLiteral("Settings/PixelAspect")).toString(),
+                 QString::fromUtf8(c.aspectText));
+        QCOMPARE(settings.value(QStringLiteral("Settings/Focus")).toString(),
+                 QString::fromUtf8(c.focusText));
+        QSettings again(Native(dir / "quorvel.ini"), QSettings::IniFormat);
+        QVERIFY(ReadConversionSettings(again) == chosen);
+    }
+    // Values the command line would refuse read as the defaults.
+    QSettings settings(Native(dir / "bad.ini"), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("Settings/PixelAspect"), QStringLiteral("0.1"));
+    settings.setValue(QStringLiteral("Settings/Focus"), QStringLiteral("2,0"));
+    QVERIFY(ReadConversionSettings(settings) == ConversionSettings{});
 }
 
 void ConversionSettingsTest::adjustmentsStoredAsTheirNumbers() {

@@ -137,6 +137,47 @@ TEST(CliBmp, ConversionOptionsChooseTheResamplingDitherAndFraming) {
     }
 }
 
+// The pixel aspect and the focus reach the picture and its readout; their defaults, in any
+// spelling, are the conversion without them.
+TEST(CliBmp, PixelAspectAndFocusFrameThePicture) {
+    TempDir dir;
+    WriteBytes(dir / "wide.bmp", Bmp24(1297, 731, Gradient));
+    const auto picture = [&](std::vector<std::string> options) {
+        std::vector<std::string> args{"convert", "wide.bmp", "-o", "out.ram", "--report"};
+        args.insert(args.end(), options.begin(), options.end());
+        const auto r = RunCli(dir, args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        return std::pair{ReadBytes(dir / "out.ram"), r.out};
+    };
+    const auto plain = picture({});
+    for (const auto& same :
+         std::vector<std::vector<std::string>>{{"--pixel-aspect", "square"},
+                                               {"--pixel-aspect=1"},
+                                               {"--pixel-aspect", "7:7"},
+                                               {"--focus", "0.5,0.5"},
+                                               {"--frame", "fit", "--focus", "0,1"}})
+        EXPECT_EQ(picture(same), plain) << same.back();
+    const auto monitor = picture({"--pixel-aspect", "monitor"});
+    EXPECT_NE(monitor.first, plain.first);
+    EXPECT_EQ(picture({"--pixel-aspect", "5:6"}), monitor);
+    const auto fill = picture({"--frame", "fill"});
+    const auto left = picture({"--frame", "fill", "--focus", "0,0.5"});
+    EXPECT_NE(left.first, fill.first);
+    EXPECT_EQ(picture({"--frame", "fill", "--focus", ".0000,.5"}), left);
+    // compare fits the original the same way.
+    for (const auto& options : std::vector<std::vector<std::string>>{
+             {"--pixel-aspect", "monitor"}, {"--frame", "fill", "--focus", "0,0.5"}}) {
+        const auto converted = picture(options);
+        std::vector<std::string> args{"compare", "wide.bmp", "out.ram"};
+        args.insert(args.end(), options.begin(), options.end());
+        const auto same = RunCli(dir, args);
+        ASSERT_EQ(same.status, 0) << same.err;
+        EXPECT_EQ(same.out.substr(same.out.find(':')),
+                  converted.second.substr(converted.second.find(':')));
+        EXPECT_NE(RunCli(dir, {"compare", "wide.bmp", "out.ram"}).out, same.out);
+    }
+}
+
 // A value outside an adjustment's range, or not a number of its kind, is a usage error that
 // says the range, and nothing is written.
 TEST(CliBmp, AdjustmentValuesOutsideTheirRangesAreRefused) {
@@ -186,7 +227,9 @@ TEST(CliBmp, HelpListsEveryConversionChoice) {
         const auto help = RunCli(dir, {command, "--help"});
         for (const char* text :
              {"--resample point|area", "--dither KIND", "sierra-lite", "floyd-steinberg",
-              "atkinson", "ordered", "none", "--linear", "--frame fit|fill|stretch"})
+              "atkinson", "ordered", "none", "--linear", "--frame fit|fill|stretch",
+              "--pixel-aspect ASPECT", "--focus X,Y", "--brightness N", "--contrast N",
+              "--saturation PERCENT", "--gamma G"})
             EXPECT_NE(help.out.find(text), std::string::npos) << command << ": " << text;
     }
 }

@@ -243,6 +243,22 @@ TEST(Cli, UsageErrorsSayWhatIsWrong) {
         {{"convert", "--frame", "crop", "a.ram"},
          "--frame takes fit|fill|stretch, not \"crop\"",
          convert},
+        {{"convert", "--pixel-aspect", "tall", "a.ram"},
+         "--pixel-aspect takes square, monitor, a number from 0.25 to 4 with at most three "
+         "decimals or W:H in whole numbers up to 1000, not \"tall\"",
+         convert},
+        {{"compare", "--pixel-aspect=0.2", "a.ram", "a.d88"},
+         "--pixel-aspect takes square, monitor, a number from 0.25 to 4 with at most three "
+         "decimals or W:H in whole numbers up to 1000, not \"0.2\"",
+         usage("compare [OPTIONS] [--] ORIGINAL CONVERTED")},
+        {{"convert", "--focus", "0.5", "a.ram"},
+         "--focus takes X,Y, each a fraction from 0 to 1 with at most four decimals, not "
+         "\"0.5\"",
+         convert},
+        {{"convert", "--focus=1.5,0", "a.ram"},
+         "--focus takes X,Y, each a fraction from 0 to 1 with at most four decimals, not "
+         "\"1.5,0\"",
+         convert},
         {{"boot", "--selector", "2", "a.d88"}, "--selector must be 0, 4, 8 or 12", boot},
         {{"boot", "--scale=3", "a.d88"}, "--scale must be 1, 2 or 4", boot},
         {{"convert", "-j", "1025", "a.ram"}, "--jobs must be a number from 1 to 1024", convert},

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "convert/picture_conversion.h"
@@ -148,18 +149,34 @@ std::vector<std::uint8_t> Convert(const PixelSource& source, const ConversionSet
     return picture;
 }
 
-// The fit's black margins are no part of the picture: no adjustment lights them.
+// The fit's black margins are no part of the picture: no adjustment lights them, wherever the
+// pixel aspect puts them. A 640 by 200 source fills rows 50 to 149 with square pixels, fewer
+// with the monitor's, whose rows are taller.
 TEST(AdjustedConversion, ChangesThePictureButNotItsMargins) {
-    for (const Resampling resampling : {Resampling::point, Resampling::area}) {
-        FunctionSource source(640, 200, [](std::int32_t, std::int32_t) { return Grey(90); });
-        ConversionSettings settings;
-        settings.resampling = resampling;
-        settings.adjustments.brightness = 100;
-        const std::vector<std::uint8_t> picture = Convert(source, settings);
-        EXPECT_EQ(PictureWord(picture, 0, 0), 0x0000) << NameOf(resampling);
-        EXPECT_EQ(PictureWord(picture, 319, 199), 0x0000) << NameOf(resampling);
-        EXPECT_EQ(PictureWord(picture, 0, 50), 0xFFFF) << NameOf(resampling);
-        EXPECT_EQ(PictureWord(picture, 319, 149), 0xFFFF) << NameOf(resampling);
+    const struct {
+        PixelAspect aspect;
+        int top;
+        int bottom;
+    } cases[] = {{kSquarePixels, 50, 149}, {kMonitorPixels, 58, 141}};
+    for (const auto& c : cases) {
+        for (const Resampling resampling : {Resampling::point, Resampling::area}) {
+            FunctionSource source(640, 200, [](std::int32_t, std::int32_t) { return Grey(90); });
+            ConversionSettings settings;
+            settings.resampling = resampling;
+            settings.pixelAspect = c.aspect;
+            settings.adjustments.brightness = 100;
+            const std::vector<std::uint8_t> picture = Convert(source, settings);
+            const std::string what =
+                PixelAspectName(c.aspect) + " " + std::string(NameOf(resampling));
+            for (const int x : {0, 319}) {
+                EXPECT_EQ(PictureWord(picture, x, 0), 0x0000) << what;
+                EXPECT_EQ(PictureWord(picture, x, c.top - 1), 0x0000) << what;
+                EXPECT_EQ(PictureWord(picture, x, c.top), 0xFFFF) << what;
+                EXPECT_EQ(PictureWord(picture, x, c.bottom), 0xFFFF) << what;
+                EXPECT_EQ(PictureWord(picture, x, c.bottom + 1), 0x0000) << what;
+                EXPECT_EQ(PictureWord(picture, x, 199), 0x0000) << what;
+            }
+        }
     }
 }
 

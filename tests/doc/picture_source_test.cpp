@@ -106,6 +106,26 @@ TEST_F(PictureSourceTest, PhotosAreConvertedAgainFromTheirFileOrTheirBytes) {
     }
 }
 
+// The settings dialog drags the kept part by the source's size: that of the file, the held
+// bytes or the pasted block; none without a source.
+TEST_F(PictureSourceTest, TellsTheSizeOfItsSource) {
+    using Size = std::optional<std::pair<std::int32_t, std::int32_t>>;
+    EXPECT_EQ(doc.PictureSourceSize({}), Size{});
+    ASSERT_TRUE(doc.LoadBmpFile(dir / "photo.bmp"));
+    EXPECT_EQ(doc.PictureSourceSize({}), (Size{{641, 403}}));
+    const auto png =
+        testing::EncodePng(300, 500, [](int x, int y) { return testing::Opaque(Gradient(x, y)); });
+    ASSERT_TRUE(doc.ImportPictureFile(png).ok());
+    EXPECT_EQ(doc.PictureSourceSize({}), (Size{{300, 500}}));
+    const std::vector<std::uint8_t> packed(bmp.begin() + kBitmapFileHeaderBytes, bmp.end());
+    ASSERT_TRUE(doc.ImportPackedDib(GlobalMemory::FromBytes(packed)));
+    EXPECT_EQ(doc.PictureSourceSize({}), (Size{{641, 403}}));
+    // A file gone tells nothing.
+    ASSERT_TRUE(doc.LoadBmpFile(dir / "photo.bmp"));
+    std::filesystem::remove(dir / "photo.bmp");
+    EXPECT_EQ(doc.PictureSourceSize({}), Size{});
+}
+
 // A disk image, a RAM file, a new document or a bitmap given directly replace the picture with
 // something else: the source is gone and nothing is converted again.
 TEST_F(PictureSourceTest, OtherPicturesMakeTheSourceStale) {

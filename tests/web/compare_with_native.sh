@@ -80,11 +80,19 @@ commands=$work/commands.txt
                 "--frame $frame"
         done
     done
+    for aspect in monitor 0.75 3:2; do
+        echo "convert jpeg-large.jpg -o out/large-${aspect/:/x}.d88 --resample area --pixel-aspect $aspect" \
+            "--report"
+        echo "convert jpeg-420.jpg -o out/photo-fill-${aspect/:/x}.d88 --frame fill --pixel-aspect" \
+            "$aspect --focus 0.1,0.9 --report"
+    done
     echo "convert bmp-24.bmp -o out/bmp-24.ram"
     echo "convert bmp-24.bmp -o out/bmp-24.bmp --dither atkinson --linear"
     echo "convert webp-alpha.webp -o out/webp.ram --resample area --dither ordered"
     echo "convert jpeg-420.jpg -o out/adjusted.d88 --brightness -15 --contrast 25 --saturation 160 --gamma 0.8 --report"
     echo "convert png-rgb.png -o out/adjusted.ram --resample area --frame fill --gamma 3.75 --saturation 0"
+    echo "convert jpeg-large.jpg -o out/large-monitor-adjusted.d88 --pixel-aspect monitor --brightness 30" \
+        "--saturation 50 --report"
     echo "convert --jobs 1 --out-dir out/batch jpeg-444.jpg gif.gif webp-lossy.webp broken-text.bmp"
 } >"$commands"
 

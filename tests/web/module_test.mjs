@@ -37,23 +37,32 @@ function convert(options) {
     assert.equal(quorvel.ccall('quorvel_adjust', 'number', ['number', 'number', 'number', 'number'],
         options.adjust || [0, 0, 100, 100]), 0);
     return quorvel.ccall('quorvel_convert', 'number',
-        ['string', 'string', 'number', 'string', 'number'],
+        ['string', 'string', 'number', 'string', 'number', 'string', 'string'],
         [options.resample, options.dither, options.linear ? 1 : 0, options.frame,
-            options.diffusion ? 1 : 0]);
+            options.diffusion ? 1 : 0, options.pixelAspect, options.focus]);
 }
 
+const SQUARE = { pixelAspect: 'square', focus: '0.5,0.5' };
 const OPTION_SETS = [
-    { resample: 'point', dither: 'sierra-lite', linear: false, frame: 'fit', diffusion: true },
-    { resample: 'area', dither: 'floyd-steinberg', linear: true, frame: 'fill', diffusion: true },
-    { resample: 'area', dither: 'ordered', linear: false, frame: 'stretch', diffusion: true },
-    { resample: 'point', dither: 'atkinson', linear: true, frame: 'fit', diffusion: false },
+    { resample: 'point', dither: 'sierra-lite', linear: false, frame: 'fit', diffusion: true, ...SQUARE },
+    { resample: 'area', dither: 'floyd-steinberg', linear: true, frame: 'fill', diffusion: true, ...SQUARE },
+    { resample: 'area', dither: 'ordered', linear: false, frame: 'stretch', diffusion: true, ...SQUARE },
+    { resample: 'point', dither: 'atkinson', linear: true, frame: 'fit', diffusion: false, ...SQUARE },
+    { resample: 'area', dither: 'sierra-lite', linear: false, frame: 'fit', diffusion: true,
+        pixelAspect: 'monitor', focus: '0.5,0.5' },
+    { resample: 'point', dither: 'sierra-lite', linear: false, frame: 'fill', diffusion: true,
+        pixelAspect: '5:6', focus: '0,0.25' },
     // brightness, contrast, saturation and gamma in hundredths
     { resample: 'area', dither: 'sierra-lite', linear: false, frame: 'fit', diffusion: true,
-        adjust: [15, -30, 140, 160] },
+        adjust: [15, -30, 140, 160], ...SQUARE },
+    // the adjustments with the monitor's pixels, whose margins they leave black
+    { resample: 'point', dither: 'floyd-steinberg', linear: false, frame: 'fit', diffusion: true,
+        pixelAspect: 'monitor', focus: '0.5,0.5', adjust: [40, 20, 60, 80] },
 ];
 
 function cliOptions(o) {
     return ['--resample', o.resample, '--dither', o.dither, '--frame', o.frame,
+        '--pixel-aspect', o.pixelAspect, '--focus', o.focus,
         ...(o.linear ? ['--linear'] : []), ...(o.diffusion ? [] : ['--no-diffusion']),
         ...(o.adjust ? ['--brightness', String(o.adjust[0]), '--contrast', String(o.adjust[1]),
             '--saturation', String(o.adjust[2]), '--gamma', (o.adjust[3] / 100).toFixed(2)] : [])];
@@ -87,7 +96,8 @@ try {
                 execFileSync(native, ['export', disk, '-o', bmp]);
                 assert.ok(output(OUTPUT.ram).equals(fs.readFileSync(ram)), `${label}: RAM file`);
                 assert.ok(output(OUTPUT.bmp).equals(fs.readFileSync(bmp)), `${label}: BMP file`);
-                const readout = quorvel.ccall('quorvel_readout', 'number', ['string'], [options.frame]);
+                const readout = quorvel.ccall('quorvel_readout', 'number', ['string', 'string', 'string'],
+                    [options.frame, options.pixelAspect, options.focus]);
                 const line = run.stdout.trim().slice(`${disk}: `.length);
                 assert.equal(readout === 0 || readout === 2 ? text() : `failed: ${text()}`, line,
                     `${label}: readout`);
@@ -95,10 +105,12 @@ try {
                     `${label}: boot: ${text()}`);
                 // Again from the picture decoded whole and held, as the page converts after a
                 // change of option.
-                quorvel.ccall('quorvel_hold_input', 'number', ['string'], [options.frame]);
+                quorvel.ccall('quorvel_hold_input', 'number', ['string', 'string'],
+                    [options.frame, options.pixelAspect]);
                 assert.equal(convert(options), 0, `${label}, held: ${text()}`);
                 assert.ok(output(OUTPUT.disk).equals(fs.readFileSync(disk)), `${label}, held: disk`);
-                const heldReadout = quorvel.ccall('quorvel_readout', 'number', ['string'], [options.frame]);
+                const heldReadout = quorvel.ccall('quorvel_readout', 'number', ['string', 'string', 'string'],
+                    [options.frame, options.pixelAspect, options.focus]);
                 assert.equal(heldReadout === 0 || heldReadout === 2 ? text() : `failed: ${text()}`, line,
                     `${label}, held: readout`);
             } catch (error) {
