@@ -55,7 +55,8 @@ CQuorvelApp::CQuorvelApp() {
     };
     m_chooseConversion =
         [this](const ConversionSettings& current) -> std::optional<ConversionSettings> {
-        const CQuorvelDoc& doc = *m_pDocument;
+        // The preview keeps the decodes it makes with the document's source.
+        CQuorvelDoc& doc = *m_pDocument;
         ConversionDlg::Preview preview;
         if (!doc.GetPictureSource().IsNone())
             preview = [&doc](const ConversionSettings& settings,

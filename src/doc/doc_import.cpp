@@ -1,12 +1,15 @@
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "codecs/bmp_decoder.h"
 #include "convert/area_average.h"
 #include "convert/dib_pixel_source.h"
 #include "convert/picture_conversion.h"
 #include "convert/picture_framing.h"
+#include "convert/picture_sampler.h"
 #include "convert/pixel_source.h"
+#include "doc/decoded_source.h"
 #include "doc/packed_dib_layout.h"
 #include "doc/picture_file.h"
 #include "doc/quorvel_doc.h"
@@ -43,14 +46,18 @@ Result<std::unique_ptr<DibSection>> SectionOfPackedDib(std::span<const std::uint
 }
 
 // How the import reads a picture file under the settings: the area resampling reads every row of
-// a BMP file, streamed; point sampling reads only the rows it samples.
+// a BMP file, streamed; point sampling reads only the rows it samples of a bitmap too large to
+// keep.
 PictureReading ReadingFor(const ConversionSettings& settings) {
     PictureReading reading;
     reading.framing = settings.framing;
     if (settings.resampling == Resampling::area)
         reading.streamBmp = true;
     else
+        // A bitmap small enough to keep is read whole, for the conversions after this one.
         reading.bmpRows = [framing = settings.framing](std::int32_t width, std::int32_t height) {
+            if (KeepsBitmapOf(width, height))
+                return std::vector<bool>(static_cast<std::size_t>(height), true);
             return SampledRows(width, height, framing);
         };
     return reading;
@@ -98,71 +105,98 @@ Result<> CQuorvelDoc::ImportRows(PictureRows& rows, PixelSink* alsoTo) {
 }
 
 bool CQuorvelDoc::LoadBmpFile(const std::filesystem::path& path, Failure* why) {
-    const Result<> imported = ImportOpenedPicture(OpenPictureFile(path, ReadingFor(m_conversion)));
-    if (!imported) {
-        Failure failure = imported.failure();
-        failure.path = path;
-        return Refuse(why, std::move(failure));
-    }
-    m_pictureSource.file = path;
+    const Result<> imported = LoadFile(path, {});
+    if (!imported) return Refuse(why, imported.failure());
     return true;
 }
 
+Result<> CQuorvelDoc::LoadFile(const std::filesystem::path& path, DecodedPictures older) {
+    PictureSource source;
+    source.file = path;
+    source.decoded = std::move(older);
+    Result<> imported =
+        ImportOpenedPicture(OpenPictureFile(path, ReadingFor(m_conversion)), std::move(source));
+    if (imported) return imported;
+    Failure failure = imported.failure();
+    failure.path = path;
+    return failure;
+}
+
 Result<FittedPicture> CQuorvelDoc::LoadPictureFileFitted(const std::filesystem::path& path) {
-    PictureReading reading = ReadingFor(m_conversion);
-    reading.streamBmp = true;  // the average takes every row
-    Result<OpenedPicture> opened = OpenPictureFile(path, reading);
-    Failure failure;
+    const Framing framing = m_conversion.framing;
+    std::unique_ptr<PictureSampler> original;
+    Result<OpenedPicture> opened = [&]() -> Result<OpenedPicture> {
+        PictureReading reading = ReadingFor(m_conversion);
+        reading.streamBmp = true;  // the average takes every row
+        return OpenPictureFile(path, reading);
+    }();
     if (opened) {
-        PictureRows& rows = *opened.value().rows;
-        const Framing framing = m_conversion.framing;
-        const std::unique_ptr<PictureSampler> original =
-            AreaAverageSampler(rows.Width(), rows.Height(), framing);
-        const Result<> imported = ImportRows(rows, original.get());
-        if (imported) {
-            m_pictureSource.file = path;
-            return FittedFrom(*original, rows.Width(), rows.Height(), framing);
-        }
-        failure = imported.failure();
-    } else {
-        failure = opened.failure();
+        const PictureRows& rows = *opened.value().rows;
+        original = AreaAverageSampler(rows.Width(), rows.Height(), framing);
     }
+    const std::int32_t width = opened ? opened.value().rows->Width() : 0;
+    const std::int32_t height = opened ? opened.value().rows->Height() : 0;
+    PictureSource source;
+    source.file = path;
+    const Result<> imported =
+        ImportOpenedPicture(std::move(opened), std::move(source), original.get());
+    if (imported) return FittedFrom(*original, width, height, framing);
+    Failure failure = imported.failure();
     failure.path = path;
     return failure;
 }
 
 Result<> CQuorvelDoc::ImportPictureFile(std::span<const std::uint8_t> bytes) {
-    Result<> imported = ImportOpenedPicture(OpenPictureFile(bytes, ReadingFor(m_conversion)));
-    if (imported) m_pictureSource.fileBytes.assign(bytes.begin(), bytes.end());
-    return imported;
+    PictureSource source;
+    source.fileBytes.assign(bytes.begin(), bytes.end());
+    // The copy's bytes stay where they are as the source moves into the document.
+    const std::span<const std::uint8_t> held = source.fileBytes;
+    return ImportOpenedPicture(OpenPictureFile(held, ReadingFor(m_conversion)), std::move(source));
 }
 
-Result<> CQuorvelDoc::ImportOpenedPicture(Result<OpenedPicture> opened) {
+Result<> CQuorvelDoc::ImportOpenedPicture(Result<OpenedPicture> opened, PictureSource source,
+                                          PixelSink* alsoTo) {
     if (!opened) return opened.failure();
+    OpenedPicture& picture = opened.value();
+    DecodeKeeper keeper(picture);
     // An override of ImportBitmap may refuse the bitmap, for no cause the picture has.
-    if (opened.value().bitmap) {
-        if (ImportBitmap(opened.value().bitmap.get())) return {};
-        return PictureFailure({}, PictureCause::none);
+    if (picture.bitmap) {
+        if (!ImportBitmap(picture.bitmap.get())) return PictureFailure({}, PictureCause::none);
+    } else {
+        std::optional<BothSinks> both;
+        PixelSink* sink = &keeper;
+        if (alsoTo) sink = &both.emplace(keeper, *alsoTo);
+        const Result<> imported = ImportRows(*picture.rows, sink);
+        if (!imported) return imported;
     }
-    return ImportPictureRows(*opened.value().rows);
+    source.decoded = WithDecode(keeper.Kept(picture), source.decoded);
+    m_pictureSource = std::move(source);
+    return {};
+}
+
+Result<> CQuorvelDoc::ImportDecode(const DecodedPicture& decoded) {
+    PictureSource source = m_pictureSource;
+    if (decoded.bitmap) {
+        if (!ImportBitmap(decoded.bitmap.get())) return PictureFailure({}, PictureCause::none);
+    } else {
+        const std::unique_ptr<PictureRows> rows = HeldPictureRows(decoded.pixels);
+        if (Result<> imported = ImportRows(*rows, nullptr); !imported) return imported;
+    }
+    m_pictureSource = std::move(source);
+    return {};
 }
 
 Result<> CQuorvelDoc::ReconvertPictureSource() {
-    if (m_pictureSource.IsFile()) {
-        const std::filesystem::path file = m_pictureSource.file;
-        Failure why;
-        if (LoadBmpFile(file, &why)) return {};
-        return why;
-    }
+    if (const DecodedPicture* decoded = DecodeServing(m_pictureSource.decoded, m_conversion))
+        // The decode stays alive in the source the conversion keeps.
+        return ImportDecode(*decoded);
+    if (m_pictureSource.IsFile())
+        return LoadFile(std::filesystem::path(m_pictureSource.file), m_pictureSource.decoded);
     if (m_pictureSource.IsHeldFile()) {
-        // The import keeps a copy of its own when it succeeds; the undo keeps these.
-        std::vector<std::uint8_t> bytes = std::move(m_pictureSource.fileBytes);
-        Result<> imported = ImportPictureFile(bytes);
-        if (!imported)
-            m_pictureSource.fileBytes = std::move(bytes);
-        else if (m_undo)
-            m_undo->source.fileBytes = std::move(bytes);
-        return imported;
+        PictureSource source = m_pictureSource;
+        const std::span<const std::uint8_t> held = source.fileBytes;
+        return ImportOpenedPicture(OpenPictureFile(held, ReadingFor(m_conversion)),
+                                   std::move(source));
     }
     if (!m_pictureSource.IsPackedDib()) return PictureFailure({}, PictureCause::none);
     // The import forgets the source; the same block stays it.
@@ -178,25 +212,33 @@ Result<> CQuorvelDoc::ReconvertPictureSource() {
 }
 
 bool CQuorvelDoc::PreviewPictureSource(const ConversionSettings& settings,
-                                       std::span<std::uint8_t, kPictureBytes> picture) const {
-    const PictureSource& source = m_pictureSource;
-    OpenedPicture opened;
-    if (source.IsFile()) {
-        if (Result<OpenedPicture> file = OpenPictureFile(source.file, ReadingFor(settings)))
-            opened = std::move(file.value());
-    } else if (source.IsHeldFile()) {
-        if (Result<OpenedPicture> file = OpenPictureFile(source.fileBytes, ReadingFor(settings)))
-            opened = std::move(file.value());
-    } else if (source.IsPackedDib()) {
-        if (Result<std::unique_ptr<DibSection>> section = SectionOfPackedDib(source.packedDib))
-            opened.bitmap = std::move(section.value());
-    }
-    if (opened.bitmap) {
-        ConvertIntoPicture(DibPixelSource(*opened.bitmap), settings, m_bDiffusion, picture);
+                                       std::span<std::uint8_t, kPictureBytes> picture) {
+    PictureSource& source = m_pictureSource;
+    if (const DecodedPicture* decoded = DecodeServing(source.decoded, settings)) {
+        decoded->Convert(settings, m_bDiffusion, picture);
         return true;
     }
-    return opened.rows &&
-           ConvertIntoPicture(*opened.rows, settings, m_bDiffusion, picture) == PictureCause::none;
+    Result<OpenedPicture> file = PictureFailure({}, PictureCause::none);
+    if (source.IsFile())
+        file = OpenPictureFile(source.file, ReadingFor(settings));
+    else if (source.IsHeldFile())
+        file = OpenPictureFile(source.fileBytes, ReadingFor(settings));
+    if (file) {
+        OpenedPicture& opened = file.value();
+        DecodeKeeper keeper(opened);
+        if (opened.bitmap)
+            ConvertIntoPicture(DibPixelSource(*opened.bitmap), settings, m_bDiffusion, picture);
+        else if (ConvertIntoPicture(*opened.rows, settings, m_bDiffusion, picture, &keeper) !=
+                 PictureCause::none)
+            return false;
+        source.decoded = WithDecode(keeper.Kept(opened), source.decoded);
+        return true;
+    }
+    if (!source.IsPackedDib()) return false;
+    const Result<std::unique_ptr<DibSection>> section = SectionOfPackedDib(source.packedDib);
+    if (!section) return false;
+    ConvertIntoPicture(DibPixelSource(*section.value()), settings, m_bDiffusion, picture);
+    return true;
 }
 
 }  // namespace quorvel

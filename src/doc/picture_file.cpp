@@ -21,11 +21,18 @@ Result<OpenedPicture> OpenPictureFile(std::unique_ptr<PositionalSource> source,
         opened.bitmap = std::move(bitmap.value());
         return opened;
     }
-    const BoxFit fit = reading.framing == Framing::fit ? BoxFit::inside : BoxFit::cover;
-    RowsResult rows = OpenPictureRows(std::move(picture), {kPictureWidth, kPictureHeight, fit});
+    opened.sizedByRequest = picture.format->format == PictureFormat::jpeg ||
+                            picture.format->format == PictureFormat::webp;
+    opened.request = DecodeRequestFor(reading);
+    RowsResult rows = OpenPictureRows(std::move(picture), opened.request);
     if (!rows) return rows.failure();
     opened.rows = std::move(rows.value());
     return opened;
+}
+
+DecodeRequest DecodeRequestFor(const PictureReading& reading) {
+    const BoxFit fit = reading.framing == Framing::fit ? BoxFit::inside : BoxFit::cover;
+    return {kPictureWidth, kPictureHeight, fit};
 }
 
 Result<OpenedPicture> OpenPictureFile(const std::filesystem::path& path,

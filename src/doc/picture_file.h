@@ -19,6 +19,10 @@ namespace quorvel {
 struct OpenedPicture {
     std::unique_ptr<DibSection> bitmap;
     std::unique_ptr<PictureRows> rows;
+    // Whether the rows' size follows the decode request (a JPEG or WebP reduced to the box);
+    // other pictures are decoded the same for any request.
+    bool sizedByRequest = false;
+    DecodeRequest request;
 
     explicit operator bool() const { return bitmap || rows; }
 };
@@ -34,6 +38,10 @@ struct PictureReading {
     // rectangle under it (fill and stretch cover the rectangle).
     Framing framing = Framing::fit;
 };
+
+// What a picture's decoder is asked for under the reading: the picture's rectangle, fitted
+// inside it or covering it.
+DecodeRequest DecodeRequestFor(const PictureReading& reading);
 
 // Reads the format from the file's first bytes, never from its name. A file of no known format
 // (or one that cannot be opened) goes to the BMP loader, which says why it refuses it; a file

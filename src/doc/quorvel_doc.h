@@ -13,6 +13,7 @@
 #include "convert/conversion_settings.h"
 #include "convert/picture_format.h"
 #include "disk/vram_image.h"
+#include "doc/decoded_source.h"
 #include "doc/picture_file.h"
 #include "framework/document.h"
 #include "framework/exceptions.h"
@@ -25,11 +26,14 @@ namespace quorvel {
 // Where the picture last came from, kept so that it can be converted again with other settings:
 // a picture file, a copy of a picture file held in memory, or a copy of a pasted packed DIB.
 // None once the picture came from anywhere else (a disk image, a RAM file, a new document, a
-// bitmap or decoder rows given directly).
+// bitmap or decoder rows given directly). A file's decoded pixels are kept beside it, within
+// kMaxDecodedSourceBytes, so that new settings convert it without reading it again: the picture
+// that was loaded, even when the file has changed or gone since.
 struct PictureSource {
     std::filesystem::path file;
     std::vector<std::uint8_t> fileBytes;
     std::vector<std::uint8_t> packedDib;
+    DecodedPictures decoded;  // of the file or its bytes, the newest first
 
     bool IsFile() const { return !file.empty(); }
     bool IsHeldFile() const { return !fileBytes.empty(); }
@@ -89,13 +93,15 @@ public:
     // LoadBmpFile.
     virtual Result<> ImportPictureFile(std::span<const std::uint8_t> bytes);
 
-    // Converts the picture's source again, as m_conversion and the switch now ask; a failure,
-    // with nothing changed, when there is none (a picture cause of none) or it no longer loads.
+    // Converts the picture's source again, as m_conversion and the switch now ask, from its kept
+    // decode where one serves the settings, else from the file; a failure, with nothing changed,
+    // when there is none (a picture cause of none) or it no longer loads.
     Result<> ReconvertPictureSource();
     // The picture's source converted as settings and the switch ask, into picture rather than
-    // the document; false when there is none or it no longer loads.
+    // the document; false when there is none or it no longer loads. A decode the settings needed
+    // is kept with the source for the next preview or conversion.
     bool PreviewPictureSource(const ConversionSettings& settings,
-                              std::span<std::uint8_t, kPictureBytes> picture) const;
+                              std::span<std::uint8_t, kPictureBytes> picture);
     const PictureSource& GetPictureSource() const { return m_pictureSource; }
 
     // One level of undo: every change of the picture (an import, a paste, a RAM file, a
@@ -112,9 +118,16 @@ public:
     ConversionSettings m_conversion;
 
 private:
-    // A bitmap through ImportBitmap, a decoder's rows through ImportPictureRows; the opening's
-    // failure when nothing was opened.
-    Result<> ImportOpenedPicture(Result<OpenedPicture> opened);
+    // A bitmap through ImportBitmap, a decoder's rows through ImportPictureRows, their decode
+    // kept as the new source's along with *kept (the one given to the conversion too when set);
+    // the opening's failure when nothing was opened.
+    Result<> ImportOpenedPicture(Result<OpenedPicture> opened, PictureSource source,
+                                 PixelSink* alsoTo = nullptr);
+    // A picture file imported under m_conversion as the source, along with older decodes of it;
+    // a failure names path.
+    Result<> LoadFile(const std::filesystem::path& path, DecodedPictures older);
+    // The source's kept decode converted into the picture as its load would, the source kept.
+    Result<> ImportDecode(const DecodedPicture& decoded);
     // ImportPictureRows, the rows' pixels given to alsoTo as well when it is set.
     Result<> ImportRows(PictureRows& rows, PixelSink* alsoTo);
     // Called by each change of the picture once it can no longer fail, before the image is

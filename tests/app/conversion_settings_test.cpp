@@ -19,6 +19,7 @@
 #include "framework/command_ids.h"
 #include "support/decoder_value.h"
 #include "support/picture_fixtures.h"
+#include "support/scoped_decode_limit.h"
 #include "support/temp_dir.h"
 
 using namespace quorvel;
@@ -270,16 +271,31 @@ void ConversionSettingsTest::cancelChangesNothing() {
     QVERIFY(!stored.contains(QStringLiteral("Settings/Dithering")));
 }
 
+// A source file gone since the load is converted from the pixels kept of it, the picture the
+// user loaded; a picture too large to keep is read again, and its loss is told.
 void ConversionSettingsTest::vanishedSourceFileIsReported() {
+    {
+        const quorvel::testing::ScopedDecodeLimit nothingKept(0);
+        Session s;
+        QVERIFY(s.Doc().LoadBmpFile(s.dir / "photo.bmp"));
+        std::filesystem::remove(s.dir / "photo.bmp");
+        s.Doc().SetModifiedFlag(false);
+        s.Choose(kChosen);
+        QCOMPARE(s.messages, QStringList{QStringLiteral("元の画像がもう読めないっす(;_;)")});
+        QVERIFY(s.Picture() == s.Fresh({}));
+        QVERIFY(!s.Doc().IsModified());
+        QVERIFY(s.Doc().m_conversion == kChosen);
+    }
+    // The stored choice is now kChosen, which the next load follows.
     Session s;
     QVERIFY(s.Doc().LoadBmpFile(s.dir / "photo.bmp"));
+    QVERIFY(s.Picture() == s.Fresh(kChosen));
     std::filesystem::remove(s.dir / "photo.bmp");
     s.Doc().SetModifiedFlag(false);
-    s.Choose(kChosen);
-    QCOMPARE(s.messages, QStringList{QStringLiteral("元の画像がもう読めないっす(;_;)")});
+    s.Choose(ConversionSettings{});
+    QCOMPARE(s.messages, QStringList());
     QVERIFY(s.Picture() == s.Fresh({}));
-    QVERIFY(!s.Doc().IsModified());
-    QVERIFY(s.Doc().m_conversion == kChosen);
+    QVERIFY(s.Doc().IsModified());
 }
 
 // Through the menu item: with a source the picture follows the switch at once, and Undo takes
@@ -316,12 +332,23 @@ void ConversionSettingsTest::diffusionSwitchConvertsTheSourceAtOnce() {
     QVERIFY(s.Doc().m_vram == ram);
     QVERIFY(!s.Doc().IsModified());
 
-    // A source gone since is told, and the picture stays.
+    // A source too large to keep and gone since is told, and the picture stays; one kept
+    // follows the switch from its kept pixels.
+    {
+        const quorvel::testing::ScopedDecodeLimit nothingKept(0);
+        QVERIFY(s.Doc().LoadBmpFile(s.dir / "photo.bmp"));
+        std::filesystem::remove(s.dir / "photo.bmp");
+        QVERIFY(frame.RouteCommand(ID_EDIT_DIFFUSION));
+        QCOMPARE(s.messages, QStringList{QStringLiteral("元の画像がもう読めないっす(;_;)")});
+        QVERIFY(s.Picture() == plain);
+    }
+    QVERIFY(s.Doc().m_bDiffusion);
+    quorvel::testing::WriteBytes(s.dir / "photo.bmp", s.bmp);
     QVERIFY(s.Doc().LoadBmpFile(s.dir / "photo.bmp"));
     std::filesystem::remove(s.dir / "photo.bmp");
     QVERIFY(frame.RouteCommand(ID_EDIT_DIFFUSION));
-    QCOMPARE(s.messages, QStringList{QStringLiteral("元の画像がもう読めないっす(;_;)")});
     QVERIFY(s.Picture() == plain);
+    QCOMPARE(s.messages.size(), 1);
     QCOMPARE(s.asked, 0);
 }
 

@@ -1,0 +1,111 @@
+#include "doc/decoded_source.h"
+
+#include <utility>
+
+#include "convert/dib_pixel_source.h"
+#include "convert/picture_conversion.h"
+
+namespace quorvel {
+
+namespace {
+
+std::uint64_t g_maxDecodedSourceBytes = kMaxDecodedSourceBytes;
+
+bool SameRequest(const DecodeRequest& a, const DecodeRequest& b) {
+    return a.boxWidth == b.boxWidth && a.boxHeight == b.boxHeight && a.fit == b.fit;
+}
+
+std::uint64_t RgbBytes(std::int32_t width, std::int32_t height) {
+    return static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * kRgbPixelBytes;
+}
+
+}  // namespace
+
+std::uint64_t MaxDecodedSourceBytes() { return g_maxDecodedSourceBytes; }
+
+void SetMaxDecodedSourceBytes(std::uint64_t bytes) { g_maxDecodedSourceBytes = bytes; }
+
+std::uint64_t DecodedPicture::Bytes() const {
+    if (bitmap) return bitmap->Bits().size();
+    return pixels ? RgbBytes(pixels->Width(), pixels->Height()) : 0;
+}
+
+bool DecodedPicture::Serves(const ConversionSettings& settings) const {
+    if (!sizedByRequest) return true;
+    PictureReading reading;
+    reading.framing = settings.framing;
+    return SameRequest(request, DecodeRequestFor(reading));
+}
+
+void DecodedPicture::Convert(const ConversionSettings& settings, bool diffusion,
+                             PictureBytes picture) const {
+    if (bitmap) {
+        ConvertIntoPicture(DibPixelSource(*bitmap), settings, diffusion, picture);
+        return;
+    }
+    // Held rows give no error.
+    const std::unique_ptr<PictureRows> rows = HeldPictureRows(pixels);
+    ConvertIntoPicture(*rows, settings, diffusion, picture);
+}
+
+bool KeepsBitmapOf(std::int32_t width, std::int32_t height) {
+    // Four bytes a pixel at the most, in the widest form a BMP file stores.
+    return width > 0 && height > 0 &&
+           static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 4 <=
+               MaxDecodedSourceBytes();
+}
+
+DecodeKeeper::DecodeKeeper(const OpenedPicture& opened) {
+    if (!opened.rows ||
+        RgbBytes(opened.rows->Width(), opened.rows->Height()) > MaxDecodedSourceBytes())
+        return;
+    // Without the memory the load goes on as it would without keeping.
+    auto created = HeldPicture::Create(opened.rows->Width(), opened.rows->Height());
+    if (!created) return;
+    m_pixels = std::move(created.value());
+    m_sink = std::make_unique<HeldPictureSink>(*m_pixels);
+}
+
+void DecodeKeeper::Take(const PixelRun& run) {
+    if (m_sink) m_sink->Take(run);
+}
+
+std::shared_ptr<const DecodedPicture> DecodeKeeper::Kept(OpenedPicture& opened) {
+    auto decoded = std::make_shared<DecodedPicture>();
+    decoded->sizedByRequest = opened.sizedByRequest;
+    decoded->request = opened.request;
+    if (opened.bitmap) {
+        if (!KeepsBitmapOf(opened.bitmap->Width(), opened.bitmap->Height())) return nullptr;
+        decoded->bitmap = std::move(opened.bitmap);
+    } else {
+        if (!m_pixels) return nullptr;
+        decoded->pixels = std::move(m_pixels);
+        m_sink.reset();
+    }
+    return decoded;
+}
+
+const DecodedPicture* DecodeServing(const DecodedPictures& decoded,
+                                    const ConversionSettings& settings) {
+    for (const auto& d : decoded)
+        if (d->Serves(settings)) return d.get();
+    return nullptr;
+}
+
+DecodedPictures WithDecode(std::shared_ptr<const DecodedPicture> newest,
+                           const DecodedPictures& older) {
+    DecodedPictures all;
+    std::uint64_t bytes = 0;
+    if (newest) {
+        bytes = newest->Bytes();
+        all.push_back(std::move(newest));
+    }
+    for (const auto& d : older) {
+        if (bytes + d->Bytes() > MaxDecodedSourceBytes()) break;
+        bytes += d->Bytes();
+        all.push_back(d);
+    }
+    return all;
+}
+
+}  // namespace quorvel

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "codecs/held_picture.h"
+#include "codecs/picture_rows.h"
+#include "codecs/pixel_runs.h"
+#include "convert/conversion_settings.h"
+#include "convert/picture_format.h"
+#include "convert/pixel_source.h"
+#include "doc/picture_file.h"
+#include "platform/dib_section.h"
+
+namespace quorvel {
+
+// The decoded pixels a picture source keeps, all its kept decodes together: by default 64 MiB,
+// about 22 million pixels. A picture decoded larger (a big PNG, BMP or GIF at its own size) is
+// read from its file again for each conversion; a JPEG or WebP is decoded reduced to its box,
+// and a 6000 by 4000 photo keeps about 1 MiB.
+inline constexpr std::uint64_t kMaxDecodedSourceBytes = std::uint64_t{64} << 20;
+std::uint64_t MaxDecodedSourceBytes();
+// For tests: another bound, until set back.
+void SetMaxDecodedSourceBytes(std::uint64_t bytes);
+
+// A picture file's pixels as its decoder gave them for a picture: a BMP file's whole bitmap or a
+// decoder's every row. Converting them under any settings their decode serves gives the bytes a
+// new load of the file with those settings gives, without reading or decoding the file.
+struct DecodedPicture {
+    std::shared_ptr<const DibSection> bitmap;
+    std::shared_ptr<HeldPicture> pixels;  // only read once kept
+    // Set when the decode's size follows the request (a reduced JPEG or WebP): it then serves
+    // only settings that ask for the same request.
+    bool sizedByRequest = false;
+    DecodeRequest request;
+
+    std::uint64_t Bytes() const;
+    bool Serves(const ConversionSettings& settings) const;
+    // Converts the pixels as a load of the file with settings converts the decode.
+    void Convert(const ConversionSettings& settings, bool diffusion, PictureBytes picture) const;
+};
+
+using DecodedPictures = std::vector<std::shared_ptr<const DecodedPicture>>;
+
+// Whether a bitmap of width by height is read whole for keeping.
+bool KeepsBitmapOf(std::int32_t width, std::int32_t height);
+
+// Gathers, as a sink beside the conversion's, the pixels a load decodes, when they fit the
+// bound; a BMP file's bitmap is taken whole instead.
+class DecodeKeeper final : public PixelSink {
+public:
+    explicit DecodeKeeper(const OpenedPicture& opened);
+
+    void Take(const PixelRun& run) override;
+    bool WantsRow(std::int32_t /*y*/) const override { return m_sink != nullptr; }
+    bool WantsColumn(std::int32_t /*x*/) const override { return m_sink != nullptr; }
+
+    // The decode once the load succeeded, taking the opened picture's bitmap; null when it is
+    // not kept.
+    std::shared_ptr<const DecodedPicture> Kept(OpenedPicture& opened);
+
+private:
+    std::shared_ptr<HeldPicture> m_pixels;
+    std::unique_ptr<HeldPictureSink> m_sink;
+};
+
+// The kept decode that serves the settings; null for none.
+const DecodedPicture* DecodeServing(const DecodedPictures& decoded,
+                                    const ConversionSettings& settings);
+// decoded with the new one first and the older ones after it that still fit the bound.
+DecodedPictures WithDecode(std::shared_ptr<const DecodedPicture> newest,
+                           const DecodedPictures& older);
+
+}  // namespace quorvel
