@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 
 #include "app/conversion_dlg.h"
 #include "app/conversion_settings_store.h"
@@ -16,8 +17,11 @@
 #include "app/path_text.h"
 #include "app/quorvel_app.h"
 #include "codecs/bmp_decoder.h"
+#include "convert/picture_format.h"
 #include "framework/command_ids.h"
+#include "platform/byte_order.h"
 #include "support/decoder_value.h"
+#include "support/picture_encoders.h"
 #include "support/picture_fixtures.h"
 #include "support/scoped_decode_limit.h"
 #include "support/temp_dir.h"
@@ -60,6 +64,7 @@ private slots:
     void okStoresTheChoiceAndConvertsTheSourceAgain();
     void okWithAStaleSourceOnlyStores();
     void programDialogTellsWhetherOkConvertsAgain();
+    void programDialogPreviewsTheKeptPicture();
     void cancelChangesNothing();
     void vanishedSourceFileIsReported();
     void diffusionSwitchConvertsTheSourceAtOnce();
@@ -181,6 +186,20 @@ struct Session {
     std::vector<std::uint8_t> Picture() const {
         return {Doc().m_vram.begin(), Doc().m_vram.begin() + kPictureBytes};
     }
+    // The program's own dialog opened by the Edit menu's command, act done in it, then OK.
+    void InTheDialog(const std::function<void(ConversionDlg&)>& act) {
+        QTimer::singleShot(0, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            auto* dlg = qobject_cast<ConversionDlg*>(modal);
+            if (!dlg) {
+                if (modal) modal->close();
+                QFAIL("the conversion dialog is not the window in front");
+            }
+            act(*dlg);
+            QTest::mouseClick(dlg->OkButton(), Qt::LeftButton);
+        });
+        app->GetMainWnd()->RouteCommand(ID_EDIT_CONVERSION_SETTINGS);
+    }
 };
 
 void ConversionSettingsTest::okStoresTheChoiceAndConvertsTheSourceAgain() {
@@ -221,19 +240,11 @@ void ConversionSettingsTest::programDialogTellsWhetherOkConvertsAgain() {
     bool noted = false;
     bool previewed = false;
     const auto chooseInTheDialog = [&] {
-        QTimer::singleShot(0, [&] {
-            QWidget* modal = QApplication::activeModalWidget();
-            auto* dlg = qobject_cast<ConversionDlg*>(modal);
-            if (!dlg) {
-                if (modal) modal->close();
-                QFAIL("the conversion dialog is not the window in front");
-            }
-            noted = dlg->NoSourceNote()->isVisible();
-            previewed = !dlg->PreviewPane()->Picture().isNull();
-            dlg->SetSettings(kChosen);
-            QTest::mouseClick(dlg->OkButton(), Qt::LeftButton);
+        s.InTheDialog([&](ConversionDlg& dlg) {
+            noted = dlg.NoSourceNote()->isVisible();
+            previewed = !dlg.PreviewPane()->Picture().isNull();
+            dlg.SetSettings(kChosen);
         });
-        s.app->GetMainWnd()->RouteCommand(ID_EDIT_CONVERSION_SETTINGS);
     };
 
     QVERIFY(s.Doc().LoadBmpFile(s.dir / "photo.bmp"));
@@ -255,6 +266,51 @@ void ConversionSettingsTest::programDialogTellsWhetherOkConvertsAgain() {
     QVERIFY(s.Doc().m_conversion == kChosen);
     QVERIFY(s.Doc().m_vram == ram);
     QVERIFY(!s.Doc().IsModified());
+    QCOMPARE(s.messages, QStringList());
+}
+
+// The picture's GRB words as the preview shows them.
+QImage ShownPicture(const std::vector<std::uint8_t>& picture) {
+    QImage image(kPictureWidth, kPictureHeight, QImage::Format_RGB16);
+    for (int y = 0; y < kPictureHeight; ++y)
+        for (int x = 0; x < kPictureWidth; ++x)
+            reinterpret_cast<std::uint16_t*>(image.scanLine(y))[x] =
+                GrbTo565(LoadLe16(picture.data() + PictureWordOffset(x, y)));
+    return image;
+}
+
+// After a photo's load the dialog previews each change from the pixels kept of it, its file
+// gone since, and OK gives the picture the last preview showed.
+void ConversionSettingsTest::programDialogPreviewsTheKeptPicture() {
+    Session s(Session::realDialog);
+    const std::vector<std::uint8_t> jpeg =
+        quorvel::testing::EncodeJpeg(1300, 500, quorvel::testing::Busy);
+    quorvel::testing::WriteBytes(s.dir / "photo.jpg", jpeg);
+    QVERIFY(s.Doc().LoadBmpFile(s.dir / "photo.jpg"));
+    std::filesystem::remove(s.dir / "photo.jpg");
+    const std::vector<ConversionSettings> steps = {
+        {Resampling::area},
+        {Resampling::area, Dithering::atkinson},
+        {Resampling::area, Dithering::atkinson, true},
+        {Resampling::point, Dithering::ordered, true, Framing::fit},
+    };
+    std::vector<QImage> shown;
+    s.InTheDialog([&](ConversionDlg& dlg) {
+        for (const ConversionSettings& step : steps) {
+            dlg.SetSettings(step);
+            shown.push_back(dlg.PreviewPane()->Picture());
+        }
+    });
+    QCOMPARE(shown.size(), steps.size());
+    std::vector<std::uint8_t> last;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        CQuorvelDoc fresh;
+        fresh.m_conversion = steps[i];
+        QVERIFY(fresh.ImportPictureFile(jpeg));
+        last.assign(fresh.m_vram.begin(), fresh.m_vram.begin() + kPictureBytes);
+        QCOMPARE(shown[i], ShownPicture(last));
+    }
+    QVERIFY(s.Picture() == last);
     QCOMPARE(s.messages, QStringList());
 }
 
