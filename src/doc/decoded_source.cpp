@@ -1,5 +1,6 @@
 #include "doc/decoded_source.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "convert/dib_pixel_source.h"
@@ -92,19 +93,37 @@ const DecodedPicture* DecodeServing(const DecodedPictures& decoded,
     return nullptr;
 }
 
+std::shared_ptr<const DecodedPicture> SameDecode(const DecodedPictures& decoded,
+                                                 const OpenedPicture& opened) {
+    if (!opened.rows || !opened.sizedByRequest) return nullptr;
+    for (const auto& d : decoded)
+        if (d->sizedByRequest && d->pixels && d->pixels->Width() == opened.rows->Width() &&
+            d->pixels->Height() == opened.rows->Height()) {
+            auto same = std::make_shared<DecodedPicture>(*d);
+            same->request = opened.request;
+            return same;
+        }
+    return nullptr;
+}
+
 DecodedPictures WithDecode(std::shared_ptr<const DecodedPicture> newest,
                            const DecodedPictures& older) {
     DecodedPictures all;
     std::uint64_t bytes = 0;
-    if (newest) {
-        bytes = newest->Bytes();
-        all.push_back(std::move(newest));
-    }
-    for (const auto& d : older) {
-        if (bytes + d->Bytes() > MaxDecodedSourceBytes()) break;
-        bytes += d->Bytes();
-        all.push_back(d);
-    }
+    // A decode kept for two requests holds its pixels once.
+    const auto add = [&](std::shared_ptr<const DecodedPicture> d) {
+        const bool shared = std::any_of(all.begin(), all.end(), [&](const auto& a) {
+            return a->pixels == d->pixels && a->bitmap == d->bitmap;
+        });
+        const std::uint64_t more = shared ? 0 : d->Bytes();
+        if (bytes + more > MaxDecodedSourceBytes()) return false;
+        bytes += more;
+        all.push_back(std::move(d));
+        return true;
+    };
+    if (newest) add(std::move(newest));
+    for (const auto& d : older)
+        if (!add(d)) break;
     return all;
 }
 

@@ -68,6 +68,11 @@ private:
 // The kept decode that serves the settings; null for none.
 const DecodedPicture* DecodeServing(const DecodedPictures& decoded,
                                     const ConversionSettings& settings);
+// The kept decode that an opened picture's rows would give again, under the opened picture's
+// request: a reduced photo whose decode for one box comes out at the same size as for another
+// (the same JPEG scale, the same WebP size) has the same pixels. Null when none is.
+std::shared_ptr<const DecodedPicture> SameDecode(const DecodedPictures& decoded,
+                                                 const OpenedPicture& opened);
 // decoded with the new one first and the older ones after it that still fit the bound.
 DecodedPictures WithDecode(std::shared_ptr<const DecodedPicture> newest,
                            const DecodedPictures& older);

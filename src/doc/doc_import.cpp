@@ -105,21 +105,20 @@ Result<> CQuorvelDoc::ImportRows(PictureRows& rows, PixelSink* alsoTo) {
 }
 
 bool CQuorvelDoc::LoadBmpFile(const std::filesystem::path& path, Failure* why) {
-    const Result<> imported = LoadFile(path, {});
-    if (!imported) return Refuse(why, imported.failure());
-    return true;
-}
-
-Result<> CQuorvelDoc::LoadFile(const std::filesystem::path& path, DecodedPictures older) {
     PictureSource source;
     source.file = path;
-    source.decoded = std::move(older);
-    Result<> imported =
+    const Result<> imported =
         ImportOpenedPicture(OpenPictureFile(path, ReadingFor(m_conversion)), std::move(source));
-    if (imported) return imported;
+    if (imported) return true;
     Failure failure = imported.failure();
     failure.path = path;
-    return failure;
+    return Refuse(why, std::move(failure));
+}
+
+Result<OpenedPicture> CQuorvelDoc::OpenSource(const PictureSource& source,
+                                              const ConversionSettings& settings) {
+    if (source.IsFile()) return OpenPictureFile(source.file, ReadingFor(settings));
+    return OpenPictureFile(source.fileBytes, ReadingFor(settings));
 }
 
 Result<FittedPicture> CQuorvelDoc::LoadPictureFileFitted(const std::filesystem::path& path) {
@@ -190,13 +189,20 @@ Result<> CQuorvelDoc::ReconvertPictureSource() {
     if (const DecodedPicture* decoded = DecodeServing(m_pictureSource.decoded, m_conversion))
         // The decode stays alive in the source the conversion keeps.
         return ImportDecode(*decoded);
-    if (m_pictureSource.IsFile())
-        return LoadFile(std::filesystem::path(m_pictureSource.file), m_pictureSource.decoded);
-    if (m_pictureSource.IsHeldFile()) {
+    if (m_pictureSource.IsFile() || m_pictureSource.IsHeldFile()) {
         PictureSource source = m_pictureSource;
-        const std::span<const std::uint8_t> held = source.fileBytes;
-        return ImportOpenedPicture(OpenPictureFile(held, ReadingFor(m_conversion)),
-                                   std::move(source));
+        Result<OpenedPicture> opened = OpenSource(source, m_conversion);
+        if (opened)
+            if (const auto same = SameDecode(source.decoded, opened.value())) {
+                m_pictureSource.decoded = WithDecode(same, m_pictureSource.decoded);
+                return ImportDecode(*same);
+            }
+        const std::filesystem::path file = source.file;
+        Result<> imported = ImportOpenedPicture(std::move(opened), std::move(source));
+        if (imported || file.empty()) return imported;
+        Failure failure = imported.failure();
+        failure.path = file;
+        return failure;
     }
     if (!m_pictureSource.IsPackedDib()) return PictureFailure({}, PictureCause::none);
     // The import forgets the source; the same block stays it.
@@ -218,13 +224,15 @@ bool CQuorvelDoc::PreviewPictureSource(const ConversionSettings& settings,
         decoded->Convert(settings, m_bDiffusion, picture);
         return true;
     }
-    Result<OpenedPicture> file = PictureFailure({}, PictureCause::none);
-    if (source.IsFile())
-        file = OpenPictureFile(source.file, ReadingFor(settings));
-    else if (source.IsHeldFile())
-        file = OpenPictureFile(source.fileBytes, ReadingFor(settings));
-    if (file) {
+    if (source.IsFile() || source.IsHeldFile()) {
+        Result<OpenedPicture> file = OpenSource(source, settings);
+        if (!file) return false;
         OpenedPicture& opened = file.value();
+        if (const auto same = SameDecode(source.decoded, opened)) {
+            source.decoded = WithDecode(same, source.decoded);
+            same->Convert(settings, m_bDiffusion, picture);
+            return true;
+        }
         DecodeKeeper keeper(opened);
         if (opened.bitmap)
             ConvertIntoPicture(DibPixelSource(*opened.bitmap), settings, m_bDiffusion, picture);

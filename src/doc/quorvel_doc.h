@@ -123,9 +123,10 @@ private:
     // the opening's failure when nothing was opened.
     Result<> ImportOpenedPicture(Result<OpenedPicture> opened, PictureSource source,
                                  PixelSink* alsoTo = nullptr);
-    // A picture file imported under m_conversion as the source, along with older decodes of it;
-    // a failure names path.
-    Result<> LoadFile(const std::filesystem::path& path, DecodedPictures older);
+    // The file or held bytes of source opened for the settings; the rows read from source's own
+    // bytes, which must stay where they are while they are read.
+    static Result<OpenedPicture> OpenSource(const PictureSource& source,
+                                            const ConversionSettings& settings);
     // The source's kept decode converted into the picture as its load would, the source kept.
     Result<> ImportDecode(const DecodedPicture& decoded);
     // ImportPictureRows, the rows' pixels given to alsoTo as well when it is set.

@@ -51,10 +51,12 @@ std::vector<std::uint8_t> Bmp8(int width, int height) {
 }
 
 // One picture of each format and of each way its decoder gives its pixels; the JPEG and lossy
-// WebP are large enough to be decoded reduced, the JPEG to another scale for fit than for fill.
+// WebP are large enough to be decoded reduced, the first JPEG to another scale for fit than for
+// fill, the second to the same.
 std::vector<PictureCase> Pictures() {
     return {
         {"jpeg", "a.jpg", testing::EncodeJpeg(1300, 500, Busy)},
+        {"jpeg of one scale", "k.jpg", testing::EncodeJpeg(1600, 1000, Busy)},
         {"turned progressive jpeg", "b.jpg",
          testing::EncodeJpeg(500, 1300, Busy, {.progressive = true, .exifOrientation = 6})},
         {"png", "c.png", testing::EncodePng(333, 217, BusyPixel)},
@@ -190,6 +192,25 @@ TEST(DecodedSource, APictureOverTheBoundIsReadFromItsFileAgain) {
         const std::vector<std::uint8_t> fresh = Fresh(dir / "other.png", floyd);
         EXPECT_TRUE(Picture(doc) == fresh);
         EXPECT_TRUE(std::equal(preview.begin(), preview.end(), fresh.begin()));
+    }
+}
+
+// A photo reduced to the same size for either box is decoded once: the other framing's first
+// conversion reads its header only, and both are converted from the one decode.
+TEST(DecodedSource, APhotoReducedAlikeForEitherBoxIsDecodedOnce) {
+    TempDir dir;
+    const std::vector<PictureCase> pictures = Pictures();
+    for (const bool alike : {false, true}) {
+        const PictureCase& p = pictures[alike ? 1 : 0];
+        SCOPED_TRACE(p.name);
+        WriteBytes(dir / p.file, p.bytes);
+        CQuorvelDoc doc;
+        ASSERT_TRUE(doc.LoadBmpFile(dir / p.file));
+        Apply(doc, Changes()[7]);
+        ASSERT_TRUE(doc.ReconvertPictureSource());
+        const DecodedPictures& decoded = doc.GetPictureSource().decoded;
+        ASSERT_EQ(decoded.size(), 2u);
+        EXPECT_EQ(decoded[0]->pixels == decoded[1]->pixels, alike);
     }
 }
 
