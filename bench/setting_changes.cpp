@@ -1,0 +1,147 @@
+// Times what a change of the conversion settings costs once a picture file is loaded: the
+// settings dialog's preview and the reconversion OK makes, each change on its own, against the
+// first load of the file, with the decode kept (as the program runs) and with nothing kept (every
+// change reading and decoding the file again). The target for a 6000 by 4000 JPEG is 50 ms.
+// Usage: setting_changes PICTURE... [--runs N]
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "doc/decoded_source.h"
+#include "doc/quorvel_doc.h"
+
+namespace {
+
+using quorvel::ConversionSettings;
+using quorvel::CQuorvelDoc;
+using quorvel::Dithering;
+using quorvel::Framing;
+using quorvel::Resampling;
+
+struct Change {
+    const char* name;
+    ConversionSettings settings;
+    bool diffusion = true;
+};
+
+// Each from the defaults the load was made with; "fill" asks for the other box's decode, made
+// once and kept, which "fill again" then finds.
+const Change kChanges[] = {
+    {"resampling area", {.resampling = Resampling::area}},
+    {"dithering floyd-steinberg", {.dithering = Dithering::floydSteinberg}},
+    {"dithering atkinson", {.dithering = Dithering::atkinson}},
+    {"dithering ordered", {.dithering = Dithering::ordered}},
+    {"dithering none", {.dithering = Dithering::none}},
+    {"linear light", {.linearLight = true}},
+    {"diffusion off", {}, false},
+    {"framing stretch", {.framing = Framing::stretch}},
+    {"framing fill", {.framing = Framing::fill}},
+    {"framing fill again", {.framing = Framing::fill}},
+    {"area fill atkinson linear", {Resampling::area, Dithering::atkinson, true, Framing::fill}},
+};
+
+double Milliseconds(const std::function<void()>& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
+double Best(int runs, const std::function<double()>& once) {
+    double best = 1e300;
+    for (int i = 0; i < runs; ++i) best = std::min(best, once());
+    return best;
+}
+
+void Check(bool ok, const char* what) {
+    if (ok) return;
+    std::fprintf(stderr, "setting_changes: %s failed\n", what);
+    std::exit(1);
+}
+
+// A document with the file loaded under the defaults, and fill's decode made already when
+// again is set, as the change before it would have.
+void Load(CQuorvelDoc& doc, const std::filesystem::path& file, bool again) {
+    doc.m_conversion = {};
+    doc.m_bDiffusion = true;
+    Check(doc.LoadBmpFile(file), "the load");
+    if (!again) return;
+    std::array<std::uint8_t, quorvel::kPictureBytes> picture{};
+    Check(doc.PreviewPictureSource({.framing = Framing::fill}, picture), "the preview");
+}
+
+struct Timings {
+    double preview;
+    double reconvert;
+};
+
+Timings TimeChange(const std::filesystem::path& file, const Change& c, int runs) {
+    const bool again = std::strstr(c.name, "again") != nullptr;
+    Timings t{};
+    t.preview = Best(runs, [&] {
+        CQuorvelDoc doc;
+        Load(doc, file, again);
+        doc.m_bDiffusion = c.diffusion;
+        std::array<std::uint8_t, quorvel::kPictureBytes> picture{};
+        return Milliseconds(
+            [&] { Check(doc.PreviewPictureSource(c.settings, picture), "the preview"); });
+    });
+    t.reconvert = Best(runs, [&] {
+        CQuorvelDoc doc;
+        Load(doc, file, again);
+        doc.m_conversion = c.settings;
+        doc.m_bDiffusion = c.diffusion;
+        return Milliseconds([&] { Check(doc.ReconvertPictureSource().ok(), "the conversion"); });
+    });
+    return t;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int runs = 7;
+    std::vector<std::filesystem::path> files;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
+            runs = std::max(1, std::atoi(argv[++i]));
+        else
+            files.emplace_back(argv[i]);
+    }
+    if (files.empty()) {
+        std::fprintf(stderr, "usage: setting_changes PICTURE... [--runs N]\n");
+        return 2;
+    }
+    for (const auto& file : files) {
+        const double load = Best(runs, [&] {
+            CQuorvelDoc doc;
+            return Milliseconds([&] { Load(doc, file, false); });
+        });
+        CQuorvelDoc doc;
+        Load(doc, file, false);
+        std::uint64_t kept = 0;
+        for (const auto& d : doc.GetPictureSource().decoded) kept += d->Bytes();
+        std::printf("%s: first load %.1f ms, decode kept %.2f MiB (bound %.0f MiB); best of %d\n",
+                    file.filename().string().c_str(), load, kept / 1048576.0,
+                    quorvel::MaxDecodedSourceBytes() / 1048576.0, runs);
+        std::printf("  %-28s %20s %20s %22s\n", "change", "preview ms (x load)",
+                    "convert ms (x load)", "nothing kept: convert");
+        for (const Change& c : kChanges) {
+            const Timings kept = TimeChange(file, c, runs);
+            const std::uint64_t bound = quorvel::MaxDecodedSourceBytes();
+            quorvel::SetMaxDecodedSourceBytes(0);
+            const Timings reread = TimeChange(file, c, runs);
+            quorvel::SetMaxDecodedSourceBytes(bound);
+            std::printf("  %-28s %11.1f (%5.3f) %11.1f (%5.3f) %13.1f (%5.3f)\n", c.name,
+                        kept.preview, kept.preview / load, kept.reconvert, kept.reconvert / load,
+                        reread.reconvert, reread.reconvert / load);
+        }
+    }
+    return 0;
+}
