@@ -1,8 +1,8 @@
 // Times what a change of the conversion settings costs once a picture file is loaded: the
 // settings dialog's preview and the reconversion OK makes, each change on its own, against the
-// first load of the file, with the decode kept (as the program runs) and with nothing kept (every
-// change reading and decoding the file again). The target for a 6000 by 4000 JPEG is 50 ms.
-// Usage: setting_changes PICTURE... [--runs N]
+// first load of the file, with the decode kept (as the desktop program keeps it) and with nothing
+// kept (every change reading and decoding the file again, as before). The target for a 6000 by 4000
+// JPEG is 50 ms. Usage: setting_changes PICTURE... [--runs N]
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -68,7 +68,8 @@ void Check(bool ok, const char* what) {
 
 // A document with the file loaded under the defaults, and fill's decode made already when
 // again is set, as the change before it would have.
-void Load(CQuorvelDoc& doc, const std::filesystem::path& file, bool again) {
+void Load(CQuorvelDoc& doc, const std::filesystem::path& file, bool keep, bool again) {
+    doc.m_keepDecodes = keep;
     doc.m_conversion = {};
     doc.m_bDiffusion = true;
     Check(doc.LoadBmpFile(file), "the load");
@@ -82,12 +83,12 @@ struct Timings {
     double reconvert;
 };
 
-Timings TimeChange(const std::filesystem::path& file, const Change& c, int runs) {
+Timings TimeChange(const std::filesystem::path& file, const Change& c, bool keep, int runs) {
     const bool again = std::strstr(c.name, "again") != nullptr;
     Timings t{};
     t.preview = Best(runs, [&] {
         CQuorvelDoc doc;
-        Load(doc, file, again);
+        Load(doc, file, keep, again);
         doc.m_bDiffusion = c.diffusion;
         std::array<std::uint8_t, quorvel::kPictureBytes> picture{};
         return Milliseconds(
@@ -95,7 +96,7 @@ Timings TimeChange(const std::filesystem::path& file, const Change& c, int runs)
     });
     t.reconvert = Best(runs, [&] {
         CQuorvelDoc doc;
-        Load(doc, file, again);
+        Load(doc, file, keep, again);
         doc.m_conversion = c.settings;
         doc.m_bDiffusion = c.diffusion;
         return Milliseconds([&] { Check(doc.ReconvertPictureSource().ok(), "the conversion"); });
@@ -111,33 +112,39 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
             runs = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--bound") == 0 && i + 1 < argc)
+            quorvel::SetMaxDecodedSourceBytes(std::strtoull(argv[++i], nullptr, 10) << 20);
         else
             files.emplace_back(argv[i]);
     }
     if (files.empty()) {
-        std::fprintf(stderr, "usage: setting_changes PICTURE... [--runs N]\n");
+        std::fprintf(stderr, "usage: setting_changes PICTURE... [--runs N] [--bound MIB]\n");
         return 2;
     }
     for (const auto& file : files) {
-        const double load = Best(runs, [&] {
-            CQuorvelDoc doc;
-            return Milliseconds([&] { Load(doc, file, false); });
-        });
+        const auto timeLoad = [&](bool keep) {
+            return Best(runs, [&] {
+                CQuorvelDoc doc;
+                return Milliseconds([&] { Load(doc, file, keep, false); });
+            });
+        };
+        const double load = timeLoad(true);
+        const double plainLoad = timeLoad(false);
+        const std::uint64_t bound = quorvel::MaxDecodedSourceBytes();
         CQuorvelDoc doc;
-        Load(doc, file, false);
+        Load(doc, file, true, false);
         std::uint64_t kept = 0;
         for (const auto& d : doc.GetPictureSource().decoded) kept += d->Bytes();
-        std::printf("%s: first load %.1f ms, decode kept %.2f MiB (bound %.0f MiB); best of %d\n",
-                    file.filename().string().c_str(), load, kept / 1048576.0,
-                    quorvel::MaxDecodedSourceBytes() / 1048576.0, runs);
+        std::printf(
+            "%s: first load %.1f ms (%.1f ms keeping nothing), decode kept %.2f MiB (bound %.0f "
+            "MiB); best of %d\n",
+            file.filename().string().c_str(), load, plainLoad, kept / 1048576.0, bound / 1048576.0,
+            runs);
         std::printf("  %-28s %20s %20s %22s\n", "change", "preview ms (x load)",
                     "convert ms (x load)", "nothing kept: convert");
         for (const Change& c : kChanges) {
-            const Timings kept = TimeChange(file, c, runs);
-            const std::uint64_t bound = quorvel::MaxDecodedSourceBytes();
-            quorvel::SetMaxDecodedSourceBytes(0);
-            const Timings reread = TimeChange(file, c, runs);
-            quorvel::SetMaxDecodedSourceBytes(bound);
+            const Timings kept = TimeChange(file, c, true, runs);
+            const Timings reread = TimeChange(file, c, false, runs);
             std::printf("  %-28s %11.1f (%5.3f) %11.1f (%5.3f) %13.1f (%5.3f)\n", c.name,
                         kept.preview, kept.preview / load, kept.reconvert, kept.reconvert / load,
                         reread.reconvert, reread.reconvert / load);

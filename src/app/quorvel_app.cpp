@@ -93,6 +93,8 @@ bool CQuorvelApp::InitInstance(const std::vector<QString>& arguments) {
     m_recentFileList.ReadList(*m_pSettings);
 
     m_pDocument = std::make_unique<CQuorvelDoc>();
+    // Each change of the settings converts the picture from the pixels kept at its load.
+    m_pDocument->m_keepDecodes = true;
     m_pDocument->m_conversion = ReadConversionSettings(*m_pSettings);
     m_pMainWnd = std::make_unique<CMainFrame>(*m_pDocument, m_documentCommands, *this);
     m_pMainWnd->setWindowIcon(AppIcon());

@@ -50,31 +50,55 @@ void DecodedPicture::Convert(const ConversionSettings& settings, bool diffusion,
 }
 
 bool KeepsBitmapOf(std::int32_t width, std::int32_t height) {
-    // Four bytes a pixel at the most, in the widest form a BMP file stores.
+    // Four bytes a pixel at the most, in the widest form a BMP file stores; a bitmap read whole
+    // is held within kMaxDibHeapBytes too.
     return width > 0 && height > 0 &&
            static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 4 <=
-               MaxDecodedSourceBytes();
+               std::min(MaxDecodedSourceBytes(), kMaxDibHeapBytes);
 }
 
-DecodeKeeper::DecodeKeeper(const OpenedPicture& opened) {
-    if (!opened.rows ||
-        RgbBytes(opened.rows->Width(), opened.rows->Height()) > MaxDecodedSourceBytes())
+DecodeKeeper::DecodeKeeper(const OpenedPicture& opened, bool keep) : m_keep(keep) {
+    if (!keep || !opened.rows) return;
+    const std::int32_t width = opened.rows->Width(), height = opened.rows->Height();
+    // A BMP file's rows, streamed for every one, are kept as its bitmap would be: past that
+    // they cost more to hold than to read again.
+    if (RgbBytes(width, height) > MaxDecodedSourceBytes() ||
+        (opened.format == PictureFormat::bmp && !KeepsBitmapOf(width, height)))
         return;
     // Without the memory the load goes on as it would without keeping.
-    auto created = HeldPicture::Create(opened.rows->Width(), opened.rows->Height());
+    auto created = HeldPicture::Create(width, height);
     if (!created) return;
     m_pixels = std::move(created.value());
     m_sink = std::make_unique<HeldPictureSink>(*m_pixels);
 }
 
 void DecodeKeeper::Take(const PixelRun& run) {
-    if (m_sink) m_sink->Take(run);
+    if (!m_sink) return;
+    if (run.stepX != 1 || run.stepY != 0) {
+        m_sink->Take(run);
+        return;
+    }
+    // A row given in order, as most decoders give theirs, is copied in one pass.
+    const std::size_t bytes = static_cast<std::size_t>(run.count) * kRgbPixelBytes;
+    const std::uint8_t* from = run.pixels.bytes;
+    std::uint8_t* to =
+        m_pixels->Row(run.y).data() + static_cast<std::size_t>(run.x) * kRgbPixelBytes;
+    if (run.pixels.order == ChannelOrder::rgb) {
+        std::copy_n(from, bytes, to);
+        return;
+    }
+    for (std::size_t i = 0; i < bytes; i += kRgbPixelBytes) {
+        to[i] = from[i + 2];
+        to[i + 1] = from[i + 1];
+        to[i + 2] = from[i];
+    }
 }
 
 std::shared_ptr<const DecodedPicture> DecodeKeeper::Kept(OpenedPicture& opened) {
     auto decoded = std::make_shared<DecodedPicture>();
     decoded->sizedByRequest = opened.sizedByRequest;
     decoded->request = opened.request;
+    if (!m_keep) return nullptr;
     if (opened.bitmap) {
         if (!KeepsBitmapOf(opened.bitmap->Width(), opened.bitmap->Height())) return nullptr;
         decoded->bitmap = std::move(opened.bitmap);

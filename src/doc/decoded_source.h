@@ -15,11 +15,12 @@
 
 namespace quorvel {
 
-// The decoded pixels a picture source keeps, all its kept decodes together: by default 64 MiB,
-// about 22 million pixels. A picture decoded larger (a big PNG, BMP or GIF at its own size) is
-// read from its file again for each conversion; a JPEG or WebP is decoded reduced to its box,
-// and a 6000 by 4000 photo keeps about 1 MiB.
-inline constexpr std::uint64_t kMaxDecodedSourceBytes = std::uint64_t{64} << 20;
+// The decoded pixels a picture source keeps, all its kept decodes together: by default 128 MiB,
+// a 6000 by 4000 PNG's rows (69 MiB) and more; a BMP file's bitmap is kept within 64 MiB (at
+// four bytes a pixel), as much as a bitmap read whole may hold. A picture decoded larger is read
+// from its file again for each conversion. A JPEG or WebP is decoded reduced to its box: a 6000
+// by 4000 photo keeps about 1 MiB.
+inline constexpr std::uint64_t kMaxDecodedSourceBytes = std::uint64_t{128} << 20;
 std::uint64_t MaxDecodedSourceBytes();
 // For tests: another bound, until set back.
 void SetMaxDecodedSourceBytes(std::uint64_t bytes);
@@ -50,7 +51,8 @@ bool KeepsBitmapOf(std::int32_t width, std::int32_t height);
 // bound; a BMP file's bitmap is taken whole instead.
 class DecodeKeeper final : public PixelSink {
 public:
-    explicit DecodeKeeper(const OpenedPicture& opened);
+    // Gathers nothing unless keep is set.
+    DecodeKeeper(const OpenedPicture& opened, bool keep);
 
     void Take(const PixelRun& run) override;
     bool WantsRow(std::int32_t /*y*/) const override { return m_sink != nullptr; }
@@ -63,6 +65,7 @@ public:
 private:
     std::shared_ptr<HeldPicture> m_pixels;
     std::unique_ptr<HeldPictureSink> m_sink;
+    bool m_keep;
 };
 
 // The kept decode that serves the settings; null for none.

@@ -46,17 +46,18 @@ Result<std::unique_ptr<DibSection>> SectionOfPackedDib(std::span<const std::uint
 }
 
 // How the import reads a picture file under the settings: the area resampling reads every row of
-// a BMP file, streamed; point sampling reads only the rows it samples of a bitmap too large to
-// keep.
-PictureReading ReadingFor(const ConversionSettings& settings) {
+// a BMP file, streamed; point sampling reads only the rows it samples, unless the bitmap is to be
+// kept whole.
+PictureReading ReadingFor(const ConversionSettings& settings, bool keep) {
     PictureReading reading;
     reading.framing = settings.framing;
     if (settings.resampling == Resampling::area)
         reading.streamBmp = true;
     else
         // A bitmap small enough to keep is read whole, for the conversions after this one.
-        reading.bmpRows = [framing = settings.framing](std::int32_t width, std::int32_t height) {
-            if (KeepsBitmapOf(width, height))
+        reading.bmpRows = [framing = settings.framing, keep](std::int32_t width,
+                                                             std::int32_t height) {
+            if (keep && KeepsBitmapOf(width, height))
                 return std::vector<bool>(static_cast<std::size_t>(height), true);
             return SampledRows(width, height, framing);
         };
@@ -107,8 +108,8 @@ Result<> CQuorvelDoc::ImportRows(PictureRows& rows, PixelSink* alsoTo) {
 bool CQuorvelDoc::LoadBmpFile(const std::filesystem::path& path, Failure* why) {
     PictureSource source;
     source.file = path;
-    const Result<> imported =
-        ImportOpenedPicture(OpenPictureFile(path, ReadingFor(m_conversion)), std::move(source));
+    const Result<> imported = ImportOpenedPicture(
+        OpenPictureFile(path, ReadingFor(m_conversion, m_keepDecodes)), std::move(source));
     if (imported) return true;
     Failure failure = imported.failure();
     failure.path = path;
@@ -116,16 +117,16 @@ bool CQuorvelDoc::LoadBmpFile(const std::filesystem::path& path, Failure* why) {
 }
 
 Result<OpenedPicture> CQuorvelDoc::OpenSource(const PictureSource& source,
-                                              const ConversionSettings& settings) {
-    if (source.IsFile()) return OpenPictureFile(source.file, ReadingFor(settings));
-    return OpenPictureFile(source.fileBytes, ReadingFor(settings));
+                                              const ConversionSettings& settings) const {
+    if (source.IsFile()) return OpenPictureFile(source.file, ReadingFor(settings, m_keepDecodes));
+    return OpenPictureFile(source.fileBytes, ReadingFor(settings, m_keepDecodes));
 }
 
 Result<FittedPicture> CQuorvelDoc::LoadPictureFileFitted(const std::filesystem::path& path) {
     const Framing framing = m_conversion.framing;
     std::unique_ptr<PictureSampler> original;
     Result<OpenedPicture> opened = [&]() -> Result<OpenedPicture> {
-        PictureReading reading = ReadingFor(m_conversion);
+        PictureReading reading = ReadingFor(m_conversion, m_keepDecodes);
         reading.streamBmp = true;  // the average takes every row
         return OpenPictureFile(path, reading);
     }();
@@ -150,14 +151,15 @@ Result<> CQuorvelDoc::ImportPictureFile(std::span<const std::uint8_t> bytes) {
     source.fileBytes.assign(bytes.begin(), bytes.end());
     // The copy's bytes stay where they are as the source moves into the document.
     const std::span<const std::uint8_t> held = source.fileBytes;
-    return ImportOpenedPicture(OpenPictureFile(held, ReadingFor(m_conversion)), std::move(source));
+    return ImportOpenedPicture(OpenPictureFile(held, ReadingFor(m_conversion, m_keepDecodes)),
+                               std::move(source));
 }
 
 Result<> CQuorvelDoc::ImportOpenedPicture(Result<OpenedPicture> opened, PictureSource source,
                                           PixelSink* alsoTo) {
     if (!opened) return opened.failure();
     OpenedPicture& picture = opened.value();
-    DecodeKeeper keeper(picture);
+    DecodeKeeper keeper(picture, m_keepDecodes);
     // An override of ImportBitmap may refuse the bitmap, for no cause the picture has.
     if (picture.bitmap) {
         if (!ImportBitmap(picture.bitmap.get())) return PictureFailure({}, PictureCause::none);
@@ -233,7 +235,7 @@ bool CQuorvelDoc::PreviewPictureSource(const ConversionSettings& settings,
             same->Convert(settings, m_bDiffusion, picture);
             return true;
         }
-        DecodeKeeper keeper(opened);
+        DecodeKeeper keeper(opened, m_keepDecodes);
         if (opened.bitmap)
             ConvertIntoPicture(DibPixelSource(*opened.bitmap), settings, m_bDiffusion, picture);
         else if (ConvertIntoPicture(*opened.rows, settings, m_bDiffusion, picture, &keeper) !=

@@ -26,9 +26,10 @@ namespace quorvel {
 // Where the picture last came from, kept so that it can be converted again with other settings:
 // a picture file, a copy of a picture file held in memory, or a copy of a pasted packed DIB.
 // None once the picture came from anywhere else (a disk image, a RAM file, a new document, a
-// bitmap or decoder rows given directly). A file's decoded pixels are kept beside it, within
-// kMaxDecodedSourceBytes, so that new settings convert it without reading it again: the picture
-// that was loaded, even when the file has changed or gone since.
+// bitmap or decoder rows given directly). Where the document keeps decodes, a file's decoded
+// pixels are kept beside it, within MaxDecodedSourceBytes(), so that new settings convert it
+// without reading it again: the picture that was loaded, even when the file has changed or gone
+// since.
 struct PictureSource {
     std::filesystem::path file;
     std::vector<std::uint8_t> fileBytes;
@@ -116,6 +117,9 @@ public:
     bool m_bDiffusion = true;
     // How imports sample, frame and dither; the defaults are the program's own conversion.
     ConversionSettings m_conversion;
+    // Whether a picture file's decoded pixels are kept with its source, for the conversions of
+    // later settings (the desktop program's); a document that converts once keeps none.
+    bool m_keepDecodes = false;
 
 private:
     // A bitmap through ImportBitmap, a decoder's rows through ImportPictureRows, their decode
@@ -125,8 +129,8 @@ private:
                                  PixelSink* alsoTo = nullptr);
     // The file or held bytes of source opened for the settings; the rows read from source's own
     // bytes, which must stay where they are while they are read.
-    static Result<OpenedPicture> OpenSource(const PictureSource& source,
-                                            const ConversionSettings& settings);
+    Result<OpenedPicture> OpenSource(const PictureSource& source,
+                                     const ConversionSettings& settings) const;
     // The source's kept decode converted into the picture as its load would, the source kept.
     Result<> ImportDecode(const DecodedPicture& decoded);
     // ImportPictureRows, the rows' pixels given to alsoTo as well when it is set.

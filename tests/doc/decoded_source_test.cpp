@@ -94,7 +94,7 @@ std::vector<Change> Changes() {
     };
 }
 
-// The picture a new document makes of the file under the settings.
+// The picture a new document that keeps no decode makes of the file under the settings.
 std::vector<std::uint8_t> Fresh(const std::filesystem::path& file, const Change& c) {
     CQuorvelDoc fresh;
     fresh.m_conversion = c.settings;
@@ -123,6 +123,7 @@ TEST(DecodedSource, ConversionsOfTheKeptDecodeAreFreshLoads) {
         for (Resampling first : {Resampling::point, Resampling::area}) {
             SCOPED_TRACE(std::string(p.name) + " loaded under " + std::string(NameOf(first)));
             CQuorvelDoc doc;
+            doc.m_keepDecodes = true;
             doc.m_conversion.resampling = first;
             ASSERT_TRUE(doc.LoadBmpFile(dir / p.file));
             EXPECT_FALSE(doc.GetPictureSource().decoded.empty());
@@ -153,6 +154,7 @@ TEST(DecodedSource, TheLoadedPictureStaysWhenItsFileChangesOrGoes) {
         for (bool held : {false, true}) {
             SCOPED_TRACE(held ? "held in memory" : "file");
             CQuorvelDoc doc;
+            doc.m_keepDecodes = true;
             WriteBytes(dir / p.file, p.bytes);
             ASSERT_TRUE(held ? doc.ImportPictureFile(p.bytes).ok() : doc.LoadBmpFile(dir / p.file));
             Apply(doc, Changes()[7]);  // fill: the other box, decoded once more
@@ -169,30 +171,34 @@ TEST(DecodedSource, TheLoadedPictureStaysWhenItsFileChangesOrGoes) {
     }
 }
 
-// A decode larger than the bound is not kept: each conversion reads the file as it now is.
-TEST(DecodedSource, APictureOverTheBoundIsReadFromItsFileAgain) {
+// A decode larger than the bound is not kept, nor any by a document that converts once: each
+// conversion reads the file as it now is.
+TEST(DecodedSource, APictureNotKeptIsReadFromItsFileAgain) {
     TempDir dir;
     const std::vector<std::uint8_t> other =
         testing::EncodePng(333, 217, [](int x, int y) { return Opaque(testing::Noise(x, y)); });
     WriteBytes(dir / "other.png", other);
     const Change floyd = Changes()[1];
-    for (const PictureCase& p : Pictures()) {
-        SCOPED_TRACE(p.name);
-        // A BMP's bitmap is counted at four bytes a pixel, a decoder's rows at three.
-        const testing::ScopedDecodeLimit small(20000);
-        CQuorvelDoc doc;
-        WriteBytes(dir / p.file, p.bytes);
-        ASSERT_TRUE(doc.LoadBmpFile(dir / p.file));
-        EXPECT_TRUE(doc.GetPictureSource().decoded.empty());
-        WriteBytes(dir / p.file, other);
-        Apply(doc, floyd);
-        std::array<std::uint8_t, kPictureBytes> preview{};
-        ASSERT_TRUE(doc.PreviewPictureSource(floyd.settings, preview));
-        ASSERT_TRUE(doc.ReconvertPictureSource());
-        const std::vector<std::uint8_t> fresh = Fresh(dir / "other.png", floyd);
-        EXPECT_TRUE(Picture(doc) == fresh);
-        EXPECT_TRUE(std::equal(preview.begin(), preview.end(), fresh.begin()));
-    }
+    for (const bool overTheBound : {true, false})
+        for (const PictureCase& p : Pictures()) {
+            SCOPED_TRACE(std::string(p.name) + (overTheBound ? " over the bound" : " not kept"));
+            // A BMP's bitmap is counted at four bytes a pixel, a decoder's rows at three.
+            const testing::ScopedDecodeLimit limit(overTheBound ? 20000 : kMaxDecodedSourceBytes);
+            CQuorvelDoc doc;
+            doc.m_keepDecodes = overTheBound;
+            WriteBytes(dir / p.file, p.bytes);
+            ASSERT_TRUE(doc.LoadBmpFile(dir / p.file));
+            EXPECT_TRUE(doc.GetPictureSource().decoded.empty());
+            WriteBytes(dir / p.file, other);
+            Apply(doc, floyd);
+            std::array<std::uint8_t, kPictureBytes> preview{};
+            ASSERT_TRUE(doc.PreviewPictureSource(floyd.settings, preview));
+            ASSERT_TRUE(doc.ReconvertPictureSource());
+            const std::vector<std::uint8_t> fresh = Fresh(dir / "other.png", floyd);
+            EXPECT_TRUE(Picture(doc) == fresh);
+            EXPECT_TRUE(std::equal(preview.begin(), preview.end(), fresh.begin()));
+            EXPECT_TRUE(doc.GetPictureSource().decoded.empty());
+        }
 }
 
 // A photo reduced to the same size for either box is decoded once: the other framing's first
@@ -205,6 +211,7 @@ TEST(DecodedSource, APhotoReducedAlikeForEitherBoxIsDecodedOnce) {
         SCOPED_TRACE(p.name);
         WriteBytes(dir / p.file, p.bytes);
         CQuorvelDoc doc;
+        doc.m_keepDecodes = true;
         ASSERT_TRUE(doc.LoadBmpFile(dir / p.file));
         Apply(doc, Changes()[7]);
         ASSERT_TRUE(doc.ReconvertPictureSource());
@@ -221,6 +228,7 @@ TEST(DecodedSource, UndoOfAConversionGivesBackThePictureAndItsDecodes) {
     const PictureCase p = Pictures()[0];
     WriteBytes(dir / p.file, p.bytes);
     CQuorvelDoc doc;
+    doc.m_keepDecodes = true;
     ASSERT_TRUE(doc.LoadBmpFile(dir / p.file));
     const std::vector<std::uint8_t> loaded = Picture(doc);
     const DecodedPictures decoded = doc.GetPictureSource().decoded;

@@ -7,7 +7,6 @@
 #include "support/decoder_value.h"
 #include "support/picture_encoders.h"
 #include "support/picture_fixtures.h"
-#include "support/scoped_decode_limit.h"
 #include "support/temp_dir.h"
 
 namespace quorvel {
@@ -135,10 +134,8 @@ TEST_F(PictureSourceTest, OtherPicturesMakeTheSourceStale) {
     }
 }
 
-// Failures leave the document and its source as they were. A picture whose decode is not kept
-// is read from its file again, which may have gone.
+// Failures leave the document and its source as they were.
 TEST_F(PictureSourceTest, FailedLoadsKeepTheSourceAndAVanishedFileChangesNothing) {
-    const testing::ScopedDecodeLimit nothingKept(0);
     ASSERT_TRUE(doc.LoadBmpFile(dir / "photo.bmp"));
     WriteBytes(dir / "bad.bmp", std::vector<std::uint8_t>(100, 'x'));
     EXPECT_FALSE(doc.LoadBmpFile(dir / "bad.bmp"));
