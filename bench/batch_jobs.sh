@@ -7,6 +7,7 @@
 #   BUILD_DIR defaults to ./build; the files go to a new folder under WORK_DIR (default: the
 #   system's temporary folder), which is removed afterwards.
 set -eu
+. "$(dirname "$0")/timing.sh"
 
 build=${1:-build}
 cli=$build/src/cli/quorvel-cli
@@ -27,29 +28,12 @@ work=$(mktemp -d "${2:-${TMPDIR:-/tmp}}/quorvel-batch.XXXXXX")
 trap 'rm -rf "$work"' EXIT INT TERM
 mkdir "$work/in" "$work/photos"
 
-# 64 different 24-bit BMP files, each a shifted copy of one busy pattern.
-python3 - "$work/in" "$count" "$width" "$height" <<'PY'
-import struct, sys
-folder, count, w, h = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
-stride = (w * 3 + 3) // 4 * 4
-base = bytes((i * 7 + (i // 3) * 13) & 0xFF for i in range(stride * 2))
-for n in range(count):
-    with open(f"{folder}/p{n:02d}.bmp", "wb") as f:
-        f.write(b"BM" + struct.pack("<IHHI", 54 + stride * h, 0, 0, 54))
-        f.write(struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, stride * h, 0, 0, 0, 0))
-        for y in range(h):
-            s = (y * 3 + n * 11) % stride
-            f.write(base[s:s + stride])
-PY
+write_busy_bmps "$work/in" "$count" "$width" "$height"
 # 64 different JPEG files of a photo-like scene.
 "$writer" "$work/photos" "$photo_width" "$photo_height" "$count"
 cat "$work"/in/*.bmp "$work"/photos/*.jpg >/dev/null
 echo "input: $count ${width}x${height} 24-bit BMP files in $work/in,"
 echo "       $count ${photo_width}x${photo_height} JPEG files in $work/photos; N = $jobs"
-
-now() { date +%s.%N; }
-less() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 # Best wall-clock time of $runs runs, each into a fresh output folder.
 measure() {
@@ -86,7 +70,7 @@ jpeg_report_serial=$(measure "$cli" convert --report --jobs 1 --out-dir "$work/o
 jpeg_report_parallel=$(measure "$cli" convert --report --jobs "$jobs" --out-dir "$work/out" \
     "$work"/photos/*.jpg)
 
-target=$(awk -v n="$jobs" 'BEGIN { printf "%.1f", 0.6 * n }')
+target=$(awk -v n="$jobs" 'BEGIN { printf "%.1f", 0.7 * n }')
 printf '%-48s %10s\n' "best of $runs" "wall s"
 printf '%-48s %10.4f\n' "BMP: convert --jobs 1" "$serial"
 printf '%-48s %10.4f\n' "BMP: convert --jobs $jobs" "$parallel"

@@ -14,11 +14,12 @@ here=$(dirname "$0")
 build=${1:-build}
 cli=$build/src/cli/quorvel-cli
 baseline=$build/bench/baseline_sample_read
+pairs=$build/bench/paired_runs
 runs=${3:-100}
 width=6000
 height=4000
 
-for tool in "$cli" "$baseline"; do
+for tool in "$cli" "$baseline" "$pairs"; do
     [ -x "$tool" ] || { echo "missing $tool: build the tree with tests and benchmarks" >&2; exit 2; }
 done
 
@@ -29,10 +30,10 @@ write_busy_bmp "$work/big.bmp" "$width" "$height"
 cat "$work/big.bmp" >/dev/null
 echo "input: ${width}x${height} 24-bit BMP, $(wc -c <"$work/big.bmp") bytes, in $work"
 
-set -- $(python3 "$here/paired_runs.py" "$runs" "'$cli' convert '$work/big.bmp' -o '$work/big.d88'" \
-    "'$baseline' '$work/big.bmp'")
+set -- $("$pairs" -n "$runs" "$cli" convert "$work/big.bmp" -o "$work/big.d88" \
+    --vs "$baseline" "$work/big.bmp")
 convert_s=$1 floor_s=$2 convert_ratio=$3
-set -- $(python3 "$here/paired_runs.py" "$runs" "'$cli' --version" /bin/true)
+set -- $("$pairs" -n "$runs" "$cli" --version --vs /bin/true)
 version_s=$1 true_s=$2 version_ratio=$3
 
 printf '%-40s %10s %10s %7s\n' "median of $runs pairs" "wall s" "yardstick" "ratio"

@@ -53,3 +53,21 @@ with open(path, "wb") as f:
         f.write(base[s:s + stride])
 PY
 }
+
+# COUNT different uncompressed 24-bit BMP files FOLDER/p00.bmp and on, each a shifted copy of
+# one busy pattern: write_busy_bmps FOLDER COUNT WIDTH HEIGHT
+write_busy_bmps() {
+    python3 - "$1" "$2" "$3" "$4" <<'PY'
+import struct, sys
+folder, count, w, h = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
+stride = (w * 3 + 3) // 4 * 4
+base = bytes((i * 7 + (i // 3) * 13) & 0xFF for i in range(stride * 2))
+for n in range(count):
+    with open(f"{folder}/p{n:02d}.bmp", "wb") as f:
+        f.write(b"BM" + struct.pack("<IHHI", 54 + stride * h, 0, 0, 54))
+        f.write(struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, stride * h, 0, 0, 0, 0))
+        for y in range(h):
+            s = (y * 3 + n * 11) % stride
+            f.write(base[s:s + stride])
+PY
+}

@@ -63,6 +63,8 @@ CONVERSIONS = [
     ["--frame", "fill"],
     ["--frame", "stretch"],
     ["--resample", "area", "--dither", "atkinson", "--linear", "--frame", "fill"],
+    ["--brightness", "20", "--contrast", "-35", "--saturation", "150", "--gamma", "1.7"],
+    ["--resample", "area", "--gamma", "0.45", "--saturation", "0", "--frame", "fill"],
 ]
 
 

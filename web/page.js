@@ -21,6 +21,10 @@ const TEXTS = {
         'frame-fit': '全体を収める (標準)',
         'frame-fill': '画面を埋める (中央を切り取る)',
         'frame-stretch': '引き伸ばす',
+        brightness: '明るさ:',
+        contrast: 'コントラスト:',
+        saturation: '彩度:',
+        gamma: 'ガンマ:',
         diffusion: '誤差拡散',
         'dither-off': '誤差拡散が切れているので、ディザは掛かりません。',
         defaults: '標準に戻す',
@@ -72,6 +76,10 @@ const TEXTS = {
         'frame-fit': 'Fit the whole picture (default)',
         'frame-fill': 'Fill the screen (crop the centre)',
         'frame-stretch': 'Stretch',
+        brightness: 'Brightness:',
+        contrast: 'Contrast:',
+        saturation: 'Saturation:',
+        gamma: 'Gamma:',
         diffusion: 'Error diffusion',
         'dither-off': 'Diffusion is off, so no dither is applied.',
         defaults: 'Back to the defaults',
@@ -109,7 +117,10 @@ const TEXTS = {
 
 const DEFAULTS = {
     resample: 'point', dither: 'sierra-lite', linear: false, frame: 'fit', diffusion: true,
+    adjust: [0, 0, 100, 100],
 };
+// The adjustments' sliders, in the order quorvel_adjust takes them (gamma in hundredths).
+const ADJUSTMENTS = ['brightness', 'contrast', 'saturation', 'gamma'];
 const STORE_KEY = 'quorvel.choices';
 const PICTURE_WIDTH = 320;
 const PICTURE_HEIGHT = 200;
@@ -168,6 +179,7 @@ function options() {
         linear: $('option-linear').checked,
         frame: $('option-frame').value,
         diffusion: $('option-diffusion').checked,
+        adjust: ADJUSTMENTS.map((name) => Number($(`option-${name}`).value)),
     };
 }
 
@@ -180,6 +192,22 @@ function setOptions(values) {
     set('option-frame', values.frame, ['fit', 'fill', 'stretch']);
     if (typeof values.linear === 'boolean') $('option-linear').checked = values.linear;
     if (typeof values.diffusion === 'boolean') $('option-diffusion').checked = values.diffusion;
+    if (Array.isArray(values.adjust) && values.adjust.length === ADJUSTMENTS.length) {
+        ADJUSTMENTS.forEach((name, i) => {
+            const slider = $(`option-${name}`);
+            const value = values.adjust[i];
+            if (Number.isInteger(value) && value >= Number(slider.min) && value <= Number(slider.max)) {
+                slider.value = String(value);
+            }
+        });
+    }
+}
+
+// The value beside each slider: "+15", "140%", "1.60".
+function adjustmentText(name, value) {
+    if (name === 'saturation') return `${value}%`;
+    if (name === 'gamma') return (value / 100).toFixed(2);
+    return value > 0 ? `+${value}` : String(value);
 }
 
 function zoom() {
@@ -200,6 +228,9 @@ function render() {
         message.textContent = detail ? `${t(key, values)}\n${detail}` : t(key, values);
     }
     $('dither-note').hidden = $('option-diffusion').checked;
+    for (const name of ADJUSTMENTS) {
+        $(`value-${name}`).textContent = adjustmentText(name, Number($(`option-${name}`).value));
+    }
     const result = state.result;
     const boot = $('boot-status');
     if (result && !result.boot) {
@@ -444,6 +475,14 @@ function wire() {
     });
     for (const id of ['option-resample', 'option-dither', 'option-linear', 'option-frame', 'option-diffusion']) {
         $(id).addEventListener('change', () => {
+            saveChoices();
+            render();
+            convertSelected();
+        });
+    }
+    // The preview follows a slider as it moves; conversions asked for meanwhile are run once.
+    for (const name of ADJUSTMENTS) {
+        $(`option-${name}`).addEventListener('input', () => {
             saveChoices();
             render();
             convertSelected();

@@ -40,6 +40,10 @@ function setInput(file) {
 function convert(file, options) {
     const failure = setInput(file);
     if (failure) return { ok: false, error: failure };
+    const adjust = options.adjust || [0, 0, 100, 100];
+    if (quorvel.ccall('quorvel_adjust', 'number', ['number', 'number', 'number', 'number'], adjust) !== 0) {
+        return { ok: false, error: text() };
+    }
     const started = performance.now();
     const status = quorvel.ccall(
         'quorvel_convert', 'number',

@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "app/app_icon.h"
+#include "app/message_box.h"
 #include "app/resource_text.h"
 
 namespace quorvel {
@@ -28,8 +29,7 @@ constexpr int kIconPixels = 32;
 
 CAboutDlg::CAboutDlg(QWidget* parent, const VersionRecord* version) : QDialog(parent) {
     setWindowTitle(ResourceText(IDS_ABOUT_CAPTION));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(ModalFrameFlags());
 
     const QFontMetrics metrics(font());
     const int baseX = metrics.averageCharWidth();

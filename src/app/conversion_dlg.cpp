@@ -4,13 +4,16 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QSlider>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/byte_order.h"
 
@@ -152,6 +155,14 @@ ConversionDlg::ConversionDlg(QWidget* parent, const ConversionSettings& initial,
     form->addRow(m_ditheringLabel, m_dithering);
     form->addRow(QString(), m_linearLight);
     form->addRow(QStringLiteral("配置(&F):"), m_framing);
+    using A = Adjustments;
+    m_brightness = AdjustmentSlider(A::kMinBrightness, A::kMaxBrightness, 10,
+                                    QStringLiteral("明るさ(&B):"), form);
+    m_contrast = AdjustmentSlider(A::kMinContrast, A::kMaxContrast, 10,
+                                  QStringLiteral("コントラスト(&C):"), form);
+    m_saturation = AdjustmentSlider(A::kMinSaturation, A::kMaxSaturation, 10,
+                                    QStringLiteral("彩度(&S):"), form);
+    m_gamma = AdjustmentSlider(A::kMinGamma, A::kMaxGamma, 10, QStringLiteral("ガンマ(&G):"), form);
 
     m_preview = new PicturePreview(this);
     m_preview->setObjectName(QStringLiteral("preview"));
@@ -183,11 +194,52 @@ ConversionDlg::ConversionDlg(QWidget* parent, const ConversionSettings& initial,
     for (QComboBox* box : {m_resampling, m_dithering, m_framing})
         connect(box, &QComboBox::currentIndexChanged, this, &ConversionDlg::OnChoiceChanged);
     connect(m_linearLight, &QCheckBox::toggled, this, &ConversionDlg::OnChoiceChanged);
+    for (QSlider* slider : {m_brightness, m_contrast, m_saturation, m_gamma})
+        connect(slider, &QSlider::valueChanged, this, &ConversionDlg::OnChoiceChanged);
+}
+
+// A slider of whole steps with its value shown beside it, one row of the form.
+QSlider* ConversionDlg::AdjustmentSlider(int min, int max, int pageStep, const QString& label,
+                                         QFormLayout* form) {
+    auto* slider = new QSlider(Qt::Horizontal, this);
+    slider->setRange(min, max);
+    slider->setPageStep(pageStep);
+    slider->setMinimumWidth(200);
+    auto* value = new QLabel(this);
+    // Room for the widest value, so that the slider does not move as the value changes.
+    value->setMinimumWidth(value->fontMetrics().horizontalAdvance(QStringLiteral("-100%")));
+    value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto* name = new QLabel(label, this);
+    name->setBuddy(slider);
+    auto* row = new QHBoxLayout;
+    row->addWidget(slider);
+    row->addWidget(value);
+    form->addRow(name, row);
+    m_adjustmentValues[slider] = value;
+    m_adjustmentLabels[slider] = name;
+    return slider;
+}
+
+QString ConversionDlg::ValueText(const QSlider* slider) const {
+    return m_adjustmentValues.at(slider)->text();
+}
+
+void ConversionDlg::ShowAdjustmentValues() {
+    const auto signedText = [](int v) {
+        return v > 0 ? QStringLiteral("+%1").arg(v) : QString::number(v);
+    };
+    m_adjustmentValues[m_brightness]->setText(signedText(m_brightness->value()));
+    m_adjustmentValues[m_contrast]->setText(signedText(m_contrast->value()));
+    m_adjustmentValues[m_saturation]->setText(QStringLiteral("%1%").arg(m_saturation->value()));
+    m_adjustmentValues[m_gamma]->setText(QString::number(m_gamma->value() / 100.0, 'f', 2));
 }
 
 ConversionSettings ConversionDlg::Settings() const {
-    return {Chosen<Resampling>(m_resampling), Chosen<Dithering>(m_dithering),
-            m_linearLight->isChecked(), Chosen<Framing>(m_framing)};
+    ConversionSettings settings{Chosen<Resampling>(m_resampling), Chosen<Dithering>(m_dithering),
+                                m_linearLight->isChecked(), Chosen<Framing>(m_framing)};
+    settings.adjustments = {m_brightness->value(), m_contrast->value(), m_saturation->value(),
+                            m_gamma->value()};
+    return settings;
 }
 
 void ConversionDlg::SetSettings(const ConversionSettings& settings) {
@@ -196,6 +248,10 @@ void ConversionDlg::SetSettings(const ConversionSettings& settings) {
     Choose(m_dithering, settings.dithering);
     m_linearLight->setChecked(settings.linearLight);
     Choose(m_framing, settings.framing);
+    m_brightness->setValue(settings.adjustments.brightness);
+    m_contrast->setValue(settings.adjustments.contrast);
+    m_saturation->setValue(settings.adjustments.saturation);
+    m_gamma->setValue(settings.adjustments.gamma);
     m_settingAll = false;
     OnChoiceChanged();
 }
@@ -204,6 +260,7 @@ void ConversionDlg::OnRestoreDefaults() { SetSettings({}); }
 
 void ConversionDlg::OnChoiceChanged() {
     if (m_settingAll) return;
+    ShowAdjustmentValues();
     UpdateEnabled();
     UpdatePreview();
 }
@@ -214,6 +271,20 @@ void ConversionDlg::UpdateEnabled() {
     m_dithering->setEnabled(m_diffusion);
     m_ditheringLabel->setEnabled(m_diffusion);
     m_linearLight->setEnabled(m_diffusion && Chosen<Dithering>(m_dithering) != Dithering::none);
+    // Contrast at -100 makes every value mid-grey, and brightness at an end with contrast not
+    // lowered makes every value black or white: then what comes before or after has no effect.
+    const int contrast = m_contrast->value();
+    const bool grey = contrast == Adjustments::kMinContrast;
+    const bool flat =
+        grey || (std::abs(m_brightness->value()) == Adjustments::kMaxBrightness && contrast >= 0);
+    const auto enable = [this](QSlider* slider, bool enabled) {
+        slider->setEnabled(enabled);
+        m_adjustmentLabels[slider]->setEnabled(enabled);
+        m_adjustmentValues[slider]->setEnabled(enabled);
+    };
+    enable(m_brightness, !grey);
+    enable(m_gamma, !flat);
+    enable(m_saturation, !flat);
 }
 
 void ConversionDlg::UpdatePreview() {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <span>
 
 #include <QDialog>
@@ -14,8 +15,10 @@
 
 class QCheckBox;
 class QComboBox;
+class QFormLayout;
 class QLabel;
 class QPushButton;
+class QSlider;
 
 namespace quorvel {
 
@@ -43,7 +46,8 @@ private:
     mutable qreal m_sizedFor = 0;  // the device pixel ratio the last size hint was for
 };
 
-// The conversion settings: resampling, dithering, linear light and framing, with a preview of
+// The conversion settings: resampling, dithering, linear light, framing and the adjustments
+// (sliders, each with its value beside it), with a preview of
 // the picture's source under the choices as they stand, OK, Cancel and "標準に戻す", which
 // brings back the program's own conversion. Choices that cannot change the picture as the others
 // stand are greyed out.
@@ -70,6 +74,12 @@ public:
     QLabel* DitheringLabel() const { return m_ditheringLabel; }
     QCheckBox* LinearLightBox() const { return m_linearLight; }
     QComboBox* FramingBox() const { return m_framing; }
+    QSlider* BrightnessSlider() const { return m_brightness; }
+    QSlider* ContrastSlider() const { return m_contrast; }
+    QSlider* SaturationSlider() const { return m_saturation; }
+    QSlider* GammaSlider() const { return m_gamma; }
+    // The value shown beside one of the sliders ("+15", "140%", "1.60").
+    QString ValueText(const QSlider* slider) const;
     PicturePreview* PreviewPane() const { return m_preview; }
     QLabel* DiffusionOffNote() const { return m_diffusionOffNote; }
     QLabel* NoSourceNote() const { return m_noSourceNote; }
@@ -81,6 +91,9 @@ private:
     void OnChoiceChanged();
     void UpdateEnabled();
     void UpdatePreview();
+    QSlider* AdjustmentSlider(int min, int max, int pageStep, const QString& label,
+                              QFormLayout* form);
+    void ShowAdjustmentValues();
 
     Preview m_previewSource;
     bool m_diffusion;
@@ -89,6 +102,12 @@ private:
     QLabel* m_ditheringLabel = nullptr;
     QCheckBox* m_linearLight = nullptr;
     QComboBox* m_framing = nullptr;
+    QSlider* m_brightness = nullptr;
+    QSlider* m_contrast = nullptr;
+    QSlider* m_saturation = nullptr;
+    QSlider* m_gamma = nullptr;
+    std::map<const QSlider*, QLabel*> m_adjustmentValues;  // and the labels naming them
+    std::map<const QSlider*, QLabel*> m_adjustmentLabels;
     PicturePreview* m_preview = nullptr;
     QLabel* m_diffusionOffNote = nullptr;
     QLabel* m_noSourceNote = nullptr;

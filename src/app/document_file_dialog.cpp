@@ -31,6 +31,7 @@ DocumentFileDialog::DocumentFileDialog(QWidget* parent, FileDialogKind kind,
     setDefaultSuffix(fields.value(kFilterExtensionField).mid(1));
     if (!proposed.isEmpty()) selectFile(proposed);
     connect(this, &QFileDialog::filterSelected, this, &DocumentFileDialog::OnFilterSelected);
+    FitFileDialogColumns(*this);
 }
 
 void DocumentFileDialog::OnFilterSelected(const QString& filter) {

@@ -11,6 +11,7 @@
 #include "app/resource_text.h"
 #include "doc/incoming_file.h"
 #include "framework/document_path.h"
+#include "view/wait_cursor.h"
 
 namespace quorvel {
 
@@ -40,14 +41,6 @@ bool CanReplaceInPlace(const std::filesystem::path& path) {
     if ((file.permissions() & writeBits) == 0) return false;
     return file.isWritable() && QFileInfo(file.absolutePath()).isWritable();
 }
-
-class WaitCursor {
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 }  // namespace
 

@@ -1,7 +1,14 @@
 #include "app/file_dialog.h"
 
+#include <algorithm>
+
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStringList>
+#include <QTreeView>
 
 #include "app/document_file_dialog.h"
 
@@ -16,6 +23,23 @@ QString NameFilter(const FileFilter& filter) {
 }
 
 }  // namespace
+
+void FitFileDialogColumns(QFileDialog& dialog) {
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (model == nullptr || list == nullptr) return;
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, &dialog, [&dialog, list] {
+        QHeaderView* header = list->header();
+        for (int column = 0; column < header->count(); ++column)
+            if (!header->isSectionHidden(column)) list->resizeColumnToContents(column);
+        const int shortfall = header->length() - list->viewport()->width();
+        if (shortfall <= 0) return;
+        int width = dialog.width() + shortfall + list->verticalScrollBar()->sizeHint().width();
+        if (const QScreen* screen = dialog.screen())
+            width = std::min(width, screen->availableGeometry().width());
+        dialog.resize(std::max(width, dialog.width()), dialog.height());
+    });
+}
 
 QString ChooseDocumentFile(QWidget* parent, FileDialogKind kind, const QString& proposed) {
     DocumentFileDialog dialog(parent, kind, proposed);
@@ -43,6 +67,7 @@ std::unique_ptr<QFileDialog> MakeFileDialog(QWidget* parent, const FileDialogReq
             if (QString::fromUtf8(filter.text) == kept)
                 dialog->selectNameFilter(NameFilter(filter));
     }
+    FitFileDialogColumns(*dialog);
     return dialog;
 }
 

@@ -14,6 +14,7 @@
 
 #include "app/app_icon.h"
 #include "app/file_dialog.h"
+#include "app/floating_tool_bar.h"
 #include "app/idle_label.h"
 #include "app/lock_keys.h"
 #include "app/menu_bar_keys.h"
@@ -94,6 +95,8 @@ bool CMainFrame::OnCreate() {
     if (!CreateToolBar() || !CreateStatusBar()) return false;
 
     connect(m_pView, &CQuorvelView::documentUpdated, this, &CMainFrame::UpdateCommandStates);
+    connect(m_pView, &CQuorvelView::zoomChanged, this, &CMainFrame::UpdateCommandStates);
+    m_pView->setFocus();
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
             &CMainFrame::UpdateCommandStates);
     connect(&m_idleTimer, &QTimer::timeout, this, [this] {
@@ -170,6 +173,9 @@ bool CMainFrame::CreateToolBar() {
             m_wndToolBar->addAction(m_actions.at(id));
     }
     addToolBar(Qt::TopToolBarArea, m_wndToolBar);
+    // The caption of the floating bar: the View menu's item without its mnemonic.
+    GiveFloatingCaption(*this, *m_wndToolBar,
+                        m_actions.at(ID_VIEW_TOOLBAR)->text().section(QStringLiteral("(&"), 0, 0));
     return true;
 }
 
@@ -180,6 +186,16 @@ bool CMainFrame::CreateStatusBar() {
     auto* idle = new IdleLabel(ResourceText(IDS_IDLE_MESSAGE), m_wndStatusBar);
     idle->setObjectName(QStringLiteral("idle"));
     m_wndStatusBar->addWidget(idle, 1);
+    // The pixel under the pointer, in a pane of its own before the indicators.
+    auto* pixel = new QLabel(m_wndStatusBar);
+    pixel->setObjectName(QStringLiteral("pixel"));
+    pixel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    pixel->setTextFormat(Qt::PlainText);
+    pixel->setFixedWidth(CQuorvelView::PixelReadoutWidth(pixel->fontMetrics()) +
+                         2 * kIndicatorPadding);
+    pixel->setIndent(kIndicatorPadding);
+    m_wndStatusBar->addPermanentWidget(pixel);
+    connect(m_pView, &CQuorvelView::pointedPixelChanged, pixel, &QLabel::setText);
     for (std::size_t i = 0; i < kIndicators.size(); ++i) {
         auto* pane = new QLabel(m_wndStatusBar);
         pane->setObjectName(QStringLiteral("indicator%1").arg(kIndicators[i]));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QMessageBox>
@@ -11,8 +12,20 @@ class QWidget;
 
 namespace quorvel {
 
-// A box with the program's name as caption, the warning icon, the text and the buttons, owned by
-// parent while that is on the screen; set up but not shown.
+// The frame of the program's modal boxes: a caption with the system menu and the close button,
+// no minimise or maximise, a size that stays as the box sets it.
+Qt::WindowFlags ModalFrameFlags();
+
+// Folds a message into lines no wider than maxWidth as width measures them, breaking only where
+// a line may end: after a space (which the break takes), after Japanese punctuation and after a
+// path's separator; a stretch too wide for a line between those places also between kanji and
+// hiragana. A katakana or Latin word stays whole however wide it is; the text's line feeds stay.
+QString FoldMessageText(const QString& text, int maxWidth,
+                        const std::function<int(const QString&)>& width);
+
+// A box with the program's name as caption, the warning icon, the text (folded to the width
+// of about 30 full-width characters) and the buttons, owned by parent while that is on the
+// screen; set up but not shown.
 std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, const QString& text,
                                             QMessageBox::StandardButtons buttons);
 

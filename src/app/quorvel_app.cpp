@@ -8,6 +8,7 @@
 #include "app/app_icon.h"
 #include "app/conversion_dlg.h"
 #include "app/conversion_settings_store.h"
+#include "app/interface_font.h"
 #include "app/main_frame.h"
 #include "app/message_box.h"
 #include "app/path_text.h"
@@ -17,6 +18,7 @@
 #include "framework/command_ids.h"
 #include "framework/file.h"
 #include "view/quorvel_view.h"
+#include "view/wait_cursor.h"
 
 namespace quorvel {
 
@@ -87,6 +89,7 @@ CQuorvelApp::~CQuorvelApp() = default;
 
 bool CQuorvelApp::InitInstance(const std::vector<QString>& arguments) {
     InstallQtTranslation();
+    UseInterfaceFont();
     OpenSettings();
     QApplication::setWindowIcon(AppIcon());
     QGuiApplication::setDesktopFileName(QStringLiteral("quorvel"));
@@ -193,7 +196,12 @@ void CQuorvelApp::OnEditConversionSettings() {
 
 void CQuorvelApp::ReconvertPicture() {
     if (m_pDocument->GetPictureSource().IsNone()) return;
-    if (const Result<> reconverted = m_pDocument->ReconvertPictureSource(); !reconverted)
+    Result<> reconverted;
+    {
+        const WaitCursor wait;
+        reconverted = m_pDocument->ReconvertPictureSource();
+    }
+    if (!reconverted)
         m_showMessage(ResourceText(IDS_SOURCE_RELOAD_FAILED),
                       QString::fromStdString(CauseText(reconverted.failure(), Language::japanese)));
 }

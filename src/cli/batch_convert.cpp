@@ -11,6 +11,10 @@
 #include <system_error>
 #include <thread>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "cli/failure_text.h"
 #include "cli/name_text.h"
 #include "codecs/decode_memory.h"
@@ -55,6 +59,30 @@ CFileException::Cause MakeOutputFolder(const std::filesystem::path& folder) {
     return std::filesystem::is_directory(folder, ec) ? CFileException::none
                                                      : CFileException::notDirectory;
 }
+
+// The C library gives each job's thread a heap of its own, grown and trimmed a little at a time,
+// as suits one conversion. Every growth and trim takes the process's lock on its memory map for
+// writing, which the page faults of all the other jobs wait for; so while a batch runs the heaps
+// grow in larger steps and keep what they took.
+class HeapGrowth {
+public:
+    HeapGrowth() {
+#ifdef __GLIBC__
+        mallopt(M_TOP_PAD, kBatchTopPad);
+#endif
+    }
+    ~HeapGrowth() {
+#ifdef __GLIBC__
+        mallopt(M_TOP_PAD, kDefaultTopPad);
+#endif
+    }
+    HeapGrowth(const HeapGrowth&) = delete;
+    HeapGrowth& operator=(const HeapGrowth&) = delete;
+
+private:
+    static constexpr int kBatchTopPad = 16 << 20;
+    static constexpr int kDefaultTopPad = 128 << 10;  // the C library's own
+};
 
 struct JobOutput {
     int status = kExitSuccess;
@@ -151,8 +179,11 @@ int RunConvertBatch(const BatchRequest& request, std::ostream& out, std::ostream
     std::size_t done = 0;
     std::atomic<std::size_t> next{0};
     MemoryBudget budget(request.memoryBytes);
+    FolderSyncs folderSyncs;
+    const HeapGrowth heapGrowth;
 
     const auto worker = [&] {
+        const FolderSyncs::Scope putOff(folderSyncs);
         for (std::size_t i; (i = next.fetch_add(1)) < total;) {
             JobOutput result = RunJob(jobs[i], budget);
             {
@@ -201,6 +232,7 @@ int RunConvertBatch(const BatchRequest& request, std::ostream& out, std::ostream
     }
     lock.unlock();
     for (std::thread& t : threads) t.join();
+    folderSyncs.Sync();
     progress.Clear();
     return status;
 }

@@ -27,7 +27,8 @@ std::optional<std::string> FindOutputClash(const std::vector<ConvertRequest>& jo
 // Runs every job, request.threads at a time, each once its picture's memory, as its header tells
 // it, fits in request.memoryBytes beside the others'. Each job's messages are printed in the order
 // of the jobs, whenever all before it have finished, so that out and err read the same for any
-// number of threads. kExitBadInput when any job failed.
+// number of threads. The folders written to are synced once each, after the last job, rather than
+// after each save (see FolderSyncs). kExitBadInput when any job failed.
 int RunConvertBatch(const BatchRequest& request, std::ostream& out, std::ostream& err);
 
 }  // namespace quorvel::cli

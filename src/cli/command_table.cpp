@@ -4,6 +4,7 @@
 
 #include "cli/command_lines.h"
 #include "cli/option_choices.h"
+#include "convert/conversion_settings.h"
 #include "machine/boot_emulator.h"
 #include "platform/pixel_limit.h"
 
@@ -36,6 +37,29 @@ constexpr OptionSpec kLinearOption{"--linear", "", "",
 constexpr OptionSpec kFrameOption{
     "--frame", "", "", "{}", FramingChoices, ChoiceStyle::definitions};
 
+// The adjustments; their ranges are those of the settings.
+static_assert(Adjustments::kMinBrightness == -100 && Adjustments::kMaxBrightness == 100);
+static_assert(Adjustments::kMinContrast == -100 && Adjustments::kMaxContrast == 100);
+static_assert(Adjustments::kMinSaturation == 0 && Adjustments::kMaxSaturation == 200);
+static_assert(Adjustments::kMinGamma == 20 && Adjustments::kMaxGamma == 500);
+constexpr OptionSpec kBrightnessOption{
+    "--brightness", "", "N",
+    "lighten (or darken, below 0) the picture by N percent of the whole range, from -100 (black) "
+    "to 100 (white); default 0"};
+constexpr OptionSpec kContrastOption{
+    "--contrast", "", "N",
+    "spread the values away from mid-grey (or draw them together, below 0), from -100 (all "
+    "mid-grey) to 100 (all black or white); default 0"};
+constexpr OptionSpec kSaturationOption{
+    "--saturation", "", "PERCENT",
+    "the colours' strength in percent of their own, from 0 (grey) to 200; default 100"};
+constexpr OptionSpec kGammaOption{
+    "--gamma", "", "G",
+    "raise the values to the power 1/G, from 0.2 to 5.0 in steps of 0.01: above 1 lightens the "
+    "mid-tones; default 1.0. The adjustments are made in this order, gamma, brightness, "
+    "contrast, saturation, on the sRGB values of the fitted picture before its colours are "
+    "reduced; the black margins stay black"};
+
 // The readers' limit is quoted in megapixels; the option counts pixels.
 static_assert(quorvel::kDefaultMaxPixels == 256'000'000);
 constexpr OptionSpec kMaxPixelsOption{
@@ -54,12 +78,18 @@ constexpr std::array kConvertOptions{
                "messages are the same as with one at a time"},
     OptionSpec{"--no-clobber", "", "",
                "refuse to replace an existing output; that input counts as failed"},
-    OptionSpec{"--report", "", "",
-               "print each output's PSNR and mean CIEDE2000 against its input, as compare does"},
+    OptionSpec{
+        "--report", "", "",
+        "print each output's PSNR and mean CIEDE2000 against its input, as compare does; the "
+        "adjustments count as differences"},
     kResampleOption,
     kDitherOption,
     kLinearOption,
     kFrameOption,
+    kBrightnessOption,
+    kContrastOption,
+    kSaturationOption,
+    kGammaOption,
     kMaxPixelsOption,
     kEndOfOptions,
 };
@@ -82,8 +112,10 @@ constexpr std::array kBootOptions{
 constexpr std::array kInfoOptions{kEndOfOptions};
 // The conversion options that made CONVERTED; the framing sets the rectangle ORIGINAL is fitted
 // into, and the others are taken so that one set of options can follow both commands.
-constexpr std::array kCompareOptions{kResampleOption, kDitherOption,    kLinearOption,
-                                     kFrameOption,    kMaxPixelsOption, kEndOfOptions};
+constexpr std::array kCompareOptions{
+    kResampleOption, kDitherOption,     kLinearOption, kFrameOption,     kBrightnessOption,
+    kContrastOption, kSaturationOption, kGammaOption,  kMaxPixelsOption, kEndOfOptions,
+};
 
 constexpr std::array kCommands{
     CommandSpec{"convert", "convert [OPTIONS] [--] INPUT...",

@@ -21,6 +21,11 @@ std::optional<unsigned> JobCount(const std::string& value);
 std::optional<std::uint64_t> PixelCount(const std::string& value);
 std::optional<int> OneOf(const std::string& value, std::span<const int> allowed);
 
+// A whole number from min to max, a sign allowed; hundredths of a number from min / 100 to
+// max / 100 written with at most two decimals ("0.25", "2", "1.5").
+std::optional<int> WholeNumberIn(const std::string& value, int min, int max);
+std::optional<int> HundredthsIn(const std::string& value, int min, int max);
+
 // "--scale must be 1, 2 or 4": the usage error of an option of choices given another value.
 std::string MustBeOneOf(std::string_view option);
 

@@ -28,13 +28,39 @@ enum class Framing {
     stretch,  // the whole source stretched to 320 by 200
 };
 
+// The tone and colour of the fitted samples, changed before the reduction; the defaults change
+// nothing. Each in whole units: brightness and contrast in percent of the full range, saturation
+// in percent of the sample's own, gamma in hundredths.
+struct Adjustments {
+    static constexpr int kMinBrightness = -100, kMaxBrightness = 100;
+    static constexpr int kMinContrast = -100, kMaxContrast = 100;
+    static constexpr int kMinSaturation = 0, kMaxSaturation = 200;
+    static constexpr int kMinGamma = 20, kMaxGamma = 500;
+
+    int brightness = 0;    // -100 every sample black, 100 every sample white
+    int contrast = 0;      // -100 every sample mid-grey, 100 every sample black or white
+    int saturation = 100;  // 0 grey, 200 twice as far from grey
+    int gamma = 100;       // above 100 lightens the mid-tones, below darkens them
+
+    bool IsNeutral() const { return *this == Adjustments{}; }
+    bool operator==(const Adjustments&) const = default;
+};
+
 // The choices a user makes about the conversion of a picture; the defaults are the conversion
 // the program has always made.
 struct ConversionSettings {
+    constexpr ConversionSettings() = default;
+    // The four choices of the reduction and framing, as they were first written out in order;
+    // everything else at its default.
+    constexpr ConversionSettings(Resampling r, Dithering d = Dithering::sierraLite,
+                                 bool linear = false, Framing f = Framing::fit)
+        : resampling(r), dithering(d), linearLight(linear), framing(f) {}
+
     Resampling resampling = Resampling::point;
     Dithering dithering = Dithering::sierraLite;
     bool linearLight = false;  // diffuse or threshold in linear light instead of sRGB values
     Framing framing = Framing::fit;
+    Adjustments adjustments;
 
     bool operator==(const ConversionSettings&) const = default;
 };

@@ -9,7 +9,8 @@
 namespace quorvel {
 
 // Converts the source into all 64000 words of the picture as the settings ask, row by row: the
-// settings' sampling, then their reduction, dithering only when diffusion is on. The default
+// settings' sampling, their adjustments, then their reduction, dithering only when diffusion is
+// on. The default
 // settings make the picture the program has always made.
 void ConvertIntoPicture(const PixelSource& source, const ConversionSettings& settings,
                         bool diffusion, PictureBytes picture);
@@ -18,7 +19,8 @@ void ConvertIntoPicture(const PixelSource& source, const ConversionSettings& set
 // picture left as it was; none when it is written.
 PictureCause ConvertIntoPicture(PictureRows& rows, const ConversionSettings& settings,
                                 bool diffusion, PictureBytes picture, PixelSink* alsoTo = nullptr);
-// The reduction of sampled rows into the picture, as the settings and the switch ask.
+// The reduction of sampled rows into the picture, as the settings and the switch ask; the
+// samples as they stand, not adjusted.
 void ReduceIntoPicture(SampleRows& rows, const ConversionSettings& settings, bool diffusion,
                        PictureBytes picture);
 

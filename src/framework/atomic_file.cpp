@@ -16,7 +16,33 @@ std::filesystem::path FolderOf(const std::filesystem::path& file) {
     return file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
 }
 
+// Where this thread's commits put off their folder syncs; null: each syncs its folder at once.
+thread_local FolderSyncs* t_folderSyncs = nullptr;
+
 }  // namespace
+
+FolderSyncs::~FolderSyncs() { Sync(); }
+
+void FolderSyncs::Sync() {
+    std::set<std::filesystem::path> folders;
+    {
+        const std::lock_guard lock(m_mutex);
+        folders.swap(m_folders);
+    }
+    for (const std::filesystem::path& folder : folders) os::SyncFolder(folder);
+}
+
+void FolderSyncs::PutOff(const std::filesystem::path& folder) {
+    // Whatever the current folder is by the time of the sync.
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::absolute(folder, ec);
+    const std::lock_guard lock(m_mutex);
+    m_folders.insert(ec ? folder : std::move(absolute));
+}
+
+FolderSyncs::Scope::Scope(FolderSyncs& syncs) : m_outer(t_folderSyncs) { t_folderSyncs = &syncs; }
+
+FolderSyncs::Scope::~Scope() { t_folderSyncs = m_outer; }
 
 std::filesystem::path SavedFile(const std::filesystem::path& target, os::PathStatus& status) {
     auto failWith = [&target](int error, const std::filesystem::path& at) {
@@ -111,6 +137,10 @@ void AtomicFile::Commit(CommitMode mode) {
         replace ? os::ReplaceFile(m_temporary, m_file) : os::PlaceNewFile(m_temporary, m_file);
     if (error == EEXIST && !replace) failWith(CFileException::alreadyExists);
     if (error) failWith(CFileException::CauseFromErrno(error, m_file));
+    if (t_folderSyncs != nullptr)
+        t_folderSyncs->PutOff(FolderOf(m_file));
+    else
+        os::SyncFolder(FolderOf(m_file));
     os::ReleaseTemporary(m_held);
     m_held = nullptr;
     m_committed = true;

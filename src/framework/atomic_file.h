@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <span>
 
 #include "framework/commit_mode.h"
@@ -13,12 +15,49 @@
 
 namespace quorvel {
 
+// The folder syncs of a batch's saves, put off and done once for each folder. A save flushes its
+// file before the rename either way, so that a crash leaves each target old or new, never a mix;
+// what waits is only the folder's record of the rename, which a crash before Sync may lose,
+// leaving the old file (or none, where there was none). Saves from many threads into one folder,
+// each syncing the folder after its rename, would wait for one another there.
+class FolderSyncs {
+public:
+    FolderSyncs() = default;
+    FolderSyncs(const FolderSyncs&) = delete;
+    FolderSyncs& operator=(const FolderSyncs&) = delete;
+    // Syncs what is still put off.
+    ~FolderSyncs();
+
+    // Syncs each folder put off since the last Sync, once.
+    void Sync();
+
+    // While it lives, the saves that the thread which made it commits put off their folder's
+    // sync to syncs.
+    class Scope {
+    public:
+        explicit Scope(FolderSyncs& syncs);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        FolderSyncs* m_outer;
+    };
+
+private:
+    friend class AtomicFile;
+    void PutOff(const std::filesystem::path& folder);
+
+    std::mutex m_mutex;
+    std::set<std::filesystem::path> m_folders;
+};
+
 // Writes a file so that the target is either replaced whole or left as it was: the bytes go to a
 // new temporary file in the folder of the file that is replaced, written through the descriptor
 // that created it, which Commit flushes, gives the replaced file's permissions, owner and group
-// (a new file keeps what the umask allowed) and renames over it. A target that is a symbolic link
-// stays one: the file it leads to is replaced. Destroyed without a successful Commit, it removes
-// the temporary file.
+// (a new file keeps what the umask allowed), renames over it and syncs the folder (or puts that
+// off to the thread's FolderSyncs). A target that is a symbolic link stays one: the file it leads
+// to is replaced. Destroyed without a successful Commit, it removes the temporary file.
 class AtomicFile : public CFile {
 public:
     // Throws CFileException when the target may not be replaced: accessDenied for a read-only file

@@ -146,15 +146,13 @@ void ReleaseTemporary(HeldTemporary* held) {
 }
 
 int ReplaceFile(const std::filesystem::path& temporary, const std::filesystem::path& file) {
-    if (int error = detail::ReplaceInOneStep(temporary, file)) return error;
-    detail::SyncFolder(file.has_parent_path() ? file.parent_path() : std::filesystem::path("."));
-    return 0;
+    return detail::ReplaceInOneStep(temporary, file);
 }
 
 int PlaceNewFile(const std::filesystem::path& temporary, const std::filesystem::path& file) {
-    if (int error = detail::MoveToFreeName(temporary, file)) return error;
-    detail::SyncFolder(file.has_parent_path() ? file.parent_path() : std::filesystem::path("."));
-    return 0;
+    return detail::MoveToFreeName(temporary, file);
 }
+
+void SyncFolder(const std::filesystem::path& folder) { detail::SyncFolder(folder); }
 
 }  // namespace quorvel::os

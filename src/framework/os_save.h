@@ -45,11 +45,13 @@ void ReleaseTemporary(HeldTemporary* held);
 // set-id bits only when both owner and group could be kept.
 void TakePermissions(std::FILE* file, const PathStatus& status);
 
-// Renames temporary over file in one step and makes the rename durable.
+// Renames temporary over file in one step; SyncFolder makes the rename durable.
 int ReplaceFile(const std::filesystem::path& temporary, const std::filesystem::path& file);
-// Moves temporary to file in one step only if nothing is at file, and makes the move durable;
-// EEXIST when something is there, which is then left alone.
+// Moves temporary to file in one step only if nothing is at file; EEXIST when something is
+// there, which is then left alone. SyncFolder makes the move durable.
 int PlaceNewFile(const std::filesystem::path& temporary, const std::filesystem::path& file);
+// Makes the renames done in folder durable, where the file system can.
+void SyncFolder(const std::filesystem::path& folder);
 
 // Removes file; returns 0 or the errno value of the failure.
 int RemoveFile(const std::filesystem::path& file);

@@ -47,7 +47,8 @@ std::vector<double> MeasureDifferences(const FittedPicture& original,
     std::vector<double> differences(FittedPicture::kPixels, 0.0);
     const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
     const int band = (kPictureHeight + static_cast<int>(threads) - 1) / static_cast<int>(threads);
-    std::vector<std::jthread> workers;
+    // std::thread rather than std::jthread, which emscripten's library lacks.
+    std::vector<std::thread> workers;
     for (int first = band; first < kPictureHeight; first += band) {
         const int last = std::min(first + band, kPictureHeight);
         try {
@@ -58,6 +59,7 @@ std::vector<double> MeasureDifferences(const FittedPicture& original,
         }
     }
     MeasureRows(original, picture, 0, std::min(band, kPictureHeight), differences);
+    for (std::thread& worker : workers) worker.join();
     return differences;
 }
 

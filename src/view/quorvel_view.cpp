@@ -8,12 +8,16 @@
 #include <utility>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
 
+#include "convert/picture_format.h"
 #include "framework/command_ids.h"
 #include "platform/dib_section.h"
 #include "view/desktop_clipboard.h"
@@ -33,6 +37,22 @@ constexpr int kLineFraction = 10;
 static_assert(std::endian::native == std::endian::little);
 constexpr int k565BitCount = 16;
 
+// The readout's fields as text: the column and the row, the word in hexadecimal, the three
+// channels.
+QString FormatReadout(const QString& x, const QString& y, const QString& word, const QString& red,
+                      const QString& green, const QString& blue) {
+    return QStringLiteral("%1, %2  GRB %3h  R %4  G %5  B %6").arg(x, y, word, red, green, blue);
+}
+
+// The character of a set that is widest in a font.
+QString WidestOf(const QFontMetrics& metrics, QStringView characters) {
+    QString widest;
+    for (const QChar c : characters)
+        if (widest.isEmpty() || metrics.horizontalAdvance(c) > metrics.horizontalAdvance(widest))
+            widest = c;
+    return widest;
+}
+
 }  // namespace
 
 CQuorvelView::CQuorvelView(CQuorvelDoc& document, QWidget* parent)
@@ -46,6 +66,9 @@ CQuorvelView::CQuorvelView(CQuorvelDoc& document, QWidget* parent)
     // The picture's rectangle is never erased: the paint covers it, so it does not flicker.
     viewport()->setAutoFillBackground(false);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    // Moves without a button pressed too, for the readout of the pixel under the pointer.
+    viewport()->setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
 
     // These four have nothing to decide: the rule leaves them enabled.
     const UpdateHandler alwaysEnabled = [](CCmdUI&) {};
@@ -78,12 +101,14 @@ void CQuorvelView::SetClipboard(std::unique_ptr<Clipboard> clipboard) {
 
 void CQuorvelView::OnUpdate(CView*, long) {
     viewport()->update();
+    UpdatePointedPixel();
     emit documentUpdated();
 }
 
 void CQuorvelView::OnInitialUpdate() {
     viewport()->update();
     SetScrollSizes();
+    UpdatePointedPixel();
 }
 
 void CQuorvelView::OnViewZoomIn() {
@@ -91,6 +116,8 @@ void CQuorvelView::OnViewZoomIn() {
     ++m_nZoom;
     SetScrollSizes();
     viewport()->update();
+    UpdatePointedPixel();
+    emit zoomChanged();
 }
 
 void CQuorvelView::OnViewZoomOut() {
@@ -98,6 +125,23 @@ void CQuorvelView::OnViewZoomOut() {
     --m_nZoom;
     SetScrollSizes();
     viewport()->update();
+    UpdatePointedPixel();
+    emit zoomChanged();
+}
+
+void CQuorvelView::ZoomAround(int steps, QPoint anchor) {
+    const int before = m_nZoom;
+    // The picture point under the anchor, in the scrolled area's pixels at the old step.
+    const QPoint under = anchor + GetScrollPosition();
+    if (steps > 0)
+        OnViewZoomIn();
+    else
+        OnViewZoomOut();
+    if (m_nZoom == before) return;
+    const QPoint scaled = m_nZoom > before ? under * 2 : QPoint(under.x() >> 1, under.y() >> 1);
+    horizontalScrollBar()->setValue(scaled.x() - anchor.x());
+    verticalScrollBar()->setValue(scaled.y() - anchor.y());
+    UpdatePointedPixel();
 }
 
 void CQuorvelView::OnUpdateViewZoomIn(CCmdUI& ui) const { ui.Enable(m_nZoom < kMaxZoom); }
@@ -106,6 +150,38 @@ void CQuorvelView::OnUpdateViewZoomOut(CCmdUI& ui) const { ui.Enable(m_nZoom > 0
 
 QPoint CQuorvelView::GetScrollPosition() const {
     return {horizontalScrollBar()->value(), verticalScrollBar()->value()};
+}
+
+std::optional<QPoint> CQuorvelView::PicturePointAt(QPoint viewportPoint) const {
+    if (!viewport()->rect().contains(viewportPoint)) return std::nullopt;
+    const QPoint scrolled = viewportPoint + GetScrollPosition();
+    if (!QRect(QPoint(0, 0), m_sizes.total).contains(scrolled)) return std::nullopt;
+    return QPoint(scrolled.x() >> m_nZoom, scrolled.y() >> m_nZoom);
+}
+
+QString CQuorvelView::PixelReadout(QPoint picturePoint, std::uint16_t grb) {
+    const Rgb8 shown = WidenGrb(grb);
+    return FormatReadout(QString::number(picturePoint.x()), QString::number(picturePoint.y()),
+                         QString::number(grb, 16).toUpper().rightJustified(4, QLatin1Char('0')),
+                         QString::number(shown.red), QString::number(shown.green),
+                         QString::number(shown.blue));
+}
+
+int CQuorvelView::PixelReadoutWidth(const QFontMetrics& metrics) {
+    const QString digits = WidestOf(metrics, u"0123456789").repeated(3);
+    const QString word = WidestOf(metrics, u"0123456789ABCDEF").repeated(4);
+    return metrics.horizontalAdvance(FormatReadout(digits, digits, word, digits, digits, digits));
+}
+
+void CQuorvelView::UpdatePointedPixel() {
+    QString readout;
+    if (m_pointer)
+        if (const std::optional<QPoint> point = PicturePointAt(*m_pointer))
+            readout = PixelReadout(*point,
+                                   PictureWordAt(m_document.m_vram.data(), point->x(), point->y()));
+    if (readout == m_readout) return;
+    m_readout = readout;
+    emit pointedPixelChanged(m_readout);
 }
 
 QColor CQuorvelView::WorkspaceColor() {
@@ -142,23 +218,95 @@ void CQuorvelView::UpdateScrollBars() {
 
 void CQuorvelView::resizeEvent(QResizeEvent*) { UpdateScrollBars(); }
 
-void CQuorvelView::scrollContentsBy(int, int) { viewport()->update(); }
+void CQuorvelView::scrollContentsBy(int, int) {
+    viewport()->update();
+    UpdatePointedPixel();
+}
 
+QScrollBar* CQuorvelView::MainScrollBar() const {
+    if (verticalScrollBar()->maximum() > 0) return verticalScrollBar();
+    if (horizontalScrollBar()->maximum() > 0) return horizontalScrollBar();
+    return nullptr;
+}
+
+// Without a modifier the wheel scrolls down, with Shift across, with Ctrl it zooms around the
+// pointer; a turn short of a notch waits for the rest.
 void CQuorvelView::wheelEvent(QWheelEvent* event) {
     event->accept();
-    if (event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)) return;
-    QScrollBar* bar = nullptr;
-    if (verticalScrollBar()->maximum() > 0)
-        bar = verticalScrollBar();
-    else if (horizontalScrollBar()->maximum() > 0)
-        bar = horizontalScrollBar();
-    if (bar == nullptr) return;
-
+    const Qt::KeyboardModifiers modifiers =
+        event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
     const QPoint angle = event->angleDelta();
-    m_wheelRemainder += angle.y() != 0 ? angle.y() : angle.x();
-    const int notches = m_wheelRemainder / kWheelNotch;
-    m_wheelRemainder -= notches * kWheelNotch;
-    bar->setValue(bar->value() - notches * QApplication::wheelScrollLines() * bar->singleStep());
+    const int turn = angle.y() != 0 ? angle.y() : angle.x();
+    auto notches = [turn](int& remainder) {
+        remainder += turn;
+        const int whole = remainder / kWheelNotch;
+        remainder -= whole * kWheelNotch;
+        return whole;
+    };
+
+    if (modifiers == Qt::ControlModifier) {
+        const QPoint anchor = event->position().toPoint();
+        for (int n = notches(m_zoomRemainder); n != 0; n += n > 0 ? -1 : 1) ZoomAround(n, anchor);
+        return;
+    }
+    QScrollBar* bar = nullptr;
+    int* remainder = nullptr;
+    if (modifiers == Qt::ShiftModifier) {
+        if (horizontalScrollBar()->maximum() > 0) bar = horizontalScrollBar();
+        remainder = &m_acrossRemainder;
+    } else if (modifiers == Qt::NoModifier) {
+        bar = MainScrollBar();
+        remainder = &m_wheelRemainder;
+    }
+    if (bar == nullptr) return;
+    bar->setValue(bar->value() -
+                  notches(*remainder) * QApplication::wheelScrollLines() * bar->singleStep());
+}
+
+// The arrows move a line, Page Up and Page Down a page, Home and End to the start and the end:
+// the paging keys on the bar that the wheel moves.
+void CQuorvelView::keyPressEvent(QKeyEvent* event) {
+    if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    QScrollBar* h = horizontalScrollBar();
+    QScrollBar* v = verticalScrollBar();
+    QScrollBar* main = MainScrollBar();
+    switch (event->key()) {
+        case Qt::Key_Left: h->setValue(h->value() - h->singleStep()); break;
+        case Qt::Key_Right: h->setValue(h->value() + h->singleStep()); break;
+        case Qt::Key_Up: v->setValue(v->value() - v->singleStep()); break;
+        case Qt::Key_Down: v->setValue(v->value() + v->singleStep()); break;
+        case Qt::Key_PageUp:
+            if (main != nullptr) main->setValue(main->value() - main->pageStep());
+            break;
+        case Qt::Key_PageDown:
+            if (main != nullptr) main->setValue(main->value() + main->pageStep());
+            break;
+        case Qt::Key_Home:
+            if (main != nullptr) main->setValue(main->minimum());
+            break;
+        case Qt::Key_End:
+            if (main != nullptr) main->setValue(main->maximum());
+            break;
+        default: QAbstractScrollArea::keyPressEvent(event); return;
+    }
+    event->accept();
+}
+
+void CQuorvelView::mouseMoveEvent(QMouseEvent* event) {
+    m_pointer = event->position().toPoint();
+    UpdatePointedPixel();
+    QAbstractScrollArea::mouseMoveEvent(event);
+}
+
+bool CQuorvelView::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::Leave) {
+        m_pointer.reset();
+        UpdatePointedPixel();
+    }
+    return QAbstractScrollArea::viewportEvent(event);
 }
 
 void CQuorvelView::paintEvent(QPaintEvent*) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,7 +17,9 @@
 #include "platform/clipboard.h"
 #include "view/file_dialog_request.h"
 
+class QFontMetrics;
 class QPainter;
+class QScrollBar;
 
 namespace quorvel {
 
@@ -70,6 +73,16 @@ public:
     // The colour of the window area that the picture does not cover.
     static QColor WorkspaceColor();
 
+    // The picture pixel under a point of the viewport, none off the picture.
+    std::optional<QPoint> PicturePointAt(QPoint viewportPoint) const;
+    // What the status bar tells of a picture pixel: where it is, its GRB word and the red, green
+    // and blue the board shows for it.
+    static QString PixelReadout(QPoint picturePoint, std::uint16_t grb);
+    // The width of the widest readout in a font, for sizing its pane.
+    static int PixelReadoutWidth(const QFontMetrics& metrics);
+    // The readout of the pixel under the pointer, empty while the pointer is off the picture.
+    const QString& PointedPixelReadout() const { return m_readout; }
+
     int m_nZoom = 0;
 
     // The user's side of the commands: the chosen file's path, empty when cancelled, and failure
@@ -84,12 +97,19 @@ public:
 signals:
     // The document asked its views to update; command states may have changed with it.
     void documentUpdated();
+    // The zoom step changed, and with it the zoom commands' states.
+    void zoomChanged();
+    // The pixel under the pointer, or its word, changed.
+    void pointedPixelChanged(const QString& readout);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     void OnDraw(QPainter& painter);
@@ -97,6 +117,13 @@ private:
     // Applies the scroll geometry of the current zoom step.
     void SetScrollSizes();
     void UpdateScrollBars();
+    // One zoom step in (steps > 0) or out, the picture point under the anchor (a viewport
+    // point) kept where it is as far as the scroll range allows.
+    void ZoomAround(int steps, QPoint anchor);
+    // The bar that the wheel and the vertical keys move: the vertical one, or the horizontal one
+    // when only that scrolls; none when neither does.
+    QScrollBar* MainScrollBar() const;
+    void UpdatePointedPixel();
     // Asks for a file as the request says and hands its path to the operation; a false result
     // shows the message with the cause the operation gave.
     void RunFileCommand(
@@ -113,7 +140,12 @@ private:
     ShareScrollBar* m_pHorizontalBar;
     ShareScrollBar* m_pVerticalBar;
     ScrollSizes m_sizes;
+    // Wheel turns short of a notch, kept for the next event: scrolling down, across and zooming.
     int m_wheelRemainder = 0;
+    int m_acrossRemainder = 0;
+    int m_zoomRemainder = 0;
+    std::optional<QPoint> m_pointer;
+    QString m_readout;
 };
 
 }  // namespace quorvel

@@ -10,6 +10,7 @@
 
 #include "codecs/picture_formats.h"
 #include "view/quorvel_view.h"
+#include "view/wait_cursor.h"
 
 namespace quorvel {
 
@@ -104,6 +105,7 @@ void CQuorvelView::OnFileLoadRam() {
         kLoadRamRequest,
         [this](const auto& path, QString& cause) {
             Failure why;
+            const WaitCursor wait;
             if (GetDocument().LoadRamFile(path, &why)) return true;
             cause = Cause(why);
             return false;
@@ -116,6 +118,7 @@ void CQuorvelView::OnEditLoadBmp() {
         LoadBmpRequest(),
         [this](const auto& path, QString& cause) {
             Failure why;
+            const WaitCursor wait;
             if (GetDocument().LoadBmpFile(path, &why)) return true;
             cause = Cause(why);
             return false;
@@ -166,6 +169,7 @@ void CQuorvelView::OnEditPaste() {
         // The block stays the clipboard's, and the clipboard open, for the whole import.
         const ClipboardOpen open(GetClipboard());
         if (!open) return ShowMessage(kPasteFailed, Text(kClipboardNotOpened));
+        const WaitCursor wait;
         if (const GlobalMemory* block = GetClipboard().GetData(kCfDib))
             pasted = GetDocument().ImportPackedDib(*block, &why.emplace());
         // A picture file goes through the decoders, also where a bitmap offered beside it was

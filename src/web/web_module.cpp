@@ -72,6 +72,7 @@ struct Session {
     std::vector<std::uint8_t> input;
     std::filesystem::path inputPath;
     HeldSource held;
+    Adjustments adjustments;  // for the conversions that follow, as quorvel_adjust set them
     std::vector<std::uint8_t> outputs[kOutputCount];
     std::string text;
 };
@@ -227,6 +228,22 @@ EMSCRIPTEN_KEEPALIVE int quorvel_set_input(const char* name) {
     });
 }
 
+// The adjustments of the conversions that follow, as quorvel-cli's --brightness, --contrast,
+// --saturation and --gamma (in hundredths) take them; 0 set, 1 a value out of its range, with
+// the adjustments left as they were.
+EMSCRIPTEN_KEEPALIVE int quorvel_adjust(int brightness, int contrast, int saturation, int gamma) {
+    return Guarded([=] {
+        using A = Adjustments;
+        if (brightness < A::kMinBrightness || brightness > A::kMaxBrightness ||
+            contrast < A::kMinContrast || contrast > A::kMaxContrast ||
+            saturation < A::kMinSaturation || saturation > A::kMaxSaturation ||
+            gamma < A::kMinGamma || gamma > A::kMaxGamma)
+            return Fail("adjustment out of range");
+        TheSession().adjustments = {brightness, contrast, saturation, gamma};
+        return 0;
+    });
+}
+
 // Converts the input as quorvel-cli convert with these options does; 0 with every output set,
 // 1 with the reason in quorvel_text.
 EMSCRIPTEN_KEEPALIVE int quorvel_convert(const char* resampling, const char* dithering, int linear,
@@ -239,6 +256,7 @@ EMSCRIPTEN_KEEPALIVE int quorvel_convert(const char* resampling, const char* dit
         doc.OnNewDocument();
         doc.m_bDiffusion = diffusion != 0;
         doc.m_conversion = *settings;
+        doc.m_conversion.adjustments = session.adjustments;
         HeldSource& held = session.held;
         std::unique_ptr<PictureRows> rows;
         if (held.picture && held.framing == settings->framing) rows = HeldRows(*held.picture);

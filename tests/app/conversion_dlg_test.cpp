@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSlider>
 #include <QTest>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <optional>
 
 #include "app/conversion_dlg.h"
+#include "convert/picture_conversion.h"
 #include "support/picture_fixtures.h"
 
 using namespace quorvel;
@@ -69,6 +71,18 @@ QStringList DialogTexts(const ConversionDlg& dlg) {
     return texts;
 }
 
+// The preview of a mid-grey source, converted as the settings ask.
+bool ConvertGrey(const ConversionSettings& settings, PictureBuffer picture) {
+    quorvel::testing::FunctionSource grey(
+        640, 400, [](std::int32_t, std::int32_t) { return quorvel::testing::Grey(100); });
+    ConvertIntoPicture(grey, settings, false, picture);
+    return true;
+}
+
+int ShownGreen(const ConversionDlg& dlg) {
+    return qGreen(dlg.PreviewPane()->Picture().pixel(9, 9));
+}
+
 }  // namespace
 
 class ConversionDlgTest : public QObject {
@@ -82,6 +96,9 @@ private slots:
     void bracketsAreHalfWidthAsTheMnemonics();
     void noSourceNoteOnlyWithoutASource_data();
     void noSourceNoteOnlyWithoutASource();
+    void slidersShowTheirValuesAndChangeThePreview();
+    void adjustmentsWithoutEffectAreGreyedOut_data();
+    void adjustmentsWithoutEffectAreGreyedOut();
 };
 
 void ConversionDlgTest::previewShowsEveryPixelInsideItsFrame() {
@@ -221,4 +238,92 @@ void ConversionDlgTest::noSourceNoteOnlyWithoutASource() {
 }
 
 QTEST_MAIN(ConversionDlgTest)
+// Each slider shows its value beside it, and the preview follows every step; the reset brings
+// back the neutral values and the picture without adjustments.
+void ConversionDlgTest::slidersShowTheirValuesAndChangeThePreview() {
+    ConversionDlg dlg(nullptr, {}, true, ConvertGrey);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QCOMPARE(dlg.ValueText(dlg.BrightnessSlider()), QStringLiteral("0"));
+    QCOMPARE(dlg.ValueText(dlg.ContrastSlider()), QStringLiteral("0"));
+    QCOMPARE(dlg.ValueText(dlg.SaturationSlider()), QStringLiteral("100%"));
+    QCOMPARE(dlg.ValueText(dlg.GammaSlider()), QStringLiteral("1.00"));
+    const QImage neutral = dlg.PreviewPane()->Picture();
+    const int grey = ShownGreen(dlg);
+
+    // Keys move the focused slider as a user moves it.
+    dlg.BrightnessSlider()->setFocus();
+    QTest::keyClick(dlg.BrightnessSlider(), Qt::Key_PageUp);
+    QCOMPARE(dlg.Settings().adjustments.brightness, 10);
+    QCOMPARE(dlg.ValueText(dlg.BrightnessSlider()), QStringLiteral("+10"));
+    QVERIFY(ShownGreen(dlg) > grey);
+    dlg.BrightnessSlider()->setValue(-100);
+    QCOMPARE(dlg.ValueText(dlg.BrightnessSlider()), QStringLiteral("-100"));
+    QCOMPARE(dlg.PreviewPane()->Picture().pixel(9, 9) & RGB_MASK, 0u);
+    dlg.BrightnessSlider()->setValue(0);
+    QCOMPARE(dlg.PreviewPane()->Picture(), neutral);
+
+    dlg.GammaSlider()->setValue(250);
+    QCOMPARE(dlg.ValueText(dlg.GammaSlider()), QStringLiteral("2.50"));
+    QVERIFY(ShownGreen(dlg) > grey);
+    dlg.ContrastSlider()->setValue(-100);
+    QCOMPARE(dlg.ValueText(dlg.ContrastSlider()), QStringLiteral("-100"));
+    QCOMPARE(ShownGreen(dlg), 0x82);  // mid-grey, 128, as green keeps it
+    dlg.SaturationSlider()->setValue(0);
+    QCOMPARE(dlg.ValueText(dlg.SaturationSlider()), QStringLiteral("0%"));
+    const Adjustments chosen{0, -100, 0, 250};
+    QVERIFY(dlg.Settings().adjustments == chosen);
+
+    QTest::mouseClick(dlg.DefaultsButton(), Qt::LeftButton);
+    QVERIFY(dlg.Settings() == ConversionSettings{});
+    for (QSlider* slider :
+         {dlg.BrightnessSlider(), dlg.ContrastSlider(), dlg.SaturationSlider(), dlg.GammaSlider()})
+        QVERIFY(slider->isEnabled());
+    QCOMPARE(dlg.ValueText(dlg.GammaSlider()), QStringLiteral("1.00"));
+    QCOMPARE(dlg.ValueText(dlg.ContrastSlider()), QStringLiteral("0"));
+    QCOMPARE(dlg.PreviewPane()->Picture(), neutral);
+
+    dlg.SetSettings([] {
+        ConversionSettings s;
+        s.adjustments = {15, 30, 140, 160};
+        return s;
+    }());
+    QCOMPARE(dlg.ValueText(dlg.BrightnessSlider()), QStringLiteral("+15"));
+    QCOMPARE(dlg.ValueText(dlg.SaturationSlider()), QStringLiteral("140%"));
+    QCOMPARE(dlg.ValueText(dlg.GammaSlider()), QStringLiteral("1.60"));
+}
+
+void ConversionDlgTest::adjustmentsWithoutEffectAreGreyedOut_data() {
+    QTest::addColumn<int>("brightness");
+    QTest::addColumn<int>("contrast");
+    QTest::addColumn<bool>("brightnessEnabled");
+    QTest::addColumn<bool>("othersEnabled");  // gamma and saturation
+    QTest::newRow("neutral") << 0 << 0 << true << true;
+    QTest::newRow("contrast at -100: all mid-grey") << 40 << -100 << false << false;
+    QTest::newRow("brightness at 100: all white") << 100 << 0 << true << false;
+    QTest::newRow("brightness at -100, more contrast: all black") << -100 << 60 << true << false;
+    QTest::newRow("brightness at 100, less contrast") << 100 << -1 << true << true;
+    QTest::newRow("contrast at -99") << -100 << -99 << true << true;
+}
+
+void ConversionDlgTest::adjustmentsWithoutEffectAreGreyedOut() {
+    QFETCH(int, brightness);
+    QFETCH(int, contrast);
+    QFETCH(bool, brightnessEnabled);
+    QFETCH(bool, othersEnabled);
+    ConversionSettings settings;
+    settings.adjustments = {brightness, contrast, 150, 70};
+    ConversionDlg dlg(nullptr, settings, true, ConvertGrey);
+    QCOMPARE(dlg.BrightnessSlider()->isEnabled(), brightnessEnabled);
+    QVERIFY(dlg.ContrastSlider()->isEnabled());
+    QCOMPARE(dlg.GammaSlider()->isEnabled(), othersEnabled);
+    QCOMPARE(dlg.SaturationSlider()->isEnabled(), othersEnabled);
+    // A greyed-out slider keeps its value.
+    QVERIFY(dlg.Settings() == settings);
+    // Moving contrast off -100 brings brightness back at once.
+    dlg.ContrastSlider()->setValue(-50);
+    QVERIFY(dlg.BrightnessSlider()->isEnabled());
+    QVERIFY(dlg.GammaSlider()->isEnabled());
+}
+
 #include "conversion_dlg_test.moc"

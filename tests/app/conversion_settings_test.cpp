@@ -59,6 +59,7 @@ private slots:
 
     void storedByNameInTheSettingsGroup();
     void unknownStoredValuesReadAsTheDefaults();
+    void adjustmentsStoredAsTheirNumbers();
     void dialogShowsChangesAndPreviewsThem();
     void dialogWithoutASourceSaysSo();
     void okStoresTheChoiceAndConvertsTheSourceAgain();
@@ -98,6 +99,42 @@ void ConversionSettingsTest::unknownStoredValuesReadAsTheDefaults() {
     ConversionSettings expected;
     expected.dithering = Dithering::ordered;
     QVERIFY(ReadConversionSettings(settings) == expected);
+}
+
+void ConversionSettingsTest::adjustmentsStoredAsTheirNumbers() {
+    TempDir dir;
+    QSettings settings(Native(dir / "quorvel.ini"), QSettings::IniFormat);
+    ConversionSettings chosen = kChosen;
+    chosen.adjustments = {-35, 100, 0, 245};
+    WriteConversionSettings(settings, chosen);
+    QCOMPARE(settings.value(QStringLiteral("Settings/Brightness")).toInt(), -35);
+    QCOMPARE(settings.value(QStringLiteral("Settings/Contrast")).toInt(), 100);
+    QCOMPARE(settings.value(QStringLiteral("Settings/Saturation")).toInt(), 0);
+    QCOMPARE(settings.value(QStringLiteral("Settings/Gamma")).toString(), QStringLiteral("2.45"));
+    QSettings again(Native(dir / "quorvel.ini"), QSettings::IniFormat);
+    QVERIFY(ReadConversionSettings(again) == chosen);
+
+    // Values outside their ranges, or no numbers at all, read as the defaults one by one.
+    const struct {
+        const char* key;
+        QVariant value;
+        Adjustments read;
+    } cases[] = {
+        {"Brightness", 101, {0, 100, 0, 245}},
+        {"Brightness", QStringLiteral("light"), {0, 100, 0, 245}},
+        {"Contrast", -101, {-35, 0, 0, 245}},
+        {"Saturation", 201, {-35, 100, 100, 245}},
+        {"Saturation", QStringLiteral("50%"), {-35, 100, 100, 245}},
+        {"Gamma", QStringLiteral("0.19"), {-35, 100, 0, 100}},
+        {"Gamma", QStringLiteral("5.01"), {-35, 100, 0, 100}},
+        {"Gamma", QStringLiteral("2"), {-35, 100, 0, 200}},
+        {"Gamma", QStringLiteral("dark"), {-35, 100, 0, 100}},
+    };
+    for (const auto& c : cases) {
+        WriteConversionSettings(settings, chosen);
+        settings.setValue(QStringLiteral("Settings/") + QLatin1String(c.key), c.value);
+        QVERIFY2(ReadConversionSettings(settings).adjustments == c.read, c.key);
+    }
 }
 
 void ConversionSettingsTest::dialogShowsChangesAndPreviewsThem() {

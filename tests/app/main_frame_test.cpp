@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QImage>
 #include <QLabel>
@@ -9,9 +10,12 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionToolBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QWheelEvent>
 
 #include "app/lock_keys.h"
 #include "app/main_frame.h"
@@ -54,7 +58,9 @@ private slots:
     void hoverShowsThePromptAndLeavingBringsBackIdle();
     void statusBarPanes();
     void viewMenuTogglesBarsAndChecks();
+    void floatingToolBarIsASmallCaptionedWindow();
     void zoomThroughTheCommandsFollowsTheirStates();
+    void ctrlWheelZoomUpdatesTheZoomItemsAndThePane();
     void disabledCommandIsNotCarriedOutFromAKey();
     void pasteStateFollowsTheDesktopClipboardAtOnce();
     void diffusionItemChecksAndModifiesNothing();
@@ -214,7 +220,15 @@ void MainFrameTest::statusBarPanes() {
     bar->clearMessage();
     QVERIFY(idle->isVisible());
 
-    int left = idle->geometry().right();
+    // The pixel readout stands between the message pane and the indicators, empty while the
+    // pointer is elsewhere, wide enough for the widest readout.
+    auto* pixel = bar->findChild<QLabel*>(QStringLiteral("pixel"));
+    QVERIFY(pixel != nullptr);
+    QVERIFY(pixel->geometry().left() > idle->geometry().right());
+    QVERIFY(pixel->text().isEmpty());
+    QVERIFY(pixel->contentsRect().width() >=
+            pixel->fontMetrics().horizontalAdvance(CQuorvelView::PixelReadout({319, 199}, 0xDBEF)));
+    int left = pixel->geometry().right();
     for (unsigned id :
          {ID_INDICATOR_KANA, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL}) {
         auto* pane = bar->findChild<QLabel*>(QStringLiteral("indicator%1").arg(id));
@@ -242,6 +256,70 @@ void MainFrameTest::viewMenuTogglesBarsAndChecks() {
     }
 }
 
+// Dragged off by its handle, the bar floats in a window with a caption and a close button;
+// "非表示(&H)" and closing hide it; a double click docks it at the top again.
+void MainFrameTest::floatingToolBarIsASmallCaptionedWindow() {
+    QToolBar* bar = Frame().GetToolBar();
+    QAction* item = Frame().CommandAction(ID_VIEW_TOOLBAR);
+    QStyleOptionToolBar option;
+    option.initFrom(bar);
+    option.features = QStyleOptionToolBar::Movable;
+    option.toolBarArea = Qt::TopToolBarArea;
+    option.state |= QStyle::State_Horizontal;
+    const QPoint handle =
+        bar->style()->subElementRect(QStyle::SE_ToolBarHandle, &option, bar).center();
+    // As a hand would drag it: the bar moves with the pointer, which stays on the handle.
+    const QPoint start = bar->mapToGlobal(handle);
+    auto send = [&](QEvent::Type type, QPoint global, Qt::MouseButtons buttons) {
+        const QPointF local = bar->mapFromGlobal(QPointF(global));
+        QMouseEvent event(type, local, QPointF(global), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(bar, &event);
+    };
+    send(QEvent::MouseButtonPress, start, Qt::LeftButton);
+    for (int step = 1; step <= 10; ++step)
+        send(QEvent::MouseMove, start + QPoint(step * 20, step * 40), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, start + QPoint(200, 400), Qt::NoButton);
+    QTRY_VERIFY(bar->isFloating());
+    QTRY_VERIFY(bar->windowFlags().testFlag(Qt::WindowTitleHint));
+    const Qt::WindowFlags flags = bar->windowFlags();
+    QCOMPARE(flags & Qt::WindowType_Mask, Qt::Tool);
+    QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(!flags.testFlag(Qt::FramelessWindowHint));
+    QVERIFY(!flags.testFlag(Qt::X11BypassWindowManagerHint));
+    QCOMPARE(bar->windowTitle(), QStringLiteral("ツールバー"));
+    QVERIFY(bar->isVisible());
+
+    // Its menu has the one item.
+    QStringList items;
+    QTimer::singleShot(0, this, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr) return;
+        for (QAction* action : menu->actions()) items << action->text();
+        if (!menu->actions().isEmpty()) menu->actions().first()->trigger();
+        menu->close();
+    });
+    QContextMenuEvent context(QContextMenuEvent::Mouse, handle, bar->mapToGlobal(handle));
+    QApplication::sendEvent(bar, &context);
+    QCOMPARE(items, QStringList{QStringLiteral("非表示(&H)")});
+    QVERIFY(bar->isHidden());
+    Frame().UpdateCommandStates();
+    QVERIFY(!item->isChecked());
+    item->trigger();
+    QVERIFY(bar->isVisible() && bar->isFloating());
+    QVERIFY(bar->windowFlags().testFlag(Qt::WindowTitleHint));
+    bar->close();
+    QVERIFY(bar->isHidden());
+    Frame().UpdateCommandStates();
+    QVERIFY(!item->isChecked());
+    item->trigger();
+
+    QTest::mouseDClick(bar, Qt::LeftButton, {}, handle);
+    QTRY_VERIFY(!bar->isFloating());
+    QCOMPARE(Frame().toolBarArea(bar), Qt::TopToolBarArea);
+    QVERIFY(bar->isVisible());
+    QVERIFY(!bar->windowFlags().testFlag(Qt::WindowTitleHint));
+}
+
 void MainFrameTest::zoomThroughTheCommandsFollowsTheirStates() {
     QAction* in = Frame().CommandAction(ID_VIEW_ZOOM_IN);
     QAction* out = Frame().CommandAction(ID_VIEW_ZOOM_OUT);
@@ -258,6 +336,30 @@ void MainFrameTest::zoomThroughTheCommandsFollowsTheirStates() {
     out->trigger();
     QCOMPARE(view.m_nZoom, 0);
     QVERIFY(in->isEnabled() && !out->isEnabled());
+}
+
+void MainFrameTest::ctrlWheelZoomUpdatesTheZoomItemsAndThePane() {
+    QAction* in = Frame().CommandAction(ID_VIEW_ZOOM_IN);
+    QAction* out = Frame().CommandAction(ID_VIEW_ZOOM_OUT);
+    CQuorvelView& view = *Frame().GetActiveView();
+    auto* pixel = Frame().GetStatusBar()->findChild<QLabel*>(QStringLiteral("pixel"));
+    QMouseEvent move(QEvent::MouseMove, QPointF(30, 20),
+                     view.viewport()->mapToGlobal(QPointF(30, 20)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &move);
+    QCOMPARE(pixel->text(), QStringLiteral("30, 20  GRB 0000h  R 0  G 0  B 0"));
+    for (int zoom : {1, 2}) {
+        QWheelEvent wheel(QPointF(30, 20), view.viewport()->mapToGlobal(QPointF(30, 20)), QPoint(),
+                          QPoint(0, 120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase,
+                          false);
+        QApplication::sendEvent(view.viewport(), &wheel);
+        QCOMPARE(view.m_nZoom, zoom);
+        QCOMPARE(in->isEnabled(), zoom < 2);
+        QVERIFY(out->isEnabled());
+        const std::optional<QPoint> under = view.PicturePointAt({30, 20});
+        QVERIFY(under.has_value());
+        QCOMPARE(pixel->text(), CQuorvelView::PixelReadout(*under, 0));
+    }
 }
 
 void MainFrameTest::disabledCommandIsNotCarriedOutFromAKey() {

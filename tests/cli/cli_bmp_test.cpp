@@ -113,6 +113,15 @@ TEST(CliBmp, ConversionOptionsChooseTheResamplingDitherAndFraming) {
         {{"--frame", "fill", "--resample", "area", "--dither", "ordered"}, 0x69EBAF97u},
         {{"--frame=stretch", "--linear", "--dither", "floyd-steinberg"}, 0x76B856FEu},
         {{"--resample", "point", "--dither", "sierra-lite", "--frame", "fit"}, 0},
+        // The adjustments as the conversion's own tests pin them; neutral values, however
+        // written, change nothing.
+        {{"--brightness", "15", "--contrast", "30", "--saturation", "140", "--gamma", "1.6"},
+         0x7E5468ABu},
+        {{"--resample=area", "--brightness=-40", "--contrast", "-20", "--saturation=60", "--gamma",
+          "0.35"},
+         0xD3F32A19u},
+        {{"--gamma", "2.50", "--resample", "area"}, 0x161CE566u},
+        {{"--brightness", "0", "--contrast", "+0", "--saturation", "100", "--gamma", "1.00"}, 0},
     };
     ASSERT_EQ(RunCli(dir, {"convert", "busy.bmp", "-o", "default.ram"}).status, 0);
     for (const auto& c : cases) {
@@ -126,6 +135,49 @@ TEST(CliBmp, ConversionOptionsChooseTheResamplingDitherAndFraming) {
         else
             EXPECT_EQ(image, ReadBytes(dir / "default.ram"));
     }
+}
+
+// A value outside an adjustment's range, or not a number of its kind, is a usage error that
+// says the range, and nothing is written.
+TEST(CliBmp, AdjustmentValuesOutsideTheirRangesAreRefused) {
+    TempDir dir;
+    WriteBytes(dir / "pic.bmp", Bmp24(4, 4, Gradient));
+    const std::string brightness = "--brightness must be a whole number from -100 to 100";
+    const std::string contrast = "--contrast must be a whole number from -100 to 100";
+    const std::string saturation = "--saturation must be a whole number from 0 to 200";
+    const std::string gamma = "--gamma must be a number from 0.2 to 5.0 in steps of 0.01";
+    const struct {
+        std::vector<std::string> options;
+        std::string message;
+    } cases[] = {
+        {{"--brightness", "101"}, brightness + ", not \"101\""},
+        {{"--brightness=-101"}, brightness + ", not \"-101\""},
+        {{"--brightness", "1.5"}, brightness + ", not \"1.5\""},
+        {{"--brightness="}, brightness + ", not \"\""},
+        {{"--contrast", "++3"}, contrast + ", not \"++3\""},
+        {{"--contrast", "99999999999"}, contrast + ", not \"99999999999\""},
+        {{"--saturation", "201"}, saturation + ", not \"201\""},
+        {{"--saturation", "50%"}, saturation + ", not \"50%\""},
+        {{"--saturation", "-1"}, saturation + ", not \"-1\""},
+        {{"--gamma", "0.19"}, gamma + ", not \"0.19\""},
+        {{"--gamma", "5.01"}, gamma + ", not \"5.01\""},
+        {{"--gamma", "1.234"}, gamma + ", not \"1.234\""},
+        {{"--gamma", "1."}, gamma + ", not \"1.\""},
+        {{"--gamma", ".5"}, gamma + ", not \".5\""},
+        {{"--gamma", "-1"}, gamma + ", not \"-1\""},
+        {{"--gamma", "1,5"}, gamma + ", not \"1,5\""},
+    };
+    for (const auto& c : cases) {
+        for (const char* command : {"convert", "compare"}) {
+            std::vector<std::string> args{command, "pic.bmp"};
+            if (std::string(command) == "compare") args.push_back("pic.d88");
+            args.insert(args.end(), c.options.begin(), c.options.end());
+            const auto r = RunCli(dir, args);
+            EXPECT_EQ(r.status, 2) << c.message;
+            EXPECT_EQ(r.err.substr(0, r.err.find('\n')), "quorvel-cli: " + c.message);
+        }
+    }
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"pic.bmp"});
 }
 
 TEST(CliBmp, HelpListsEveryConversionChoice) {

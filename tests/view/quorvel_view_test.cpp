@@ -63,7 +63,10 @@ private slots:
     void workspaceStripsRightAndBelow();
     void onlyTheNeededScrollBarAndItsStrip();
     void zoomOutKeepsScrollOffsetsWithinRange();
-    void wheelScrollsByLinesUnlessCtrlOrShift();
+    void wheelScrollsDownAcrossOrZooms();
+    void keysScrollByLinesPagesAndToTheEdges();
+    void ctrlWheelZoomKeepsThePointUnderThePointer();
+    void readoutOfThePixelUnderThePointer();
     void noBitmapLeavesPictureUnerased();
     void thumbShowsTheVisibleShareWhileTheShaftStepsATenth();
 };
@@ -186,26 +189,164 @@ void QuorvelViewTest::zoomOutKeepsScrollOffsetsWithinRange() {
              QPoint(640, 400) - QPoint(view.viewport()->width(), view.viewport()->height()));
 }
 
-void QuorvelViewTest::wheelScrollsByLinesUnlessCtrlOrShift() {
+void Wheel(CQuorvelView& view, QPoint at, int delta, Qt::KeyboardModifiers modifiers) {
+    QWheelEvent event(QPointF(at), view.viewport()->mapToGlobal(QPointF(at)), QPoint(),
+                      QPoint(0, delta), Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view.viewport(), &event);
+}
+
+// At x4 in 500 by 400 both bars scroll: plain turns move down by lines, Shift across, Ctrl zooms
+// and leaves the offsets to the zoom; half notches add up.
+void QuorvelViewTest::wheelScrollsDownAcrossOrZooms() {
     CQuorvelDoc doc;
     CQuorvelView view(doc);
     QVERIFY(ShowZoomed(view, 2, {500, 400}));
-    auto wheel = [&](int delta, Qt::KeyboardModifiers modifiers) {
-        QWheelEvent event(QPointF(10, 10), view.mapToGlobal(QPointF(10, 10)), QPoint(),
-                          QPoint(0, delta), Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(view.viewport(), &event);
-    };
     const int lines = QApplication::wheelScrollLines();
-    wheel(-120, Qt::NoModifier);
+    const QPoint at(10, 10);
+    Wheel(view, at, -120, Qt::NoModifier);
     QCOMPARE(view.GetScrollPosition(), QPoint(0, lines * 8));
-    wheel(-120, Qt::ControlModifier);
-    wheel(-120, Qt::ShiftModifier);
+    Wheel(view, at, -120, Qt::ShiftModifier);
+    QCOMPARE(view.GetScrollPosition(), QPoint(lines * 12, lines * 8));
+    Wheel(view, at, -120, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(view.GetScrollPosition(), QPoint(lines * 12, lines * 8));
+    Wheel(view, at, -60, Qt::NoModifier);
+    Wheel(view, at, -60, Qt::NoModifier);
+    QCOMPARE(view.GetScrollPosition(), QPoint(lines * 12, 2 * lines * 8));
+    Wheel(view, at, 120, Qt::NoModifier);
+    Wheel(view, at, 60, Qt::ShiftModifier);
+    Wheel(view, at, 60, Qt::ShiftModifier);
     QCOMPARE(view.GetScrollPosition(), QPoint(0, lines * 8));
-    wheel(-60, Qt::NoModifier);
-    wheel(-60, Qt::NoModifier);
-    QCOMPARE(view.GetScrollPosition(), QPoint(0, 2 * lines * 8));
-    wheel(120, Qt::NoModifier);
-    QCOMPARE(view.GetScrollPosition(), QPoint(0, lines * 8));
+    Wheel(view, at, 60, Qt::ControlModifier);
+    QCOMPARE(view.m_nZoom, 2);
+    Wheel(view, at, -60, Qt::ControlModifier);
+    Wheel(view, at, -120, Qt::ControlModifier);
+    QCOMPARE(view.m_nZoom, 1);
+}
+
+void QuorvelViewTest::keysScrollByLinesPagesAndToTheEdges() {
+    struct Case {
+        int zoom;
+        QSize size;
+        Qt::Key key;
+        int presses;
+        QPoint from;  // (-1 for the far end of that axis)
+        QPoint to;
+    };
+    // x4 in 500 by 400: both bars, line 12 by 8, page 128 by 80. x2 in 400 by 800: only the
+    // horizontal bar, so the paging keys move across.
+    const Case cases[] = {
+        {2, {500, 400}, Qt::Key_Down, 3, {0, 0}, {0, 24}},
+        {2, {500, 400}, Qt::Key_Right, 2, {0, 0}, {24, 0}},
+        {2, {500, 400}, Qt::Key_Up, 1, {0, 4}, {0, 0}},
+        {2, {500, 400}, Qt::Key_Left, 5, {30, 0}, {0, 0}},
+        {2, {500, 400}, Qt::Key_PageDown, 2, {0, 0}, {0, 160}},
+        {2, {500, 400}, Qt::Key_PageUp, 1, {7, 100}, {7, 20}},
+        {2, {500, 400}, Qt::Key_PageDown, 20, {0, 0}, {0, -1}},
+        {2, {500, 400}, Qt::Key_Right, 200, {0, 0}, {-1, 0}},
+        {2, {500, 400}, Qt::Key_End, 1, {5, 0}, {5, -1}},
+        {2, {500, 400}, Qt::Key_Home, 1, {5, 300}, {5, 0}},
+        {1, {400, 800}, Qt::Key_PageDown, 1, {0, 0}, {64, 0}},
+        {1, {400, 800}, Qt::Key_End, 1, {0, 0}, {-1, 0}},
+        {1, {400, 800}, Qt::Key_Down, 1, {0, 0}, {0, 0}},
+        {0, {400, 300}, Qt::Key_End, 1, {0, 0}, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        CQuorvelDoc doc;
+        CQuorvelView view(doc);
+        QVERIFY(ShowZoomed(view, c.zoom, c.size));
+        QScrollBar* h = view.horizontalScrollBar();
+        QScrollBar* v = view.verticalScrollBar();
+        auto resolve = [&](QPoint p) {
+            return QPoint(p.x() < 0 ? h->maximum() : p.x(), p.y() < 0 ? v->maximum() : p.y());
+        };
+        h->setValue(resolve(c.from).x());
+        v->setValue(resolve(c.from).y());
+        for (int i = 0; i < c.presses; ++i) QTest::keyClick(&view, c.key);
+        QCOMPARE(view.GetScrollPosition(), resolve(c.to));
+    }
+}
+
+// The picture point under the pointer stays under it through each step, as far as the range
+// lets it; where the range cuts it off the offsets stop at its edge.
+void QuorvelViewTest::ctrlWheelZoomKeepsThePointUnderThePointer() {
+    CQuorvelDoc doc;
+    CQuorvelView view(doc);
+    QVERIFY(ShowZoomed(view, 0, {500, 300}));
+    auto pictureUnder = [&](QPoint p) { return view.PicturePointAt(p).value_or(QPoint(-1, -1)); };
+    auto scrollToEnd = [&] {
+        view.horizontalScrollBar()->setValue(view.horizontalScrollBar()->maximum());
+        view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
+        return view.GetScrollPosition();
+    };
+
+    const QPoint at(100, 50);
+    Wheel(view, at, 120, Qt::ControlModifier);
+    QCOMPARE(view.m_nZoom, 1);
+    QCOMPARE(view.GetScrollPosition(), QPoint(100, 50));
+    QCOMPARE(pictureUnder(at), QPoint(100, 50));
+
+    const QPoint other(101, 77);
+    const QPoint point = pictureUnder(other);
+    QCOMPARE(point, QPoint(100, 63));
+    Wheel(view, other, 120, Qt::ControlModifier);
+    QCOMPARE(view.m_nZoom, 2);
+    QCOMPARE(pictureUnder(other), point);
+    QCOMPARE(pictureUnder(other + QPoint(1, 1)), point);
+    Wheel(view, other, -120, Qt::ControlModifier);
+    QCOMPARE(view.m_nZoom, 1);
+    QCOMPARE(view.GetScrollPosition(), QPoint(100, 50));
+
+    // From the far corner of x2 in, then from that of x4 out: the smaller range of x2 stops
+    // the offsets at its end.
+    const QPoint end2 = scrollToEnd();
+    const QPoint corner = pictureUnder({0, 0});
+    Wheel(view, {0, 0}, 120, Qt::ControlModifier);
+    QCOMPARE(pictureUnder({0, 0}), corner);
+    scrollToEnd();
+    Wheel(view, {0, 0}, -120, Qt::ControlModifier);
+    QCOMPARE(view.m_nZoom, 1);
+    QCOMPARE(view.GetScrollPosition(), end2);
+    Wheel(view, {0, 0}, -120, Qt::ControlModifier);
+    Wheel(view, {0, 0}, -120, Qt::ControlModifier);
+    QCOMPARE(view.m_nZoom, 0);
+    QCOMPARE(view.GetScrollPosition(), QPoint(0, 0));
+}
+
+void QuorvelViewTest::readoutOfThePixelUnderThePointer() {
+    CQuorvelDoc doc;
+    SetWord(doc, 0, 0, 0xFFFF);
+    SetWord(doc, 319, 199, 0x8421);  // green 100001, red 00001, blue 00001
+    SetWord(doc, 40, 30, 0x03E0);    // red alone
+    CQuorvelView view(doc);
+    QVERIFY(ShowZoomed(view, 1, {900, 600}));
+    QStringList shown;
+    connect(&view, &CQuorvelView::pointedPixelChanged, this,
+            [&](const QString& text) { shown << text; });
+    struct Case {
+        QPoint at;
+        const char* readout;
+    };
+    const Case cases[] = {
+        {{1, 1}, "0, 0  GRB FFFFh  R 255  G 255  B 255"},
+        {{638, 399}, "319, 199  GRB 8421h  R 8  G 134  B 8"},
+        {{81, 60}, "40, 30  GRB 03E0h  R 255  G 0  B 0"},
+        {{640, 100}, ""},
+        {{100, 400}, ""},
+        {{80, 61}, "40, 30  GRB 03E0h  R 255  G 0  B 0"},
+    };
+    for (const Case& c : cases) {
+        QTest::mouseMove(view.viewport(), c.at);
+        QCOMPARE(view.PointedPixelReadout(), QString::fromUtf8(c.readout));
+    }
+    // A change of the picture shows at once; leaving the view empties the readout.
+    SetWord(doc, 40, 30, 0x001F);
+    doc.UpdateAllViews(nullptr);
+    QCOMPARE(view.PointedPixelReadout(), QStringLiteral("40, 30  GRB 001Fh  R 0  G 0  B 255"));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(view.viewport(), &leave);
+    QCOMPARE(view.PointedPixelReadout(), QString());
+    QCOMPARE(shown.last(), QString());
+    QVERIFY(shown.contains(QStringLiteral("319, 199  GRB 8421h  R 8  G 134  B 8")));
 }
 
 void QuorvelViewTest::noBitmapLeavesPictureUnerased() {

@@ -62,6 +62,10 @@ public:
     std::vector<std::string> m_calls;
     std::filesystem::path m_path;
     bool m_bNoPackedDib = false;
+    // How long each recorded operation takes at the least, and the cursor shown at its end
+    // (none while no override cursor stands).
+    int m_delayMs = 0;
+    std::optional<Qt::CursorShape> m_cursorAtEnd;
 
 private:
     template <typename Call>
@@ -74,6 +78,11 @@ private:
         ++m_depth;
         auto result = call();
         --m_depth;
+        if (m_depth == 0) {
+            QTest::qSleep(m_delayMs);
+            const QCursor* cursor = QGuiApplication::overrideCursor();
+            m_cursorAtEnd = cursor ? std::optional(cursor->shape()) : std::nullopt;
+        }
         return result;
     }
 
@@ -196,6 +205,7 @@ private slots:
     void imageLargerThanTheImportHoldsIsRefused();
     void malformedBmpOnTheClipboardIsRefused();
     void pasteIsOfferedExactlyForBitmaps();
+    void slowLoadsShowTheBusyCursor();
 
 private:
     MemoryClipboard& UseMemoryClipboard() {
@@ -760,6 +770,38 @@ void ViewCommandsTest::pasteIsOfferedExactlyForBitmaps() {
     QVERIFY(Enabled(ID_EDIT_PASTE));
     QGuiApplication::clipboard()->clear();
     QVERIFY(!Enabled(ID_EDIT_PASTE));
+}
+
+// Each load holds the busy cursor up for as long as it takes, and takes it down after.
+void ViewCommandsTest::slowLoadsShowTheBusyCursor() {
+    std::vector<std::uint8_t> ram(kVramImageBytes);
+    WriteBytes(m_dir / "picture.ram", ram);
+    WriteBytes(m_dir / "picture.bmp", GradientBmp(64, 40));
+    MemoryClipboard& clipboard = UseMemoryClipboard();
+    m_doc->m_delayMs = 150;
+    struct Case {
+        unsigned id;
+        std::filesystem::path chosen;
+    };
+    const Case cases[] = {
+        {ID_FILE_LOAD_RAM, m_dir / "picture.ram"},
+        {ID_EDIT_LOAD_BMP, m_dir / "picture.bmp"},
+        {ID_EDIT_LOAD_BMP, m_dir / "missing.bmp"},
+        {ID_EDIT_PASTE, {}},
+    };
+    for (const Case& c : cases) {
+        if (c.id == ID_EDIT_PASTE) {
+            GlobalMemory block = m_doc->CreatePackedDib(nullptr, nullptr);
+            QVERIFY(clipboard.Open() && clipboard.Empty() &&
+                    clipboard.SetData(kCfDib, std::move(block)));
+            clipboard.Close();
+        }
+        m_chosen = Native(c.chosen);
+        m_doc->m_cursorAtEnd.reset();
+        QVERIFY(m_view->Execute(c.id));
+        QCOMPARE(m_doc->m_cursorAtEnd, std::optional(Qt::WaitCursor));
+        QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+    }
 }
 
 QTEST_MAIN(ViewCommandsTest)

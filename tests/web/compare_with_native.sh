@@ -83,6 +83,8 @@ commands=$work/commands.txt
     echo "convert bmp-24.bmp -o out/bmp-24.ram"
     echo "convert bmp-24.bmp -o out/bmp-24.bmp --dither atkinson --linear"
     echo "convert webp-alpha.webp -o out/webp.ram --resample area --dither ordered"
+    echo "convert jpeg-420.jpg -o out/adjusted.d88 --brightness -15 --contrast 25 --saturation 160 --gamma 0.8 --report"
+    echo "convert png-rgb.png -o out/adjusted.ram --resample area --frame fill --gamma 3.75 --saturation 0"
     echo "convert --jobs 1 --out-dir out/batch jpeg-444.jpg gif.gif webp-lossy.webp broken-text.bmp"
 } >"$commands"
 

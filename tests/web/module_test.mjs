@@ -34,6 +34,8 @@ function setInput(file) {
 }
 
 function convert(options) {
+    assert.equal(quorvel.ccall('quorvel_adjust', 'number', ['number', 'number', 'number', 'number'],
+        options.adjust || [0, 0, 100, 100]), 0);
     return quorvel.ccall('quorvel_convert', 'number',
         ['string', 'string', 'number', 'string', 'number'],
         [options.resample, options.dither, options.linear ? 1 : 0, options.frame,
@@ -45,11 +47,16 @@ const OPTION_SETS = [
     { resample: 'area', dither: 'floyd-steinberg', linear: true, frame: 'fill', diffusion: true },
     { resample: 'area', dither: 'ordered', linear: false, frame: 'stretch', diffusion: true },
     { resample: 'point', dither: 'atkinson', linear: true, frame: 'fit', diffusion: false },
+    // brightness, contrast, saturation and gamma in hundredths
+    { resample: 'area', dither: 'sierra-lite', linear: false, frame: 'fit', diffusion: true,
+        adjust: [15, -30, 140, 160] },
 ];
 
 function cliOptions(o) {
     return ['--resample', o.resample, '--dither', o.dither, '--frame', o.frame,
-        ...(o.linear ? ['--linear'] : []), ...(o.diffusion ? [] : ['--no-diffusion'])];
+        ...(o.linear ? ['--linear'] : []), ...(o.diffusion ? [] : ['--no-diffusion']),
+        ...(o.adjust ? ['--brightness', String(o.adjust[0]), '--contrast', String(o.adjust[1]),
+            '--saturation', String(o.adjust[2]), '--gamma', (o.adjust[3] / 100).toFixed(2)] : [])];
 }
 
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvel-module-'));

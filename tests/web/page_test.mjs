@@ -146,6 +146,23 @@ try {
 
     await page.select('#option-dither', 'sierra-lite');
     await page.waitForSelector('body[data-busy="no"] #boot-status[data-status="ok"]');
+
+    // A slider moved changes the preview and shows its value; the defaults bring both back.
+    const unadjusted = await previewPixels(page);
+    await page.$eval('#option-brightness', (slider) => {
+        slider.value = '40';
+        slider.dispatchEvent(new Event('input'));
+    });
+    await page.waitForFunction((old) => document.getElementById('preview').toDataURL() !== old,
+        {}, unadjusted);
+    assert.equal(await page.$eval('#value-brightness', (e) => e.textContent), '+40');
+    await page.waitForSelector('body[data-busy="no"] #boot-status[data-status="ok"]');
+    await page.click('#option-defaults');
+    await page.waitForSelector('body[data-busy="no"] #boot-status[data-status="ok"]');
+    await page.waitForFunction((old) => document.getElementById('preview').toDataURL() === old,
+        {}, unadjusted);
+    assert.equal(await page.$eval('#value-brightness', (e) => e.textContent), '0');
+    console.log('adjustment: the preview followed the brightness slider and the defaults');
     await input.uploadFile(path.join(work, 'photo.jpg'), path.join(work, 'second.png'));
     await page.waitForSelector('body[data-busy="no"] #download-zip:not([disabled])');
     await page.click('#download-zip');

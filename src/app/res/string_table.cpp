@@ -49,6 +49,7 @@ const std::map<unsigned, const char*> kStringTable = {
     {IDS_FAILED_TO_SAVE_DOC, "ﾄﾞｷｭﾒﾝﾄの保存に失敗しました。"},
     {IDS_ASK_TO_SAVE, "%1 への変更を保存しますか?"},
     {IDS_FAILED_TO_CREATE_DOC, "空のﾄﾞｷｭﾒﾝﾄの作成に失敗しました。"},
+    {IDS_HIDE_FLOATING_BAR, "非表示(&H)"},
     {IDS_UNREG_DONE,
      "ｼｽﾃﾑ ﾚｼﾞｽﾄﾘ ｴﾝﾄﾘは削除されています。また、INI ﾌｧｲﾙがある場合は、INI ﾌｧｲﾙも削除されました。"},
     {IDS_FILE_FORMAT_ERROR, "予期しないﾌｧｲﾙ形式です。"},

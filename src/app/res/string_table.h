@@ -17,6 +17,7 @@ enum StringId : unsigned {
     IDS_FAILED_TO_SAVE_DOC = 61698,
     IDS_ASK_TO_SAVE = 61699,
     IDS_FAILED_TO_CREATE_DOC = 61700,
+    IDS_HIDE_FLOATING_BAR = 61457,
     IDS_UNREG_DONE = 61707,
     IDS_FILE_FORMAT_ERROR = 61728,
     IDS_FILE_GENERIC_ERROR = 61857,  // the first of the file-error texts, one for each cause
