@@ -31,20 +31,34 @@ struct Change {
     bool diffusion = true;
 };
 
+ConversionSettings Adjusted(int brightness, int contrast, int saturation, int gamma,
+                            ConversionSettings s = {}) {
+    s.adjustments = {brightness, contrast, saturation, gamma};
+    return s;
+}
+
+const ConversionSettings kFill{Resampling::point, Dithering::sierraLite, false, Framing::fill};
+const ConversionSettings kAll{Resampling::area, Dithering::atkinson, true, Framing::fill};
+
 // Each from the defaults the load was made with; "fill" asks for the other box's decode, made
-// once and kept, which "fill again" then finds.
+// once and kept (or found the same as the first), which "fill again" then finds.
 const Change kChanges[] = {
-    {"resampling area", {.resampling = Resampling::area}},
-    {"dithering floyd-steinberg", {.dithering = Dithering::floydSteinberg}},
-    {"dithering atkinson", {.dithering = Dithering::atkinson}},
-    {"dithering ordered", {.dithering = Dithering::ordered}},
-    {"dithering none", {.dithering = Dithering::none}},
-    {"linear light", {.linearLight = true}},
+    {"resampling area", {Resampling::area}},
+    {"dithering floyd-steinberg", {Resampling::point, Dithering::floydSteinberg}},
+    {"dithering atkinson", {Resampling::point, Dithering::atkinson}},
+    {"dithering ordered", {Resampling::point, Dithering::ordered}},
+    {"dithering none", {Resampling::point, Dithering::none}},
+    {"linear light", {Resampling::point, Dithering::sierraLite, true}},
     {"diffusion off", {}, false},
-    {"framing stretch", {.framing = Framing::stretch}},
-    {"framing fill", {.framing = Framing::fill}},
-    {"framing fill again", {.framing = Framing::fill}},
-    {"area fill atkinson linear", {Resampling::area, Dithering::atkinson, true, Framing::fill}},
+    {"framing stretch", {Resampling::point, Dithering::sierraLite, false, Framing::stretch}},
+    {"framing fill", kFill},
+    {"framing fill again", kFill},
+    {"area fill atkinson linear", kAll},
+    {"brightness", Adjusted(30, 0, 100, 100)},
+    {"contrast", Adjusted(0, -40, 100, 100)},
+    {"saturation", Adjusted(0, 0, 160, 100)},
+    {"gamma", Adjusted(0, 0, 100, 220)},
+    {"every adjustment, area fill", Adjusted(-20, 35, 40, 70, kAll)},
 };
 
 double Milliseconds(const std::function<void()>& work) {
@@ -75,7 +89,7 @@ void Load(CQuorvelDoc& doc, const std::filesystem::path& file, bool keep, bool a
     Check(doc.LoadBmpFile(file), "the load");
     if (!again) return;
     std::array<std::uint8_t, quorvel::kPictureBytes> picture{};
-    Check(doc.PreviewPictureSource({.framing = Framing::fill}, picture), "the preview");
+    Check(doc.PreviewPictureSource(kFill, picture), "the preview");
 }
 
 struct Timings {

@@ -76,20 +76,33 @@ struct Change {
     bool diffusion = true;
 };
 
+ConversionSettings Adjusted(int brightness, int contrast, int saturation, int gamma,
+                            ConversionSettings s = {}) {
+    s.adjustments = {brightness, contrast, saturation, gamma};
+    return s;
+}
+
 // Each setting changed on its own from the defaults, and some together; the framings change the
 // box a JPEG or WebP is decoded for.
 std::vector<Change> Changes() {
+    const ConversionSettings fill{Resampling::point, Dithering::sierraLite, false, Framing::fill};
+    const ConversionSettings all{Resampling::area, Dithering::atkinson, true, Framing::fill};
     return {
-        {"area", {.resampling = Resampling::area}},
-        {"floyd-steinberg", {.dithering = Dithering::floydSteinberg}},
-        {"atkinson", {.dithering = Dithering::atkinson}},
-        {"ordered", {.dithering = Dithering::ordered}},
-        {"no dithering", {.dithering = Dithering::none}},
-        {"linear light", {.linearLight = true}},
+        {"area", {Resampling::area}},
+        {"floyd-steinberg", {Resampling::point, Dithering::floydSteinberg}},
+        {"atkinson", {Resampling::point, Dithering::atkinson}},
+        {"ordered", {Resampling::point, Dithering::ordered}},
+        {"no dithering", {Resampling::point, Dithering::none}},
+        {"linear light", {Resampling::point, Dithering::sierraLite, true}},
         {"diffusion off", {}, false},
-        {"fill", {.framing = Framing::fill}},
-        {"stretch", {.framing = Framing::stretch}},
-        {"area fill atkinson linear", {Resampling::area, Dithering::atkinson, true, Framing::fill}},
+        {"fill", fill},
+        {"stretch", {Resampling::point, Dithering::sierraLite, false, Framing::stretch}},
+        {"area fill atkinson linear", all},
+        {"brightness", Adjusted(30, 0, 100, 100)},
+        {"contrast", Adjusted(0, -40, 100, 100)},
+        {"saturation", Adjusted(0, 0, 160, 100)},
+        {"gamma", Adjusted(0, 0, 100, 220)},
+        {"every adjustment, area fill", Adjusted(-20, 35, 40, 70, all)},
         {"fit again", {}},
     };
 }
