@@ -31,11 +31,8 @@ std::uint64_t DecodedPicture::Bytes() const {
     return pixels ? RgbBytes(pixels->Width(), pixels->Height()) : 0;
 }
 
-bool DecodedPicture::Serves(const ConversionSettings& settings) const {
-    if (!sizedByRequest) return true;
-    PictureReading reading;
-    reading.framing = settings.framing;
-    return SameRequest(request, DecodeRequestFor(reading));
+bool DecodedPicture::Serves(const DecodeRequest& wanted) const {
+    return !sizedByRequest || SameRequest(request, wanted);
 }
 
 void DecodedPicture::Convert(const ConversionSettings& settings, bool diffusion,
@@ -95,10 +92,10 @@ void DecodeKeeper::Take(const PixelRun& run) {
 }
 
 std::shared_ptr<const DecodedPicture> DecodeKeeper::Kept(OpenedPicture& opened) {
+    if (!m_keep) return nullptr;
     auto decoded = std::make_shared<DecodedPicture>();
     decoded->sizedByRequest = opened.sizedByRequest;
     decoded->request = opened.request;
-    if (!m_keep) return nullptr;
     if (opened.bitmap) {
         if (!KeepsBitmapOf(opened.bitmap->Width(), opened.bitmap->Height())) return nullptr;
         decoded->bitmap = std::move(opened.bitmap);
@@ -110,10 +107,9 @@ std::shared_ptr<const DecodedPicture> DecodeKeeper::Kept(OpenedPicture& opened) 
     return decoded;
 }
 
-const DecodedPicture* DecodeServing(const DecodedPictures& decoded,
-                                    const ConversionSettings& settings) {
+const DecodedPicture* DecodeServing(const DecodedPictures& decoded, const DecodeRequest& wanted) {
     for (const auto& d : decoded)
-        if (d->Serves(settings)) return d.get();
+        if (d->Serves(wanted)) return d.get();
     return nullptr;
 }
 

@@ -16,10 +16,10 @@
 namespace quorvel {
 
 // The decoded pixels a picture source keeps, all its kept decodes together: by default 128 MiB,
-// a 6000 by 4000 PNG's rows (69 MiB) and more; a BMP file's bitmap is kept within 64 MiB (at
-// four bytes a pixel), as much as a bitmap read whole may hold. A picture decoded larger is read
-// from its file again for each conversion. A JPEG or WebP is decoded reduced to its box: a 6000
-// by 4000 photo keeps about 1 MiB.
+// a 6000 by 4000 PNG's rows (69 MiB) and more. A BMP file's pixels are kept within 64 MiB (at
+// four bytes a pixel), as much as a bitmap read whole may hold; past that they cost more to hold
+// than to read again. A picture decoded larger is read from its file again for each conversion.
+// A JPEG or WebP is decoded reduced to its box: a 6000 by 4000 photo keeps about 1 MiB.
 inline constexpr std::uint64_t kMaxDecodedSourceBytes = std::uint64_t{128} << 20;
 std::uint64_t MaxDecodedSourceBytes();
 // For tests: another bound, until set back.
@@ -37,14 +37,15 @@ struct DecodedPicture {
     DecodeRequest request;
 
     std::uint64_t Bytes() const;
-    bool Serves(const ConversionSettings& settings) const;
+    // Whether a load that asks its decoder for wanted gets these pixels.
+    bool Serves(const DecodeRequest& wanted) const;
     // Converts the pixels as a load of the file with settings converts the decode.
     void Convert(const ConversionSettings& settings, bool diffusion, PictureBytes picture) const;
 };
 
 using DecodedPictures = std::vector<std::shared_ptr<const DecodedPicture>>;
 
-// Whether a bitmap of width by height is read whole for keeping.
+// Whether a BMP file's picture of width by height is kept, its bitmap read whole for it.
 bool KeepsBitmapOf(std::int32_t width, std::int32_t height);
 
 // Gathers, as a sink beside the conversion's, the pixels a load decodes, when they fit the
@@ -68,9 +69,8 @@ private:
     bool m_keep;
 };
 
-// The kept decode that serves the settings; null for none.
-const DecodedPicture* DecodeServing(const DecodedPictures& decoded,
-                                    const ConversionSettings& settings);
+// The kept decode that serves a load asking its decoder for wanted; null for none.
+const DecodedPicture* DecodeServing(const DecodedPictures& decoded, const DecodeRequest& wanted);
 // The kept decode that an opened picture's rows would give again, under the opened picture's
 // request: a reduced photo whose decode for one box comes out at the same size as for another
 // (the same JPEG scale, the same WebP size) has the same pixels. Null when none is.

@@ -116,6 +116,10 @@ bool CQuorvelDoc::LoadBmpFile(const std::filesystem::path& path, Failure* why) {
     return Refuse(why, std::move(failure));
 }
 
+DecodeRequest CQuorvelDoc::RequestFor(const ConversionSettings& settings) const {
+    return DecodeRequestFor(ReadingFor(settings, m_keepDecodes));
+}
+
 Result<OpenedPicture> CQuorvelDoc::OpenSource(const PictureSource& source,
                                               const ConversionSettings& settings) const {
     if (source.IsFile()) return OpenPictureFile(source.file, ReadingFor(settings, m_keepDecodes));
@@ -188,7 +192,8 @@ Result<> CQuorvelDoc::ImportDecode(const DecodedPicture& decoded) {
 }
 
 Result<> CQuorvelDoc::ReconvertPictureSource() {
-    if (const DecodedPicture* decoded = DecodeServing(m_pictureSource.decoded, m_conversion))
+    if (const DecodedPicture* decoded =
+            DecodeServing(m_pictureSource.decoded, RequestFor(m_conversion)))
         // The decode stays alive in the source the conversion keeps.
         return ImportDecode(*decoded);
     if (m_pictureSource.IsFile() || m_pictureSource.IsHeldFile()) {
@@ -222,7 +227,7 @@ Result<> CQuorvelDoc::ReconvertPictureSource() {
 bool CQuorvelDoc::PreviewPictureSource(const ConversionSettings& settings,
                                        std::span<std::uint8_t, kPictureBytes> picture) {
     PictureSource& source = m_pictureSource;
-    if (const DecodedPicture* decoded = DecodeServing(source.decoded, settings)) {
+    if (const DecodedPicture* decoded = DecodeServing(source.decoded, RequestFor(settings))) {
         decoded->Convert(settings, m_bDiffusion, picture);
         return true;
     }

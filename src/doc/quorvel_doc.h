@@ -131,6 +131,8 @@ private:
     // bytes, which must stay where they are while they are read.
     Result<OpenedPicture> OpenSource(const PictureSource& source,
                                      const ConversionSettings& settings) const;
+    // What a load under the settings asks the decoder for.
+    DecodeRequest RequestFor(const ConversionSettings& settings) const;
     // The source's kept decode converted into the picture as its load would, the source kept.
     Result<> ImportDecode(const DecodedPicture& decoded);
     // ImportPictureRows, the rows' pixels given to alsoTo as well when it is set.
