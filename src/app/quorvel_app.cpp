@@ -58,7 +58,8 @@ CQuorvelApp::CQuorvelApp() {
     };
     m_chooseConversion =
         [this](const ConversionSettings& current) -> std::optional<ConversionSettings> {
-        const CQuorvelDoc& doc = *m_pDocument;
+        // The preview keeps the decodes it makes with the document's source.
+        CQuorvelDoc& doc = *m_pDocument;
         ConversionDlg::Preview preview;
         if (!doc.GetPictureSource().IsNone())
             preview = [&doc](const ConversionSettings& settings,
@@ -98,6 +99,8 @@ bool CQuorvelApp::InitInstance(const std::vector<QString>& arguments) {
     m_recentFileList.ReadList(*m_pSettings);
 
     m_pDocument = std::make_unique<CQuorvelDoc>();
+    // Each change of the settings converts the picture from the pixels kept at its load.
+    m_pDocument->m_keepDecodes = true;
     m_pDocument->m_conversion = ReadConversionSettings(*m_pSettings);
     m_pMainWnd = std::make_unique<CMainFrame>(*m_pDocument, m_documentCommands, *this);
     m_pMainWnd->setWindowIcon(AppIcon());

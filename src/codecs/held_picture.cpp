@@ -10,7 +10,7 @@ namespace {
 
 class HeldRows final : public PictureRows {
 public:
-    explicit HeldRows(std::unique_ptr<HeldPicture> picture)
+    explicit HeldRows(std::shared_ptr<HeldPicture> picture)
         : PictureRows(picture->Width(), picture->Height()), m_picture(std::move(picture)) {}
 
 private:
@@ -25,7 +25,7 @@ private:
     }
     PictureCause DiscardRows(std::int32_t) override { return PictureCause::none; }
 
-    std::unique_ptr<HeldPicture> m_picture;
+    std::shared_ptr<HeldPicture> m_picture;
 };
 
 // Passes on the pixels of rows from first on: what a Deliver gives after rows read or skipped.
@@ -95,7 +95,7 @@ void HeldPictureSink::Take(const PixelRun& run) {
     }
 }
 
-std::unique_ptr<PictureRows> HeldPictureRows(std::unique_ptr<HeldPicture> picture) {
+std::unique_ptr<PictureRows> HeldPictureRows(std::shared_ptr<HeldPicture> picture) {
     return std::make_unique<HeldRows>(std::move(picture));
 }
 

@@ -48,8 +48,8 @@ private:
     HeldPicture& m_picture;
 };
 
-// The held picture's rows.
-std::unique_ptr<PictureRows> HeldPictureRows(std::unique_ptr<HeldPicture> picture);
+// The held picture's rows; a picture shared with others is only read.
+std::unique_ptr<PictureRows> HeldPictureRows(std::shared_ptr<HeldPicture> picture);
 
 // Rows of a picture whose decoder has its pixels in an order of its own (Adam7 passes, GIF's
 // interlace, a turned JPEG's stored rows). Deliver gives them in that order and holds nothing

@@ -1,12 +1,15 @@
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "codecs/bmp_decoder.h"
 #include "convert/area_average.h"
 #include "convert/dib_pixel_source.h"
 #include "convert/picture_conversion.h"
 #include "convert/picture_framing.h"
+#include "convert/picture_sampler.h"
 #include "convert/pixel_source.h"
+#include "doc/decoded_source.h"
 #include "doc/packed_dib_layout.h"
 #include "doc/picture_file.h"
 #include "doc/quorvel_doc.h"
@@ -43,14 +46,19 @@ Result<std::unique_ptr<DibSection>> SectionOfPackedDib(std::span<const std::uint
 }
 
 // How the import reads a picture file under the settings: the area resampling reads every row of
-// a BMP file, streamed; point sampling reads only the rows it samples.
-PictureReading ReadingFor(const ConversionSettings& settings) {
+// a BMP file, streamed; point sampling reads only the rows it samples, unless the bitmap is to be
+// kept whole.
+PictureReading ReadingFor(const ConversionSettings& settings, bool keep) {
     PictureReading reading;
     reading.framing = settings.Frame();
     if (settings.resampling == Resampling::area)
         reading.streamBmp = true;
     else
-        reading.bmpRows = [framing = settings.Frame()](std::int32_t width, std::int32_t height) {
+        // A bitmap small enough to keep is read whole, for the conversions after this one.
+        reading.bmpRows = [framing = settings.Frame(), keep](std::int32_t width,
+                                                             std::int32_t height) {
+            if (keep && KeepsBitmapOf(width, height))
+                return std::vector<bool>(static_cast<std::size_t>(height), true);
             return SampledRows(width, height, framing);
         };
     return reading;
@@ -100,71 +108,110 @@ Result<> CQuorvelDoc::ImportRows(PictureRows& rows, PixelSink* alsoTo) {
 }
 
 bool CQuorvelDoc::LoadBmpFile(const std::filesystem::path& path, Failure* why) {
-    const Result<> imported = ImportOpenedPicture(OpenPictureFile(path, ReadingFor(m_conversion)));
-    if (!imported) {
-        Failure failure = imported.failure();
-        failure.path = path;
-        return Refuse(why, std::move(failure));
-    }
-    m_pictureSource.file = path;
-    return true;
+    PictureSource source;
+    source.file = path;
+    const Result<> imported = ImportOpenedPicture(
+        OpenPictureFile(path, ReadingFor(m_conversion, m_keepDecodes)), std::move(source));
+    if (imported) return true;
+    Failure failure = imported.failure();
+    failure.path = path;
+    return Refuse(why, std::move(failure));
+}
+
+DecodeRequest CQuorvelDoc::RequestFor(const ConversionSettings& settings) const {
+    return DecodeRequestFor(settings.Frame());
+}
+
+Result<OpenedPicture> CQuorvelDoc::OpenSource(const PictureSource& source,
+                                              const ConversionSettings& settings) const {
+    if (source.IsFile()) return OpenPictureFile(source.file, ReadingFor(settings, m_keepDecodes));
+    return OpenPictureFile(source.fileBytes, ReadingFor(settings, m_keepDecodes));
 }
 
 Result<FittedPicture> CQuorvelDoc::LoadPictureFileFitted(const std::filesystem::path& path) {
-    PictureReading reading = ReadingFor(m_conversion);
-    reading.streamBmp = true;  // the average takes every row
-    Result<OpenedPicture> opened = OpenPictureFile(path, reading);
-    Failure failure;
+    const FrameChoice framing = m_conversion.Frame();
+    std::unique_ptr<PictureSampler> original;
+    Result<OpenedPicture> opened = [&]() -> Result<OpenedPicture> {
+        PictureReading reading = ReadingFor(m_conversion, m_keepDecodes);
+        reading.streamBmp = true;  // the average takes every row
+        return OpenPictureFile(path, reading);
+    }();
     if (opened) {
-        PictureRows& rows = *opened.value().rows;
-        const FrameChoice framing = m_conversion.Frame();
-        const std::unique_ptr<PictureSampler> original =
-            AreaAverageSampler(rows.Width(), rows.Height(), framing);
-        const Result<> imported = ImportRows(rows, original.get());
-        if (imported) {
-            m_pictureSource.file = path;
-            return FittedFrom(*original, rows.Width(), rows.Height(), framing);
-        }
-        failure = imported.failure();
-    } else {
-        failure = opened.failure();
+        const PictureRows& rows = *opened.value().rows;
+        original = AreaAverageSampler(rows.Width(), rows.Height(), framing);
     }
+    const std::int32_t width = opened ? opened.value().rows->Width() : 0;
+    const std::int32_t height = opened ? opened.value().rows->Height() : 0;
+    PictureSource source;
+    source.file = path;
+    const Result<> imported =
+        ImportOpenedPicture(std::move(opened), std::move(source), original.get());
+    if (imported) return FittedFrom(*original, width, height, framing);
+    Failure failure = imported.failure();
     failure.path = path;
     return failure;
 }
 
 Result<> CQuorvelDoc::ImportPictureFile(std::span<const std::uint8_t> bytes) {
-    Result<> imported = ImportOpenedPicture(OpenPictureFile(bytes, ReadingFor(m_conversion)));
-    if (imported) m_pictureSource.fileBytes.assign(bytes.begin(), bytes.end());
-    return imported;
+    PictureSource source;
+    source.fileBytes.assign(bytes.begin(), bytes.end());
+    // The copy's bytes stay where they are as the source moves into the document.
+    const std::span<const std::uint8_t> held = source.fileBytes;
+    return ImportOpenedPicture(OpenPictureFile(held, ReadingFor(m_conversion, m_keepDecodes)),
+                               std::move(source));
 }
 
-Result<> CQuorvelDoc::ImportOpenedPicture(Result<OpenedPicture> opened) {
+Result<> CQuorvelDoc::ImportOpenedPicture(Result<OpenedPicture> opened, PictureSource source,
+                                          PixelSink* alsoTo) {
     if (!opened) return opened.failure();
+    OpenedPicture& picture = opened.value();
+    DecodeKeeper keeper(picture, m_keepDecodes);
     // An override of ImportBitmap may refuse the bitmap, for no cause the picture has.
-    if (opened.value().bitmap) {
-        if (ImportBitmap(opened.value().bitmap.get())) return {};
-        return PictureFailure({}, PictureCause::none);
+    if (picture.bitmap) {
+        if (!ImportBitmap(picture.bitmap.get())) return PictureFailure({}, PictureCause::none);
+    } else {
+        std::optional<BothSinks> both;
+        PixelSink* sink = &keeper;
+        if (alsoTo) sink = &both.emplace(keeper, *alsoTo);
+        const Result<> imported = ImportRows(*picture.rows, sink);
+        if (!imported) return imported;
     }
-    return ImportPictureRows(*opened.value().rows);
+    source.decoded = WithDecode(keeper.Kept(picture), source.decoded);
+    m_pictureSource = std::move(source);
+    return {};
+}
+
+Result<> CQuorvelDoc::ImportDecode(const DecodedPicture& decoded) {
+    PictureSource source = m_pictureSource;
+    if (decoded.bitmap) {
+        if (!ImportBitmap(decoded.bitmap.get())) return PictureFailure({}, PictureCause::none);
+    } else {
+        const std::unique_ptr<PictureRows> rows = HeldPictureRows(decoded.pixels);
+        if (Result<> imported = ImportRows(*rows, nullptr); !imported) return imported;
+    }
+    m_pictureSource = std::move(source);
+    return {};
 }
 
 Result<> CQuorvelDoc::ReconvertPictureSource() {
-    if (m_pictureSource.IsFile()) {
-        const std::filesystem::path file = m_pictureSource.file;
-        Failure why;
-        if (LoadBmpFile(file, &why)) return {};
-        return why;
-    }
-    if (m_pictureSource.IsHeldFile()) {
-        // The import keeps a copy of its own when it succeeds; the undo keeps these.
-        std::vector<std::uint8_t> bytes = std::move(m_pictureSource.fileBytes);
-        Result<> imported = ImportPictureFile(bytes);
-        if (!imported)
-            m_pictureSource.fileBytes = std::move(bytes);
-        else if (m_undo)
-            m_undo->source.fileBytes = std::move(bytes);
-        return imported;
+    if (const DecodedPicture* decoded =
+            DecodeServing(m_pictureSource.decoded, RequestFor(m_conversion)))
+        // The decode stays alive in the source the conversion keeps.
+        return ImportDecode(*decoded);
+    if (m_pictureSource.IsFile() || m_pictureSource.IsHeldFile()) {
+        PictureSource source = m_pictureSource;
+        Result<OpenedPicture> opened = OpenSource(source, m_conversion);
+        if (opened)
+            if (const auto same = SameDecode(source.decoded, opened.value())) {
+                m_pictureSource.decoded = WithDecode(same, m_pictureSource.decoded);
+                return ImportDecode(*same);
+            }
+        const std::filesystem::path file = source.file;
+        Result<> imported = ImportOpenedPicture(std::move(opened), std::move(source));
+        if (imported || file.empty()) return imported;
+        Failure failure = imported.failure();
+        failure.path = file;
+        return failure;
     }
     if (!m_pictureSource.IsPackedDib()) return PictureFailure({}, PictureCause::none);
     // The import forgets the source; the same block stays it.
@@ -188,7 +235,7 @@ std::optional<std::pair<std::int32_t, std::int32_t>> CQuorvelDoc::PictureSourceS
         return std::pair{section.value()->Width(), section.value()->Height()};
     }
     // Streamed, so that only the header is read.
-    PictureReading reading = ReadingFor(settings);
+    PictureReading reading = ReadingFor(settings, false);
     reading.streamBmp = true;
     if (!source.IsFile() && !source.IsHeldFile()) return std::nullopt;
     const Result<OpenedPicture> opened = source.IsFile()
@@ -199,25 +246,35 @@ std::optional<std::pair<std::int32_t, std::int32_t>> CQuorvelDoc::PictureSourceS
 }
 
 bool CQuorvelDoc::PreviewPictureSource(const ConversionSettings& settings,
-                                       std::span<std::uint8_t, kPictureBytes> picture) const {
-    const PictureSource& source = m_pictureSource;
-    OpenedPicture opened;
-    if (source.IsFile()) {
-        if (Result<OpenedPicture> file = OpenPictureFile(source.file, ReadingFor(settings)))
-            opened = std::move(file.value());
-    } else if (source.IsHeldFile()) {
-        if (Result<OpenedPicture> file = OpenPictureFile(source.fileBytes, ReadingFor(settings)))
-            opened = std::move(file.value());
-    } else if (source.IsPackedDib()) {
-        if (Result<std::unique_ptr<DibSection>> section = SectionOfPackedDib(source.packedDib))
-            opened.bitmap = std::move(section.value());
-    }
-    if (opened.bitmap) {
-        ConvertIntoPicture(DibPixelSource(*opened.bitmap), settings, m_bDiffusion, picture);
+                                       std::span<std::uint8_t, kPictureBytes> picture) {
+    PictureSource& source = m_pictureSource;
+    if (const DecodedPicture* decoded = DecodeServing(source.decoded, RequestFor(settings))) {
+        decoded->Convert(settings, m_bDiffusion, picture);
         return true;
     }
-    return opened.rows &&
-           ConvertIntoPicture(*opened.rows, settings, m_bDiffusion, picture) == PictureCause::none;
+    if (source.IsFile() || source.IsHeldFile()) {
+        Result<OpenedPicture> file = OpenSource(source, settings);
+        if (!file) return false;
+        OpenedPicture& opened = file.value();
+        if (const auto same = SameDecode(source.decoded, opened)) {
+            source.decoded = WithDecode(same, source.decoded);
+            same->Convert(settings, m_bDiffusion, picture);
+            return true;
+        }
+        DecodeKeeper keeper(opened, m_keepDecodes);
+        if (opened.bitmap)
+            ConvertIntoPicture(DibPixelSource(*opened.bitmap), settings, m_bDiffusion, picture);
+        else if (ConvertIntoPicture(*opened.rows, settings, m_bDiffusion, picture, &keeper) !=
+                 PictureCause::none)
+            return false;
+        source.decoded = WithDecode(keeper.Kept(opened), source.decoded);
+        return true;
+    }
+    if (!source.IsPackedDib()) return false;
+    const Result<std::unique_ptr<DibSection>> section = SectionOfPackedDib(source.packedDib);
+    if (!section) return false;
+    ConvertIntoPicture(DibPixelSource(*section.value()), settings, m_bDiffusion, picture);
+    return true;
 }
 
 }  // namespace quorvel

@@ -31,13 +31,17 @@ Result<OpenedPicture> OpenPictureFile(std::unique_ptr<PositionalSource> source,
     if (!picture.source) return SourceFailure(PictureCause::fileError, ec);
     if (!picture.format) return NoRows(picture.Refusal());
     OpenedPicture opened;
+    opened.format = picture.format->format;
     if (picture.format->openBitmap && !reading.streamBmp) {
         BitmapResult bitmap = picture.format->openBitmap(*picture.source, reading.bmpRows);
         if (!bitmap) return bitmap.failure();
         opened.bitmap = std::move(bitmap.value());
         return opened;
     }
-    RowsResult rows = OpenPictureRows(std::move(picture), DecodeRequestFor(reading.framing));
+    opened.sizedByRequest =
+        opened.format == PictureFormat::jpeg || opened.format == PictureFormat::webp;
+    opened.request = DecodeRequestFor(reading.framing);
+    RowsResult rows = OpenPictureRows(std::move(picture), opened.request);
     if (!rows) return rows.failure();
     opened.rows = std::move(rows.value());
     return opened;

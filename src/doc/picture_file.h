@@ -6,6 +6,7 @@
 #include <span>
 
 #include "codecs/bmp_decoder.h"
+#include "codecs/picture_formats.h"
 #include "codecs/picture_rows.h"
 #include "convert/conversion_settings.h"
 #include "platform/dib_section.h"
@@ -19,6 +20,11 @@ namespace quorvel {
 struct OpenedPicture {
     std::unique_ptr<DibSection> bitmap;
     std::unique_ptr<PictureRows> rows;
+    PictureFormat format = PictureFormat::unknown;
+    // Whether the rows' size follows the decode request (a JPEG or WebP reduced to the box);
+    // other pictures are decoded the same for any request.
+    bool sizedByRequest = false;
+    DecodeRequest request;
 
     explicit operator bool() const { return bitmap || rows; }
 };

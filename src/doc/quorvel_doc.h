@@ -16,6 +16,7 @@
 #include "convert/fitted_samples.h"
 #include "convert/picture_format.h"
 #include "disk/vram_image.h"
+#include "doc/decoded_source.h"
 #include "doc/picture_file.h"
 #include "framework/document.h"
 #include "framework/exceptions.h"
@@ -28,11 +29,15 @@ namespace quorvel {
 // Where the picture last came from, kept so that it can be converted again with other settings:
 // a picture file, a copy of a picture file held in memory, or a copy of a pasted packed DIB.
 // None once the picture came from anywhere else (a disk image, a RAM file, a new document, a
-// bitmap or decoder rows given directly).
+// bitmap or decoder rows given directly). Where the document keeps decodes, a file's decoded
+// pixels are kept beside it, within MaxDecodedSourceBytes(), so that new settings convert it
+// without reading it again: the picture that was loaded, even when the file has changed or gone
+// since.
 struct PictureSource {
     std::filesystem::path file;
     std::vector<std::uint8_t> fileBytes;
     std::vector<std::uint8_t> packedDib;
+    DecodedPictures decoded;  // of the file or its bytes, the newest first
 
     bool IsFile() const { return !file.empty(); }
     bool IsHeldFile() const { return !fileBytes.empty(); }
@@ -92,13 +97,15 @@ public:
     // LoadBmpFile.
     virtual Result<> ImportPictureFile(std::span<const std::uint8_t> bytes);
 
-    // Converts the picture's source again, as m_conversion and the switch now ask; a failure,
-    // with nothing changed, when there is none (a picture cause of none) or it no longer loads.
+    // Converts the picture's source again, as m_conversion and the switch now ask, from its kept
+    // decode where one serves the settings, else from the file; a failure, with nothing changed,
+    // when there is none (a picture cause of none) or it no longer loads.
     Result<> ReconvertPictureSource();
     // The picture's source converted as settings and the switch ask, into picture rather than
-    // the document; false when there is none or it no longer loads.
+    // the document; false when there is none or it no longer loads. A decode the settings needed
+    // is kept with the source for the next preview or conversion.
     bool PreviewPictureSource(const ConversionSettings& settings,
-                              std::span<std::uint8_t, kPictureBytes> picture) const;
+                              std::span<std::uint8_t, kPictureBytes> picture);
     const PictureSource& GetPictureSource() const { return m_pictureSource; }
     // The samples the last conversion reduced into the picture, the picture as fitted before its
     // colours were reduced; empty once the picture came from a disk image, a RAM file or a new
@@ -121,11 +128,24 @@ public:
     bool m_bDiffusion = true;
     // How imports sample, frame and dither; the defaults are the program's own conversion.
     ConversionSettings m_conversion;
+    // Whether a picture file's decoded pixels are kept with its source, for the conversions of
+    // later settings (the desktop program's); a document that converts once keeps none.
+    bool m_keepDecodes = false;
 
 private:
-    // A bitmap through ImportBitmap, a decoder's rows through ImportPictureRows; the opening's
-    // failure when nothing was opened.
-    Result<> ImportOpenedPicture(Result<OpenedPicture> opened);
+    // A bitmap through ImportBitmap, a decoder's rows through ImportPictureRows, their decode
+    // kept as the new source's along with *kept (the one given to the conversion too when set);
+    // the opening's failure when nothing was opened.
+    Result<> ImportOpenedPicture(Result<OpenedPicture> opened, PictureSource source,
+                                 PixelSink* alsoTo = nullptr);
+    // The file or held bytes of source opened for the settings; the rows read from source's own
+    // bytes, which must stay where they are while they are read.
+    Result<OpenedPicture> OpenSource(const PictureSource& source,
+                                     const ConversionSettings& settings) const;
+    // What a load under the settings asks the decoder for.
+    DecodeRequest RequestFor(const ConversionSettings& settings) const;
+    // The source's kept decode converted into the picture as its load would, the source kept.
+    Result<> ImportDecode(const DecodedPicture& decoded);
     // ImportPictureRows, the rows' pixels given to alsoTo as well when it is set.
     Result<> ImportRows(PictureRows& rows, PixelSink* alsoTo);
     // Called by each change of the picture once it can no longer fail, before the image is

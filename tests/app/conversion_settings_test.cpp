@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 
 #include "app/conversion_dlg.h"
 #include "app/conversion_settings_store.h"
@@ -16,9 +17,13 @@
 #include "app/path_text.h"
 #include "app/quorvel_app.h"
 #include "codecs/bmp_decoder.h"
+#include "convert/picture_format.h"
 #include "framework/command_ids.h"
+#include "platform/byte_order.h"
 #include "support/decoder_value.h"
+#include "support/picture_encoders.h"
 #include "support/picture_fixtures.h"
+#include "support/scoped_decode_limit.h"
 #include "support/temp_dir.h"
 
 using namespace quorvel;
@@ -61,6 +66,7 @@ private slots:
     void okStoresTheChoiceAndConvertsTheSourceAgain();
     void okWithAStaleSourceOnlyStores();
     void programDialogTellsWhetherOkConvertsAgain();
+    void programDialogPreviewsTheKeptPicture();
     void cancelChangesNothing();
     void vanishedSourceFileIsReported();
     void diffusionSwitchConvertsTheSourceAtOnce();
@@ -250,6 +256,20 @@ struct Session {
     std::vector<std::uint8_t> Picture() const {
         return {Doc().m_vram.begin(), Doc().m_vram.begin() + kPictureBytes};
     }
+    // The program's own dialog opened by the Edit menu's command, act done in it, then OK.
+    void InTheDialog(const std::function<void(ConversionDlg&)>& act) {
+        QTimer::singleShot(0, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            auto* dlg = qobject_cast<ConversionDlg*>(modal);
+            if (!dlg) {
+                if (modal) modal->close();
+                QFAIL("the conversion dialog is not the window in front");
+            }
+            act(*dlg);
+            QTest::mouseClick(dlg->OkButton(), Qt::LeftButton);
+        });
+        app->GetMainWnd()->RouteCommand(ID_EDIT_CONVERSION_SETTINGS);
+    }
 };
 
 void ConversionSettingsTest::okStoresTheChoiceAndConvertsTheSourceAgain() {
@@ -290,19 +310,11 @@ void ConversionSettingsTest::programDialogTellsWhetherOkConvertsAgain() {
     bool noted = false;
     bool previewed = false;
     const auto chooseInTheDialog = [&] {
-        QTimer::singleShot(0, [&] {
-            QWidget* modal = QApplication::activeModalWidget();
-            auto* dlg = qobject_cast<ConversionDlg*>(modal);
-            if (!dlg) {
-                if (modal) modal->close();
-                QFAIL("the conversion dialog is not the window in front");
-            }
-            noted = dlg->NoSourceNote()->isVisible();
-            previewed = !dlg->PreviewPane()->Picture().isNull();
-            dlg->SetSettings(kChosen);
-            QTest::mouseClick(dlg->OkButton(), Qt::LeftButton);
+        s.InTheDialog([&](ConversionDlg& dlg) {
+            noted = dlg.NoSourceNote()->isVisible();
+            previewed = !dlg.PreviewPane()->Picture().isNull();
+            dlg.SetSettings(kChosen);
         });
-        s.app->GetMainWnd()->RouteCommand(ID_EDIT_CONVERSION_SETTINGS);
     };
 
     QVERIFY(s.Doc().LoadBmpFile(s.dir / "photo.bmp"));
@@ -327,6 +339,51 @@ void ConversionSettingsTest::programDialogTellsWhetherOkConvertsAgain() {
     QCOMPARE(s.messages, QStringList());
 }
 
+// The picture's GRB words as the preview shows them.
+QImage ShownPicture(const std::vector<std::uint8_t>& picture) {
+    QImage image(kPictureWidth, kPictureHeight, QImage::Format_RGB16);
+    for (int y = 0; y < kPictureHeight; ++y)
+        for (int x = 0; x < kPictureWidth; ++x)
+            reinterpret_cast<std::uint16_t*>(image.scanLine(y))[x] =
+                GrbTo565(LoadLe16(picture.data() + PictureWordOffset(x, y)));
+    return image;
+}
+
+// After a photo's load the dialog previews each change from the pixels kept of it, its file
+// gone since, and OK gives the picture the last preview showed.
+void ConversionSettingsTest::programDialogPreviewsTheKeptPicture() {
+    Session s(Session::realDialog);
+    const std::vector<std::uint8_t> jpeg =
+        quorvel::testing::EncodeJpeg(1300, 500, quorvel::testing::Busy);
+    quorvel::testing::WriteBytes(s.dir / "photo.jpg", jpeg);
+    QVERIFY(s.Doc().LoadBmpFile(s.dir / "photo.jpg"));
+    std::filesystem::remove(s.dir / "photo.jpg");
+    const std::vector<ConversionSettings> steps = {
+        {Resampling::area},
+        {Resampling::area, Dithering::atkinson},
+        {Resampling::area, Dithering::atkinson, true},
+        {Resampling::point, Dithering::ordered, true, Framing::fit},
+    };
+    std::vector<QImage> shown;
+    s.InTheDialog([&](ConversionDlg& dlg) {
+        for (const ConversionSettings& step : steps) {
+            dlg.SetSettings(step);
+            shown.push_back(dlg.PreviewPane()->Picture());
+        }
+    });
+    QCOMPARE(shown.size(), steps.size());
+    std::vector<std::uint8_t> last;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        CQuorvelDoc fresh;
+        fresh.m_conversion = steps[i];
+        QVERIFY(fresh.ImportPictureFile(jpeg));
+        last.assign(fresh.m_vram.begin(), fresh.m_vram.begin() + kPictureBytes);
+        QCOMPARE(shown[i], ShownPicture(last));
+    }
+    QVERIFY(s.Picture() == last);
+    QCOMPARE(s.messages, QStringList());
+}
+
 void ConversionSettingsTest::cancelChangesNothing() {
     Session s;
     QVERIFY(s.Doc().LoadBmpFile(s.dir / "photo.bmp"));
@@ -340,16 +397,31 @@ void ConversionSettingsTest::cancelChangesNothing() {
     QVERIFY(!stored.contains(QStringLiteral("Settings/Dithering")));
 }
 
+// A source file gone since the load is converted from the pixels kept of it, the picture the
+// user loaded; a picture too large to keep is read again, and its loss is told.
 void ConversionSettingsTest::vanishedSourceFileIsReported() {
+    {
+        const quorvel::testing::ScopedDecodeLimit nothingKept(0);
+        Session s;
+        QVERIFY(s.Doc().LoadBmpFile(s.dir / "photo.bmp"));
+        std::filesystem::remove(s.dir / "photo.bmp");
+        s.Doc().SetModifiedFlag(false);
+        s.Choose(kChosen);
+        QCOMPARE(s.messages, QStringList{QStringLiteral("元の画像がもう読めないっす(;_;)")});
+        QVERIFY(s.Picture() == s.Fresh({}));
+        QVERIFY(!s.Doc().IsModified());
+        QVERIFY(s.Doc().m_conversion == kChosen);
+    }
+    // The stored choice is now kChosen, which the next load follows.
     Session s;
     QVERIFY(s.Doc().LoadBmpFile(s.dir / "photo.bmp"));
+    QVERIFY(s.Picture() == s.Fresh(kChosen));
     std::filesystem::remove(s.dir / "photo.bmp");
     s.Doc().SetModifiedFlag(false);
-    s.Choose(kChosen);
-    QCOMPARE(s.messages, QStringList{QStringLiteral("元の画像がもう読めないっす(;_;)")});
+    s.Choose(ConversionSettings{});
+    QCOMPARE(s.messages, QStringList());
     QVERIFY(s.Picture() == s.Fresh({}));
-    QVERIFY(!s.Doc().IsModified());
-    QVERIFY(s.Doc().m_conversion == kChosen);
+    QVERIFY(s.Doc().IsModified());
 }
 
 // Through the menu item: with a source the picture follows the switch at once, and Undo takes
@@ -386,12 +458,23 @@ void ConversionSettingsTest::diffusionSwitchConvertsTheSourceAtOnce() {
     QVERIFY(s.Doc().m_vram == ram);
     QVERIFY(!s.Doc().IsModified());
 
-    // A source gone since is told, and the picture stays.
+    // A source too large to keep and gone since is told, and the picture stays; one kept
+    // follows the switch from its kept pixels.
+    {
+        const quorvel::testing::ScopedDecodeLimit nothingKept(0);
+        QVERIFY(s.Doc().LoadBmpFile(s.dir / "photo.bmp"));
+        std::filesystem::remove(s.dir / "photo.bmp");
+        QVERIFY(frame.RouteCommand(ID_EDIT_DIFFUSION));
+        QCOMPARE(s.messages, QStringList{QStringLiteral("元の画像がもう読めないっす(;_;)")});
+        QVERIFY(s.Picture() == plain);
+    }
+    QVERIFY(s.Doc().m_bDiffusion);
+    quorvel::testing::WriteBytes(s.dir / "photo.bmp", s.bmp);
     QVERIFY(s.Doc().LoadBmpFile(s.dir / "photo.bmp"));
     std::filesystem::remove(s.dir / "photo.bmp");
     QVERIFY(frame.RouteCommand(ID_EDIT_DIFFUSION));
-    QCOMPARE(s.messages, QStringList{QStringLiteral("元の画像がもう読めないっす(;_;)")});
     QVERIFY(s.Picture() == plain);
+    QCOMPARE(s.messages.size(), 1);
     QCOMPARE(s.asked, 0);
 }
 

@@ -26,6 +26,7 @@ void ExpectSameSource(const PictureSource& got, const PictureSource& want) {
     EXPECT_EQ(got.file, want.file);
     EXPECT_EQ(got.fileBytes, want.fileBytes);
     EXPECT_EQ(got.packedDib, want.packedDib);
+    EXPECT_EQ(got.decoded, want.decoded);
 }
 
 // A document opened from a disk image, then given a picture file and saved in thought: a path,
