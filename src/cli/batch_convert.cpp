@@ -11,14 +11,11 @@
 #include <system_error>
 #include <thread>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 #include "cli/failure_text.h"
+#include "cli/heap_growth.h"
 #include "cli/name_text.h"
 #include "codecs/decode_memory.h"
-#include "convert/picture_format.h"
+#include "doc/picture_file.h"
 #include "framework/atomic_file.h"
 #include "framework/document.h"
 #include "framework/exceptions.h"
@@ -60,42 +57,18 @@ CFileException::Cause MakeOutputFolder(const std::filesystem::path& folder) {
                                                      : CFileException::notDirectory;
 }
 
-// The C library gives each job's thread a heap of its own, grown and trimmed a little at a time,
-// as suits one conversion. Every growth and trim takes the process's lock on its memory map for
-// writing, which the page faults of all the other jobs wait for; so while a batch runs the heaps
-// grow in larger steps and keep what they took.
-class HeapGrowth {
-public:
-    HeapGrowth() {
-#ifdef __GLIBC__
-        mallopt(M_TOP_PAD, kBatchTopPad);
-#endif
-    }
-    ~HeapGrowth() {
-#ifdef __GLIBC__
-        mallopt(M_TOP_PAD, kDefaultTopPad);
-#endif
-    }
-    HeapGrowth(const HeapGrowth&) = delete;
-    HeapGrowth& operator=(const HeapGrowth&) = delete;
-
-private:
-    static constexpr int kBatchTopPad = 16 << 20;
-    static constexpr int kDefaultTopPad = 128 << 10;  // the C library's own
-};
-
 struct JobOutput {
     int status = kExitSuccess;
     std::string out;
     std::string err;
 };
 
-// What a job's decodes hold at most; its readout reads the picture again after the conversion.
-// Covering the box keeps at least as many pixels as fitting inside it.
+// What a job's decode holds at most, asked for the box its framing and pixel aspect decode for;
+// a readout is fed by the same decode.
 std::uint64_t JobMemory(const ConvertRequest& job) {
     return LowerExtension(job.input) == ".ram"
                ? kDecodeBaseBytes
-               : EstimateDecodeMemory(job.input, {kPictureWidth, kPictureHeight, BoxFit::cover});
+               : EstimateDecodeMemory(job.input, DecodeRequestFor(job.settings.Frame()));
 }
 
 JobOutput RunJob(const ConvertRequest& job, MemoryBudget& budget) {

@@ -1,0 +1,9 @@
+#include "cli/heap_growth.h"
+
+namespace quorvel {
+
+HeapGrowth::HeapGrowth() = default;
+
+HeapGrowth::~HeapGrowth() = default;
+
+}  // namespace quorvel
